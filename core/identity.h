@@ -1,0 +1,17 @@
+// The program's identity texts: one place, so captions, profiles and
+// warnings always name the program the same way.
+#pragma once
+
+#include <QString>
+
+namespace varnello {
+
+inline const QString kProductName = QStringLiteral("Varnello");
+inline const QString kProductVersion = QStringLiteral("1.3");
+// Two blanks before the bracket.
+inline const QString kAppTitle = QStringLiteral("Varnello 1.3  [64-bit]");
+inline const QString kPortableArchiveName = QStringLiteral("Varnello_PORTABLE.zip");
+// The desktop launcher that stands in for a Windows shortcut.
+inline const QString kDesktopShortcutName = QStringLiteral("Varnello.desktop");
+
+} // namespace varnello

@@ -1,0 +1,10 @@
+// The program's identity texts are what captions and profiles rely on.
+#include "core/identity.h"
+
+#include <gtest/gtest.h>
+
+TEST(Identity, TitleHasTwoBlanksBeforeTheBracket)
+{
+    EXPECT_EQ(varnello::kAppTitle.toStdString(), "Varnello 1.3  [64-bit]");
+    EXPECT_EQ(varnello::kAppTitle, varnello::kProductName + " " + varnello::kProductVersion + "  [64-bit]");
+}

@@ -1,0 +1,136 @@
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace testenv {
+
+TempDir::TempDir() : dir_(QDir::tempPath() + "/varnello-test-XXXXXX") {}
+
+QString TempDir::path() const { return dir_.path(); }
+
+QString TempDir::file(const QString& name) const { return dir_.path() + "/" + name; }
+
+QString TempDir::write(const QString& name, const QByteArray& bytes) const
+{
+    const QString full = file(name);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile f(full);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+    return full;
+}
+
+QString TempDir::mkdir(const QString& name) const
+{
+    const QString full = file(name);
+    QDir().mkpath(full);
+    return full;
+}
+
+QString ToolOnPath(const QString& name) { return QStandardPaths::findExecutable(name); }
+
+bool MakeMedia(const QString& out, const QStringList& args)
+{
+    const QString ffmpeg = ToolOnPath("ffmpeg");
+    if (ffmpeg.isEmpty())
+        return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(ffmpeg, QStringList{"-y", "-hide_banner", "-loglevel", "error"} + args + QStringList{out});
+    if (!p.waitForFinished(120000))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFileInfo::exists(out);
+}
+
+namespace {
+
+QStringList RecipeFor(const QString& key, QString& fileName)
+{
+    const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3"};
+    const QStringList video = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3"};
+    if (key == "avi_mp3") {
+        fileName = "sample.avi";
+        return video + tone + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-b:a", "128k", "-shortest"};
+    }
+    if (key == "wav") {
+        fileName = "sample.wav";
+        return {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-c:a", "pcm_s16le"};
+    }
+    if (key == "no_audio") {
+        fileName = "silent_video.avi";
+        return video + QStringList{"-c:v", "mpeg4"};
+    }
+    if (key == "mp4_two_audio") {
+        fileName = "two_audio.mp4";
+        return video + tone + tone + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4",
+                                                 "-c:a:0", "aac", "-c:a:1", "ac3", "-metadata:s:a:0", "language=eng",
+                                                 "-metadata:s:a:1", "language=ger", "-shortest"};
+    }
+    return {};
+}
+
+QString MakeChapterFile(const QString& dir)
+{
+    // Three chapters of two seconds each, in ffmpeg's metadata format.
+    QByteArray meta = ";FFMETADATA1\n";
+    for (int i = 0; i < 3; ++i) {
+        meta += "[CHAPTER]\nTIMEBASE=1/1000\n";
+        meta += "START=" + QByteArray::number(i * 2000) + "\n";
+        meta += "END=" + QByteArray::number((i + 1) * 2000) + "\n";
+        meta += "title=Chapter " + QByteArray::number(i + 1) + "\n";
+    }
+    const QString path = dir + "/chapters.txt";
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(meta);
+    return path;
+}
+
+} // namespace
+
+QString SharedMedia(const QString& key)
+{
+    static std::unique_ptr<TempDir> cacheDir;
+    static QMap<QString, QString> made;
+    if (made.contains(key))
+        return made.value(key);
+    if (!cacheDir)
+        cacheDir = std::make_unique<TempDir>();
+
+    QString fileName;
+    QStringList args;
+    if (key == "mkv_chapters") {
+        fileName = "chapters.mkv";
+        const QString chapters = MakeChapterFile(cacheDir->path());
+        args = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6",
+                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=6",
+                "-f", "ffmetadata", "-i", chapters, "-map", "0:v", "-map", "1:a", "-map_chapters", "2",
+                "-c:v", "mpeg4", "-c:a", "libmp3lame", "-shortest"};
+    } else {
+        args = RecipeFor(key, fileName);
+    }
+    if (args.isEmpty())
+        return {};
+    const QString out = cacheDir->file(fileName);
+    if (!MakeMedia(out, args))
+        return {};
+    made.insert(key, out);
+    return out;
+}
+
+QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body)
+{
+    const QString path = dir.write(name, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return path;
+}
+
+} // namespace testenv

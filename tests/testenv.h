@@ -1,0 +1,44 @@
+// Shared test fixtures: a private temporary folder per test and small media
+// files generated on demand by the real ffmpeg. Nothing is written outside
+// the temporary folders, and no binary fixture lives in the repository.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testenv {
+
+// A temporary folder that disappears with the object.
+class TempDir {
+public:
+    TempDir();
+    QString path() const;                          // without trailing "/"
+    QString file(const QString& name) const;       // path + "/" + name
+    // Writes bytes to name (sub-folders are created); returns the full path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+    QString mkdir(const QString& name) const;      // creates name, returns its full path
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Full path of a tool found on PATH ("ffmpeg", "ffprobe", "ffplay"); empty if none.
+QString ToolOnPath(const QString& name);
+
+// Runs "ffmpeg -y -hide_banner -loglevel error <args> <out>" and returns true
+// when it succeeded and the output exists. Used for lavfi-generated media.
+bool MakeMedia(const QString& out, const QStringList& args);
+
+// A process-wide cache of generated media: the first call for a key makes the
+// file (in a folder removed at exit), later calls return the same path.
+// Known keys: "avi_mp3" (3 s MPEG-4 video + MP3 audio), "wav" (2 s PCM),
+// "mkv_chapters" (6 s, three chapters), "mp4_two_audio" (AAC + AC-3, language tags),
+// "no_audio" (video only).
+QString SharedMedia(const QString& key);
+
+// Writes an executable shell script (a fake tool) and returns its path.
+QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body);
+
+} // namespace testenv
