@@ -1,0 +1,202 @@
+#include "settings/listfile.h"
+
+#include "settings/standin_p.h"
+#include "support/ini.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace varnello {
+
+using namespace settings_detail;
+
+namespace {
+constexpr int kMaxDuplicateCheck = 1000;
+
+QString DirKey(const QString& path, bool ignoreCase)
+{
+    QString k = path.trimmed();
+    if (ignoreCase)
+        k = k.toUpper();
+    if (!k.endsWith(u'/'))
+        k += u'/';
+    return k;
+}
+
+QString WithDelimiter(const QString& path)
+{
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+} // namespace
+
+void ReadListFileBytes(const QByteArray& bytes, TListFileRecs& list, bool normalize)
+{
+    // Every section is one candidate entry, whatever its name.
+    TIniFile ini;
+    ini.LoadFromBytes(bytes);
+    for (const QString& section : ini.Sections()) {
+        QString value = StripBoundaries(ini.ReadString(section, "Value", QString()), "[", "]");
+        if (normalize)
+            value = NormalizeDirName(value);
+        if (value.isEmpty())
+            continue;
+        list.push_back(TListFileRec{ini.ReadBool(section, "Active", true, true), value});
+    }
+}
+
+bool ReadListFile(const QString& fileName, TListFileRecs& list, bool normalize)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    ReadListFileBytes(f.readAll(), list, normalize);
+    return true;
+}
+
+QByteArray ListFileBytes(const TListFileRecs& list, bool encodingLine, const QString& comment, bool normalize)
+{
+    QStringList lines;
+    if (encodingLine)
+        lines << QStringLiteral(";Encoding: UTF-8");
+    if (!comment.isEmpty())
+        lines << QStringLiteral(";") << QStringLiteral(";") + comment << QStringLiteral(";");
+    int number = 0;
+    for (const TListFileRec& r : list) {
+        const QString path = normalize ? NormalizeDirName(r.ItemValue) : r.ItemValue;
+        // A line break cannot live in a one-line value: it would split the
+        // entry and could smuggle in others.
+        if (path.contains(u'\n') || path.contains(u'\r'))
+            continue;
+        ++number;
+        lines << QStringLiteral("[Item_") + PadLeft(QString::number(number), 2, u'0') + QStringLiteral("]")
+              << (r.Active ? QStringLiteral("Active=1") : QStringLiteral("Active=0"))
+              << QStringLiteral("Value=[") + path + QStringLiteral("]") << QString();
+    }
+    return QByteArray("\xEF\xBB\xBF") + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+bool WriteListFile(const QString& fileName, const TListFileRecs& list, bool encodingLine, const QString& comment,
+                   bool normalize)
+{
+    return WriteFileAtomic(fileName, ListFileBytes(list, encodingLine, comment, normalize));
+}
+
+void RemoveDuplicateDirs(TListFileRecs& list, bool ignoreCase)
+{
+    if (list.empty() || list.size() > size_t(kMaxDuplicateCheck))
+        return;
+    // An entry goes when a later one names the same directory.
+    std::vector<bool> keep(list.size(), true);
+    QSet<QString> seen;
+    for (size_t i = list.size(); i-- > 0;) {
+        const QString key = DirKey(list[i].ItemValue, ignoreCase);
+        if (seen.contains(key))
+            keep[i] = false;
+        else
+            seen.insert(key);
+    }
+    TListFileRecs out;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (keep[i])
+            out.push_back(list[i]);
+    list.swap(out);
+}
+
+void LoadListFiles(TAppParams& ap)
+{
+    ap.ArrListOutputDirectories.clear();
+    ReadListFile(ap.ListFile_Directories, ap.ArrListOutputDirectories, true);
+    RemoveDuplicateDirs(ap.ArrListOutputDirectories, true);
+}
+
+bool SaveListFiles(TAppParams& ap)
+{
+    if (ap.DataDir.isEmpty())
+        return false;
+    if (!QFileInfo(ap.DataDir).isDir() && !QDir().mkpath(ap.DataDir))
+        return false;
+    RemoveDuplicateDirs(ap.ArrListOutputDirectories, true);
+    return WriteListFile(ap.ListFile_Directories, ap.ArrListOutputDirectories, true, kDirectoryListComment, true);
+}
+
+QStringList ComboListItems(const TListFileRecs& list)
+{
+    QStringList items;
+    for (const TListFileRec& r : list)
+        if (r.Active)
+            items.append(r.ItemValue);
+    return items;
+}
+
+void LoadComboList(TComboListState& box, const TListFileRecs& list)
+{
+    const QString remembered = box.Text;
+    box.Items = ComboListItems(list);
+    box.Text.clear();
+    if (!remembered.isEmpty())
+        box.Text = remembered;
+}
+
+// ---- editor ----
+
+void TListFileEditModel::LoadGridData(const TListFileRecs& list, const QString& currentValue)
+{
+    Rows.clear();
+    for (const TListFileRec& r : list)
+        Rows.push_back(TListEditRow{int(Rows.size()) + 1, r.Active, r.ItemValue, false});
+    if (currentValue.isEmpty())
+        return;
+    const QString cur = WithDelimiter(currentValue);
+    for (const TListEditRow& row : Rows)
+        if (WithDelimiter(row.ItemValue) == cur)
+            return;
+    Rows.push_back(TListEditRow{int(Rows.size()) + 1, true, cur, false});
+}
+
+void TListFileEditModel::SaveGridData(TListFileRecs& list) const
+{
+    list.clear();
+    for (const TListEditRow& row : Rows)
+        if (!row.ItemValue.isEmpty())
+            list.push_back(TListFileRec{row.Active, row.ItemValue});
+}
+
+bool TListFileEditModel::AddDirectoryToList(const QString& directory)
+{
+    const QString dir = NormalizeDirName(directory);
+    for (const TListEditRow& row : Rows)
+        if (NormalizeDirName(row.ItemValue).compare(dir, Qt::CaseInsensitive) == 0)
+            return false;
+    Rows.push_back(TListEditRow{int(Rows.size()) + 1, true, dir, false});
+    return true;
+}
+
+void TListFileEditModel::AddNewRow()
+{
+    Rows.push_back(TListEditRow{0, true, QString(), false});
+}
+
+void TListFileEditModel::RemoveSelected()
+{
+    for (size_t i = Rows.size(); i-- > 0;)
+        if (Rows[i].Selected)
+            Rows.erase(Rows.begin() + qsizetype(i));
+}
+
+void TListFileEditModel::SelectAll(bool selected)
+{
+    for (TListEditRow& row : Rows)
+        row.Selected = selected;
+}
+
+int TListFileEditModel::SelectedCount() const
+{
+    int n = 0;
+    for (const TListEditRow& row : Rows)
+        n += row.Selected ? 1 : 0;
+    return n;
+}
+
+} // namespace varnello
