@@ -1,11 +1,13 @@
 #include "settings/listfile.h"
 
+#include "settings/readini_p.h"
 #include "settings/standin_p.h"
 #include "support/ini.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 namespace varnello {
@@ -31,25 +33,71 @@ QString WithDelimiter(const QString& path)
 }
 } // namespace
 
+namespace {
+// List files are read in one pass of their own: every section is a candidate
+// entry, and a list of many thousand sections must not cost more than its
+// reading. A repeated section adds to its first occurrence, and the first
+// Active and Value of a section count, as in every INI file of the program.
+struct TListSection {
+    std::optional<QString> Active;
+    std::optional<QString> Value;
+};
+
+std::vector<TListSection> ParseListSections(const QString& text)
+{
+    std::vector<TListSection> sections;
+    QHash<QString, int> indexByName;
+    int current = -1;
+    for (const QString& raw : SplitTextLines(text)) {
+        const QString line = TrimControl(raw);
+        if (line.isEmpty() || line.front() == u';')
+            continue;
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+            const QString name = TrimControl(line.mid(1, line.size() - 2)).toCaseFolded();
+            auto it = indexByName.constFind(name);
+            if (it == indexByName.constEnd()) {
+                it = indexByName.insert(name, int(sections.size()));
+                sections.emplace_back();
+            }
+            current = it.value();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (current < 0 || eq < 0)
+            continue;
+        const QString key = TrimControl(line.left(eq));
+        TListSection& sec = sections[size_t(current)];
+        if (!sec.Active && key.compare(QLatin1String("Active"), Qt::CaseInsensitive) == 0)
+            sec.Active = TrimControl(line.mid(eq + 1));
+        else if (!sec.Value && key.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0)
+            sec.Value = TrimControl(line.mid(eq + 1));
+    }
+    return sections;
+}
+} // namespace
+
 void ReadListFileBytes(const QByteArray& bytes, TListFileRecs& list, bool normalize)
 {
-    // Every section is one candidate entry, whatever its name.
-    TIniFile ini;
-    ini.LoadFromBytes(bytes);
-    for (const QString& section : ini.Sections()) {
-        QString value = StripBoundaries(ini.ReadString(section, "Value", QString()), "[", "]");
+    for (const TListSection& s : ParseListSections(DecodeTextWithBom(bytes))) {
+        QString value = StripBoundaries(s.Value.value_or(QString()), "[", "]");
         if (normalize)
             value = NormalizeDirName(value);
         if (value.isEmpty())
             continue;
-        list.push_back(TListFileRec{ini.ReadBool(section, "Active", true, true), value});
+        // The Boolean rule of every persisted file: a non-zero integer is
+        // true, and a missing or malformed value gives the default, true.
+        bool active = true;
+        if (s.Active)
+            if (const auto v = ParseIniInteger(*s.Active))
+                active = *v != 0;
+        list.push_back(TListFileRec{active, value});
     }
 }
 
 bool ReadListFile(const QString& fileName, TListFileRecs& list, bool normalize)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (f.size() > kMaxIniFileSize || !f.open(QIODevice::ReadOnly))
         return false;
     ReadListFileBytes(f.readAll(), list, normalize);
     return true;

@@ -1,6 +1,7 @@
 #include "settings/profiles.h"
 
 #include "core/identity.h"
+#include "settings/readini_p.h"
 #include "settings/standin_p.h"
 #include "support/ini.h"
 
@@ -135,7 +136,7 @@ bool LoadProfile(const QString& fileName, TEncoderSettings& s, const QString& au
     if (!QFileInfo(fileName).isFile())
         return false;
     TIniFile ini;
-    ini.LoadFromFile(fileName);
+    LoadSmallIniFile(ini, fileName);
     LoadProfile(ini, s, autoText);
     return true;
 }
@@ -148,7 +149,7 @@ bool AP_AddProfile(const QString& fileName, std::vector<TProfileInfo>& list)
     if (!fi.isFile())
         return false;
     TIniFile ini;
-    if (!ini.LoadFromFile(fileName))
+    if (!LoadSmallIniFile(ini, fileName))
         return false;
     const QString ver = ini.ReadString(kMain, "AppVer", QString());
     const QString name = ini.ReadString(kMain, "AppName", QString());

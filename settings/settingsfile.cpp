@@ -1,5 +1,6 @@
 #include "settings/settingsfile.h"
 
+#include "settings/readini_p.h"
 #include "settings/standin_p.h"
 #include "support/ini.h"
 
@@ -367,7 +368,7 @@ bool LoadSettingsFromIni(TMainSettings& s, TAppParams& ap, const TSettingsLoadCo
     if (!QFileInfo(ap.IniName).isFile())
         return false;
     TIniFile ini;
-    ini.LoadFromFile(ap.IniName); // unreadable content reads as an empty file: every default stays
+    LoadSmallIniFile(ini, ap.IniName); // unreadable or oversized content: every default stays
     LoadSettingsFromIni(ini, s, ap, ctx);
     return true;
 }
@@ -451,7 +452,7 @@ bool CheckIniFile(const QString& iniName)
     if (!QFileInfo(iniName).isFile())
         return true;
     TIniFile ini;
-    ini.LoadFromFile(iniName);
+    LoadSmallIniFile(ini, iniName);
     return ini.ReadBool(kMain, "Left", true, true);
 }
 
@@ -460,7 +461,7 @@ void LoadProgressSettings(const QString& iniName, TProgressSettings& p)
     if (!QFileInfo(iniName).isFile())
         return;
     TIniFile ini;
-    ini.LoadFromFile(iniName);
+    LoadSmallIniFile(ini, iniName);
     p.Width = ini.ReadInteger(kProgress, "Width", p.Width);
     p.CloseAfterConversion = ini.ReadBool(kProgress, "CloseAfterConversion", p.CloseAfterConversion);
 }

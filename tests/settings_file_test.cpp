@@ -58,9 +58,9 @@ TEST(SettingsFile, WindowPositionIsResetAgainstTheScreen)
         const char* value;
         int expected;
     } cases[] = {
-        {"Left", "99999", 0}, {"Left", "1920", 1920}, {"Left", "1921", 0}, {"Left", "-1900", -1900},
-        {"Left", "-1920", -1920}, {"Left", "-2000", 0}, {"Left", "0x10", 16}, {"Left", "abc", 0},
-        {"Top", "-1", 0},     {"Top", "1080", 1080}, {"Top", "1081", 0},   {"Top", "500", 500},
+        {"Left", "99999", 0},     {"Left", "1920", 1920}, {"Left", "1921", 0},  {"Left", "-1900", -1900},
+        {"Left", "-1920", -1920}, {"Left", "-2000", 0},   {"Left", "0x10", 16}, {"Left", "abc", 0},
+        {"Top", "-1", 0},         {"Top", "1080", 1080},  {"Top", "1081", 0},   {"Top", "500", 500},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -78,7 +78,7 @@ TEST(SettingsFile, ListAppearanceIsClamped)
         const char* body;
         int rowHeight, fontSize, headerHeight;
     } cases[] = {
-        {"RowHeight=5", 12, 8, 22},     {"RowHeight=80", 50, 8, 22},      {"RowHeight=30", 30, 8, 22},
+        {"RowHeight=5", 12, 8, 22},      {"RowHeight=80", 50, 8, 22},     {"RowHeight=30", 30, 8, 22},
         {"ListFontSize=30", 22, 20, 34}, {"ListFontSize=2", 22, 6, 22},   {"ListFontSize=14", 22, 14, 34},
         {"ListFontSize=13", 22, 13, 22}, {"ListFontSize=big", 22, 8, 22}, {"Width=100\r\nHeight=100", 22, 8, 22},
     };
@@ -146,9 +146,9 @@ TEST(SettingsFile, ColumnValues)
         int position, width;
         bool visible;
     } cases[] = {
-        {"4,220,1", true, 4, 220, true},   {"3, 150 ,0", true, 3, 150, false}, {" 5 , 90 , 7 ", true, 5, 90, true},
-        {"3,150", false, 9, 99, true},     {"3,150,0,1", false, 9, 99, true},  {"a,150,0", false, 9, 99, true},
-        {"", false, 9, 99, true},          {"1.5,150,0", false, 9, 99, true},  {"-1,0x10,0", true, -1, 16, false},
+        {"4,220,1", true, 4, 220, true}, {"3, 150 ,0", true, 3, 150, false}, {" 5 , 90 , 7 ", true, 5, 90, true},
+        {"3,150", false, 9, 99, true},   {"3,150,0,1", false, 9, 99, true},  {"a,150,0", false, 9, 99, true},
+        {"", false, 9, 99, true},        {"1.5,150,0", false, 9, 99, true},  {"-1,0x10,0", true, -1, 16, false},
         {"3,,0", false, 9, 99, true},
     };
     for (const Case& c : cases) {
@@ -341,8 +341,8 @@ TEST(SettingsFile, ReadOnlyKeysAndToolPaths)
     g.s.EscExit = true;
     g.ap.AcceptAllMediaFiles = true;
     g.Load("EscExit=yes\r\nToolsDir=\r\n");
-    EXPECT_FALSE(g.s.EscExit);               // malformed gives the default, false
-    EXPECT_FALSE(g.ap.AcceptAllMediaFiles);  // missing gives false too
+    EXPECT_FALSE(g.s.EscExit);              // malformed gives the default, false
+    EXPECT_FALSE(g.ap.AcceptAllMediaFiles); // missing gives false too
     EXPECT_EQ(g.ap.ToolsDir, g.dir.file("tools"));
 }
 
@@ -356,11 +356,11 @@ TEST(SettingsFile, FixedAndCurrentDefaults)
     f.s.LastDir = "/previous";
     f.ap.StyleName = "Luna";
     f.Load("LastDir=/no/such/dir\r\nRowIndicator=2\r\n");
-    EXPECT_TRUE(f.s.List.GridLines);               // default true
-    EXPECT_FALSE(f.s.Panels.RightPanelCollapsed);  // default false
-    EXPECT_TRUE(f.s.List.RowIndicator);            // any non-zero integer
-    EXPECT_EQ(f.s.Output.cbOutDir, "/keep");       // current
-    EXPECT_EQ(f.s.LastDir, "/previous");           // only existing directories
+    EXPECT_TRUE(f.s.List.GridLines);              // default true
+    EXPECT_FALSE(f.s.Panels.RightPanelCollapsed); // default false
+    EXPECT_TRUE(f.s.List.RowIndicator);           // any non-zero integer
+    EXPECT_EQ(f.s.Output.cbOutDir, "/keep");      // current
+    EXPECT_EQ(f.s.LastDir, "/previous");          // only existing directories
     EXPECT_EQ(f.ap.StyleName, "Luna");
     EXPECT_EQ(f.s.Output.cbOutputExists.ItemIndex, 0);
 
@@ -376,8 +376,12 @@ TEST(SettingsFile, CheckIniFile)
         const char* content; // nullptr: no file
         bool firstRun;
     } cases[] = {
-        {nullptr, true},          {"[MAIN]\r\nLeft=0\r\n", false}, {"[MAIN]\r\nLeft=100\r\n", true},
-        {"[MAIN]\r\nTop=0\r\n", true}, {"[MAIN]\r\nLeft=x\r\n", true}, {"", true},
+        {nullptr, true},
+        {"[MAIN]\r\nLeft=0\r\n", false},
+        {"[MAIN]\r\nLeft=100\r\n", true},
+        {"[MAIN]\r\nTop=0\r\n", true},
+        {"[MAIN]\r\nLeft=x\r\n", true},
+        {"", true},
     };
     for (const Case& c : cases) {
         testenv::TempDir dir;
@@ -427,18 +431,30 @@ TEST(SettingsFile, MissingFileChangesNothing)
     EXPECT_EQ(f.s.Window.Left, 77);
 }
 
-TEST(SettingsFile, LargeFileLoads)
+TEST(SettingsFile, EnormousFileIsNotParsed)
 {
+    // A file far beyond anything the program writes reads as unreadable:
+    // start-up does not stall on it and the defaults stay.
     Fixture f;
-    QByteArray big = "[MAIN]\r\nRowHeight=33\r\n[JUNK]\r\n";
+    QByteArray big = "[MAIN]\r\nRowHeight=33\r\nLeft=0\r\n[JUNK]\r\n";
     const QByteArray line = "SomeKeyThatNobodyReads=0123456789012345678901234567890123456789\r\n";
     big.reserve(50 * 1024 * 1024 + 100);
     while (big.size() < 50 * 1024 * 1024)
         big.append(line);
     f.dir.write("Varnello.ini", big);
     big.clear();
-    ASSERT_TRUE(LoadSettingsFromIni(f.s, f.ap, f.ctx));
-    EXPECT_EQ(f.s.List.RowHeight, 33);
+    EXPECT_TRUE(LoadSettingsFromIni(f.s, f.ap, f.ctx));
+    EXPECT_EQ(f.s.List.RowHeight, 22);
+    EXPECT_TRUE(CheckIniFile(f.ap.IniName));
+
+    // A large file within the limit is read whole.
+    Fixture g;
+    QByteArray large = "[JUNK]\r\n";
+    while (large.size() < 1024 * 1024)
+        large.append(line);
+    g.dir.write("Varnello.ini", large + "[MAIN]\r\nRowHeight=33\r\n");
+    EXPECT_TRUE(LoadSettingsFromIni(g.s, g.ap, g.ctx));
+    EXPECT_EQ(g.s.List.RowHeight, 33);
 }
 
 TEST(SettingsFile, FailedSaveLeavesTheOldFileWhole)
