@@ -163,8 +163,10 @@ bool AP_AddProfile(const QString& fileName, std::vector<TProfileInfo>& list)
         p.DisplayName = fi.completeBaseName();
 
     // "." is the decimal point whatever the locale.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double sortIndex = QLocale::c().toDouble(ini.ReadString(kMain, "SortIndex", "-1").trimmed(), &ok);
+    const double sortIndex = c.toDouble(ini.ReadString(kMain, "SortIndex", "-1").trimmed(), &ok);
     p.SortIndex = ok && std::isfinite(sortIndex) ? sortIndex : -1;
 
     p.BgColor = TryParseColorText(ini.ReadString(kMain, "BgColor", "#FFFFFF")).value_or(kWhite);
