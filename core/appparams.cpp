@@ -149,10 +149,10 @@ void InitAppParams(TAppParams& params, const QString& programDir)
     params.AudioBitratesFile = params.DataDir + QStringLiteral("/audio_bitrates.txt");
     params.ProfilesDir = dir + QStringLiteral("/profiles");
     params.LastProfileFile = params.ProfilesDir + QStringLiteral("/__Last.ini");
-    params.ColorProgressDark = Rgb(45, 63, 104);
-    params.ColorProgressLight = Rgb(0, 0, 255);
-    params.ColorOK = Rgb(31, 108, 224);
-    params.ColorError = Rgb(226, 53, 29);
+    params.ColorProgressDark = RgbToColor(45, 63, 104);
+    params.ColorProgressLight = RgbToColor(0, 0, 255);
+    params.ColorOK = RgbToColor(31, 108, 224);
+    params.ColorError = RgbToColor(226, 53, 29);
     params.DragAcceptDirectories = true;
     params.RunParams = TRunParams();
     params.OpenFileAfterIconClick = true;

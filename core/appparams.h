@@ -14,6 +14,8 @@
 // So a machine with the distribution's packages works with no tools folder.
 #pragma once
 
+#include "support/textutil.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -53,7 +55,6 @@ struct TRunParams {
     bool bSaveHtml = true;
 };
 
-// Colours: red in bits 0-7, green 8-15, blue 16-23.
 struct TAppParams {
     bool DeleteIncomplete = false;
     QString LanguageIni;
@@ -74,10 +75,10 @@ struct TAppParams {
     QString ProfilesDir;
     QString LastProfileFile;
     QString LogDir;
-    quint32 ColorProgressDark = 0;
-    quint32 ColorProgressLight = 0;
-    quint32 ColorOK = 0;
-    quint32 ColorError = 0;
+    TColor ColorProgressDark = 0;
+    TColor ColorProgressLight = 0;
+    TColor ColorOK = 0;
+    TColor ColorError = 0;
     bool DragAcceptDirectories = false;
     QString BatPreview;
     TRunParams RunParams;
