@@ -1,8 +1,9 @@
 #include "settings/listfile.h"
 
 #include "settings/readini_p.h"
-#include "settings/standin_p.h"
+#include "support/fileutil.h"
 #include "support/ini.h"
+#include "support/textutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <QSet>
 
 namespace varnello {
-
-using namespace settings_detail;
 
 namespace {
 constexpr int kMaxDuplicateCheck = 1000;
@@ -133,21 +132,21 @@ bool WriteListFile(const QString& fileName, const TListFileRecs& list, bool enco
 
 void RemoveDuplicateDirs(TListFileRecs& list, bool ignoreCase)
 {
-    if (list.empty() || list.size() > size_t(kMaxDuplicateCheck))
+    if (list.empty() || list.size() > kMaxDuplicateCheck)
         return;
     // An entry goes when a later one names the same directory.
-    std::vector<bool> keep(list.size(), true);
+    std::vector<bool> keep(size_t(list.size()), true);
     QSet<QString> seen;
-    for (size_t i = list.size(); i-- > 0;) {
+    for (qsizetype i = list.size(); i-- > 0;) {
         const QString key = DirKey(list[i].ItemValue, ignoreCase);
         if (seen.contains(key))
-            keep[i] = false;
+            keep[size_t(i)] = false;
         else
             seen.insert(key);
     }
     TListFileRecs out;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (keep[i])
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (keep[size_t(i)])
             out.push_back(list[i]);
     list.swap(out);
 }

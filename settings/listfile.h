@@ -5,7 +5,7 @@
 // the editor window shows.
 #pragma once
 
-#include "settings/appparams_p.h"
+#include "core/appparams.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +14,7 @@
 
 namespace varnello {
 
-using TListFileRecs = std::vector<TListFileRec>;
+using TListFileRecs = QVector<TListFileRec>; // as ArrListOutputDirectories holds it
 
 inline const QString kDirectoryListComment = QStringLiteral("List of directories");
 

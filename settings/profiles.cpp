@@ -2,8 +2,9 @@
 
 #include "core/identity.h"
 #include "settings/readini_p.h"
-#include "settings/standin_p.h"
+#include "support/fileutil.h"
 #include "support/ini.h"
+#include "support/textutil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,13 +16,11 @@
 
 namespace varnello {
 
-using namespace settings_detail;
-
 namespace {
 const QString kMain = QStringLiteral("MAIN");
 const QString kAudio = QStringLiteral("AUDIO");
 const QString kAdditional = QStringLiteral("ADDITIONAL");
-constexpr quint32 kWhite = 0xFFFFFF;
+constexpr TColor kWhite = 0xFFFFFF;
 
 QString IntegerTextOr(const QString& text, const QString& otherwise)
 {
@@ -114,7 +113,7 @@ void LoadProfile(const TIniFile& ini, TEncoderSettings& s, const QString& autoTe
 
     // "Auto" is stored as "0", so "0" selects it again.
     const QString sampling = ini.ReadString(kAudio, "AudioSampling", s.cbAudioSampling.Text()).trimmed();
-    const auto rate = TryParseInt32(sampling);
+    const auto rate = StrToIntStrict(sampling);
     if (rate && *rate != 0) {
         s.cbAudioSampling.SetItemIndex(s.cbAudioSampling.IndexOf(sampling));
     } else {
@@ -210,12 +209,8 @@ std::vector<TProfileInfo> GetProfiles(const QString& profilesDir, const QString&
     std::vector<TProfileInfo> list;
     if (profilesDir.isEmpty())
         return list;
-    const QDir dir(profilesDir);
     QStringList files;
-    const QFileInfoList entries =
-        dir.entryInfoList(QStringList{QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& fi : entries)
-        files.append(NormalizeDirName(profilesDir) + "/" + fi.fileName());
+    FindFilesRecursive(QStringLiteral("*.ini"), NormalizeDirName(profilesDir), files, 0);
     std::sort(files.begin(), files.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     for (const QString& f : files)
@@ -276,33 +271,33 @@ TProfileChoice ProfileForComboItem(int itemIndex, const std::vector<TProfileInfo
 // ---- drawing colours ----
 
 TProfileItemColors ProfileItemColors(const QString& styleName, int itemIndex, const TProfileInfo* profile,
-                                     bool selected, quint32 windowTextColor)
+                                     bool selected, TColor windowTextColor)
 {
     const QString key = FirstWord(UpperTrim(styleName));
-    const quint32 light = Rgb(220, 220, 220);
+    const TColor light = RgbToColor(220, 220, 220);
     TProfileItemColors c;
     if (key == QLatin1String("AURIC"))
-        c = {Rgb(63, 63, 63), light};
+        c = {RgbToColor(63, 63, 63), light};
     else if (key == QLatin1String("CARBON"))
-        c = {Rgb(25, 25, 25), light};
+        c = {RgbToColor(25, 25, 25), light};
     else if (key == QLatin1String("CHARCOAL"))
-        c = {Rgb(35, 35, 35), light};
+        c = {RgbToColor(35, 35, 35), light};
     else if (key == QLatin1String("ICEBERG") || key == QLatin1String("LUNA") || key == QLatin1String("SILVER") ||
              key == QLatin1String("SLATE"))
         c = {kWhite, windowTextColor};
     else if (key == QLatin1String("TABLETDARK"))
-        c = {Rgb(44, 50, 78), light};
+        c = {RgbToColor(44, 50, 78), light};
     else if (key == QLatin1String("COBALT"))
-        c = {Rgb(4, 7, 14), kWhite};
+        c = {RgbToColor(4, 7, 14), kWhite};
     else
-        c = {Rgb(91, 91, 91), kWhite};
+        c = {RgbToColor(91, 91, 91), kWhite};
 
     if (itemIndex >= 2 && profile && (profile->BgColor != kWhite || profile->FontColor != kWhite))
         c = {profile->BgColor, profile->FontColor};
     if (c.Background == c.Text)
-        c = {Rgb(51, 51, 51), Rgb(230, 230, 230)};
+        c = {RgbToColor(51, 51, 51), RgbToColor(230, 230, 230)};
     if (selected)
-        c = {Rgb(39, 126, 222), kWhite};
+        c = {RgbToColor(39, 126, 222), kWhite};
 
     static const QStringList darkKeys = {"AURIC",  "CARBON", "CHARCOAL", "TABLETDARK", "COBALT",
                                          "GLOSSY", "GLOW",   "ONYX",     "JET"};

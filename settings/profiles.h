@@ -5,6 +5,7 @@
 #pragma once
 
 #include "settings/encodersettings.h"
+#include "support/textutil.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,8 @@ struct TProfileInfo {
     QString DisplayName;   // as stored, escapes not expanded
     double SortIndex = -1;
     QString ProfileType;
-    quint32 BgColor = 0xFFFFFF;
-    quint32 FontColor = 0xFFFFFF;
+    TColor BgColor = 0xFFFFFF;
+    TColor FontColor = 0xFFFFFF;
 };
 
 // Writes the encoder settings. The profile type and sort index are accepted
@@ -72,15 +73,16 @@ TProfileChoice ProfileForComboItem(int itemIndex, const std::vector<TProfileInfo
 
 // Colours of one profile list entry (red in the low byte).
 struct TProfileItemColors {
-    quint32 Background = 0;
-    quint32 Text = 0;
+    TColor Background = 0;
+    TColor Text = 0;
 };
 
 // The colour decision for drawing entry itemIndex: style defaults, the
 // profile's own colours, the equal-colour guard, the selection colours and
 // the darkening of dark styles. windowTextColor stands for the system's
-// window text colour of the light styles.
+// window text colour of the light styles (a system colour the window
+// resolves).
 TProfileItemColors ProfileItemColors(const QString& styleName, int itemIndex, const TProfileInfo* profile,
-                                     bool selected, quint32 windowTextColor = 0x000000);
+                                     bool selected, TColor windowTextColor = clSysWindowText);
 
 } // namespace varnello

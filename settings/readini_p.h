@@ -8,7 +8,7 @@
 
 #include <QFileInfo>
 
-namespace varnello::settings_detail {
+namespace varnello {
 
 inline constexpr qint64 kMaxIniFileSize = 2 * 1024 * 1024;
 
@@ -24,4 +24,4 @@ inline bool LoadSmallIniFile(TIniFile& ini, const QString& fileName)
     return ini.LoadFromFile(fileName);
 }
 
-} // namespace varnello::settings_detail
+} // namespace varnello

@@ -1,15 +1,16 @@
 #include "settings/settingsfile.h"
 
 #include "settings/readini_p.h"
-#include "settings/standin_p.h"
+#include "support/fileutil.h"
 #include "support/ini.h"
+#include "support/textutil.h"
 
 #include <QDir>
+
 #include <QFileInfo>
+#include <algorithm>
 
 namespace varnello {
-
-using namespace settings_detail;
 
 namespace {
 const QString kMain = QStringLiteral("MAIN");
@@ -18,10 +19,6 @@ const QString kProgress = QStringLiteral("PROGRESS");
 bool IsFile(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-bool IsDir(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
 }
 QString MakeAbsolute(const QString& path)
 {
@@ -129,9 +126,9 @@ bool ngTryIniStrToColumnInfo(const QString& iniValue, TColumnInfo& column)
     const QStringList parts = v.split(u',');
     if (parts.size() != 3)
         return false;
-    const auto pos = TryParseInt32(parts[0]);
-    const auto width = TryParseInt32(parts[1]);
-    const auto visible = TryParseInt32(parts[2]);
+    const auto pos = StrToIntStrict(parts[0]);
+    const auto width = StrToIntStrict(parts[1]);
+    const auto visible = StrToIntStrict(parts[2]);
     if (!pos || !width || !visible)
         return false;
     column.Position = *pos;
@@ -287,11 +284,11 @@ void LoadSettingsFromIni(const TIniFile& ini, TMainSettings& s, TAppParams& ap, 
     const QString toolsDir = ini.ReadString(kMain, "ToolsDir", ap.ToolsDir).trimmed();
     if (!toolsDir.isEmpty()) {
         const QString dir = NormalizeDirName(MakeAbsolute(toolsDir));
-        if (IsDir(dir))
+        if (IsExistingDir(dir))
             ap.ToolsDir = dir;
     }
     const QString stylesDir = ini.ReadString(kMain, "StylesDir", ap.StylesDir);
-    if (IsDir(stylesDir))
+    if (IsExistingDir(stylesDir))
         ap.StylesDir = stylesDir;
 
     TPanelStates& p = s.Panels;
@@ -355,7 +352,7 @@ void LoadSettingsFromIni(const TIniFile& ini, TMainSettings& s, TAppParams& ap, 
 
     ap.OpenFileAfterIconClick = ini.ReadBool(kMain, "OpenFileAfterIconClick", ap.OpenFileAfterIconClick);
     const QString lastDir = ini.ReadString(kMain, "LastDir", s.LastDir);
-    if (IsDir(lastDir))
+    if (IsExistingDir(lastDir))
         s.LastDir = lastDir;
     ap.DragAcceptDirectories = ini.ReadBool(kMain, "DragAcceptDirectories", ap.DragAcceptDirectories);
     ap.StyleName = ini.ReadString(kMain, "StyleName", ap.StyleName);

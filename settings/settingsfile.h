@@ -8,7 +8,7 @@
 // is replaced atomically, so a failed save leaves the old file whole.
 #pragma once
 
-#include "settings/appparams_p.h"
+#include "core/appparams.h"
 #include "settings/controlstate.h"
 #include "settings/encodersettings.h"
 
