@@ -278,12 +278,56 @@ TEST(SettingsFile, RoundTripOfEveryModel)
     TIniFile ini;
     ASSERT_TRUE(ini.LoadFromFile(f.ap.IniName));
     const QStringList keys = ini.Keys("MAIN");
-    EXPECT_EQ(keys.mid(0, 6), (QStringList{"LanguageIni", "Maximized", "Left", "Top", "Width", "Height"}));
-    EXPECT_EQ(keys.indexOf("StyleName"), keys.indexOf("StylesDir") + 1);
-    EXPECT_EQ(keys.at(keys.indexOf("SplitChapters") + 1), "colNo");
+    const QStringList expected = {"LanguageIni",
+                                  "Maximized",
+                                  "Left",
+                                  "Top",
+                                  "Width",
+                                  "Height",
+                                  "RightPanelCollapsed",
+                                  "cbOutputExists",
+                                  "cbAfterConversion",
+                                  "OutDirMode",
+                                  "OutDir",
+                                  "KeepFileDates",
+                                  "GridLines",
+                                  "RowIndicator",
+                                  "GridFooter",
+                                  "RowHeight",
+                                  "AllowRowMoving",
+                                  "AllowColumnMoving",
+                                  "ListFontName",
+                                  "ListFontSize",
+                                  "FileAnalysis",
+                                  "OpenFileAfterIconClick",
+                                  "LastDir",
+                                  "DragAcceptDirectories",
+                                  "StylesDir",
+                                  "StyleName",
+                                  "fpOutputExpanded",
+                                  "fpProfileExpanded",
+                                  "fpAudioExpanded",
+                                  "fpAdditionalExpanded",
+                                  "fpTagExpanded",
+                                  "TagSettings",
+                                  "TagAddEncoderInfo",
+                                  "TagAutoNumbering",
+                                  "MP3TagsToWrite",
+                                  "AACTagsToWrite",
+                                  "SplitChapters"};
+    EXPECT_EQ(keys.mid(0, expected.size()), expected);
+    EXPECT_EQ(keys.mid(expected.size()).size(), 30); // one per persisted column
+    EXPECT_EQ(keys.mid(expected.size()).first(), "colNo");
     EXPECT_EQ(keys.last(), "colStatus");
     EXPECT_FALSE(keys.contains("colStatusInt"));
     EXPECT_FALSE(keys.contains("colFileType"));
+    EXPECT_EQ(ini.ReadString("MAIN", "OutDirMode", ""), "CUSTOM");
+    EXPECT_EQ(ini.ReadString("MAIN", "colFileName", ""), "7,333,1");
+
+    // Saving again changes nothing: every key is replaced in place.
+    const QByteArray first = ReadAll(f.ap.IniName);
+    ASSERT_TRUE(SaveSettingsToIni(s, f.ap, QString("Carbon"), &progress));
+    EXPECT_EQ(ReadAll(f.ap.IniName), first);
     EXPECT_EQ(ini.Keys("PROGRESS"), (QStringList{"CloseAfterConversion", "Left", "Top", "Width", "Height"}));
 }
 
@@ -472,4 +516,12 @@ TEST(SettingsFile, FailedSaveLeavesTheOldFileWhole)
     QFile::setPermissions(f.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(ReadAll(f.ap.IniName), before);
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"Varnello.ini"});
+}
+
+TEST(SettingsFile, SaveIntoMissingFolderFailsQuietly)
+{
+    Fixture f;
+    f.ap.IniName = f.dir.file("no/such/dir/Varnello.ini");
+    EXPECT_FALSE(SaveSettingsToIni(f.s, f.ap, std::nullopt, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(f.dir.file("no")));
 }
