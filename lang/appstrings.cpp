@@ -319,6 +319,14 @@ const TLangEntry kLangEntries[] = {
 
 } // namespace
 
+bool IsLangFileCandidate(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    const QFileInfo fi(fileName);
+    return fi.isFile() && fi.size() <= kMaxLangFileSize;
+}
+
 std::span<const TLangEntry> LangEntries()
 {
     return kLangEntries;
@@ -338,7 +346,7 @@ void TAppStrings::SetEN()
 
 bool TAppStrings::LoadFromFile(const QString& fileName)
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (!IsLangFileCandidate(fileName))
         return false;
     TIniFile ini;
     if (!ini.LoadFromFile(fileName))

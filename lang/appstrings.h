@@ -360,8 +360,8 @@ struct TAppStrings {
     void SetEN();
     // Overwrites the entries that the file names. Entries the file lacks keep
     // their current text, so callers that switch languages call SetEN first.
-    // A file that does not exist (or cannot be read) changes nothing; the
-    // result tells whether the file was read.
+    // A file that does not exist, cannot be read or is far too big for a
+    // language file changes nothing; the result tells whether it was read.
     bool LoadFromFile(const QString& fileName);
     // The same reading rules over an INI document already in memory.
     void LoadFromIni(const TIniFile& ini);
@@ -386,6 +386,12 @@ std::span<const TLangEntry> LangEntries();
 inline const QString kLangInfoSection = QStringLiteral("INFO");
 inline const QString kLangNameInEnglishKey = QStringLiteral("LangName_InEnglish");
 inline const QString kLangNameNativeKey = QStringLiteral("LangName_Native");
+
+// A complete translation is some 20 KB. Anything far bigger is not a language
+// file, and reading it would only hold up start-up, so it is left alone.
+inline constexpr qint64 kMaxLangFileSize = 4 * 1024 * 1024;
+// An existing regular file no bigger than kMaxLangFileSize.
+bool IsLangFileCandidate(const QString& fileName);
 
 // Makes a stored text showable: backslash-"n" becomes a line break (CR LF),
 // backslash-"t" a tab, the first "%s" the first value and the next "%s" the

@@ -19,13 +19,9 @@ QString CompareForm(const QString& s)
 
 // The settings file has never been saved by the program when it is missing or
 // when its window position is missing (or not 0).
-bool IsFirstRun(const QString& iniName)
+bool IsFirstRun(const TIniFile& settings, bool settingsExist)
 {
-    if (!QFileInfo(iniName).isFile())
-        return true;
-    TIniFile ini;
-    ini.LoadFromFile(iniName);
-    return ini.ReadBool(QStringLiteral("MAIN"), QStringLiteral("Left"), true, true);
+    return !settingsExist || settings.ReadBool(QStringLiteral("MAIN"), QStringLiteral("Left"), true, true);
 }
 
 QString LangFilePath(const QString& langDir, const QString& name)
@@ -54,7 +50,7 @@ void TLangIniList::AddIniFilesFromDir(const QString& dir, const QString& ext)
                                                 QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& fi : files) {
         TIniFile ini;
-        if (!ini.LoadFromFile(fi.absoluteFilePath()))
+        if (!IsLangFileCandidate(fi.absoluteFilePath()) || !ini.LoadFromFile(fi.absoluteFilePath()))
             continue;
         const QString display = ini.ReadString(SectionWithDisplayName, DisplayNameID, QString());
         if (display.isEmpty())
@@ -152,10 +148,12 @@ void InitLang(TAppStrings& strings, TLangIniList& list, const QString& langDir, 
 {
     list = PrepareLangIniList(langDir);
 
-    if (!IsFirstRun(iniName)) {
-        TIniFile ini;
-        ini.LoadFromFile(iniName);
-        languageIni = ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("LanguageIni"), QString());
+    TIniFile settings;
+    const bool settingsExist = QFileInfo(iniName).isFile();
+    if (settingsExist)
+        settings.LoadFromFile(iniName);
+    if (!IsFirstRun(settings, settingsExist)) {
+        languageIni = settings.ReadString(QStringLiteral("MAIN"), QStringLiteral("LanguageIni"), QString());
         if (!languageIni.isEmpty())
             strings.LoadFromFile(LangFilePath(langDir, languageIni));
         return;

@@ -41,6 +41,16 @@ QByteArray Utf16LeWithBom(const QString& text)
     return QByteArray("\xFF\xFE", 2) + QByteArray(enc(text));
 }
 
+// A well-formed language file padded with comments beyond the size limit.
+QByteArray OversizedLangFile()
+{
+    QByteArray bytes = "[INFO]\nLangName_InEnglish=Big\nLangName_Native=Big\n[MAIN]\nReady=Big\n";
+    const QByteArray comment = ";" + QByteArray(78, '-') + "\n";
+    while (bytes.size() <= kMaxLangFileSize)
+        bytes += comment;
+    return bytes;
+}
+
 } // namespace
 
 TEST(LangTable, RecordsAreCompleteAndKeysUnique)
@@ -263,7 +273,8 @@ TEST(LangLoadFromFile, FileThatCannotBeReadChangesNothing)
 {
     testenv::TempDir dir;
     const QString directory = dir.mkdir("German.ini");
-    for (const QString& name : {dir.file("missing.ini"), directory, QString()}) {
+    const QString oversized = dir.write("Big.ini", OversizedLangFile());
+    for (const QString& name : {dir.file("missing.ini"), directory, oversized, QString()}) {
         SCOPED_TRACE(name.toStdString());
         TAppStrings s;
         s.Main.Ready = "kept";
@@ -344,6 +355,7 @@ TEST(LangIniList, FindsLanguageFilesAndLooksThemUp)
     dir.write("Other.txt", LangFile("Text", "Text"));
     dir.write("sub/Sub.ini", LangFile("Sub", "Sub"));
     dir.write("Binary.ini", QByteArray("\x00\xFF\x01[INFO", 8));
+    dir.write("Big.ini", OversizedLangFile());
 
     const TLangIniList list = PrepareLangIniList(dir.path());
     QStringList names;
