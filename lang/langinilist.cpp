@@ -1,11 +1,14 @@
 #include "lang/langinilist.h"
 
+#include "core/appparams.h"
 #include "lang/appstrings.h"
+#include "support/fileutil.h"
 #include "support/ini.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace varnello {
@@ -38,17 +41,19 @@ TLangIniList::TLangIniList(const QString& sectionWithDisplayName, const QString&
 
 void TLangIniList::AddIniFilesFromDir(const QString& dir, const QString& ext)
 {
-    QDir d(dir);
-    if (dir.isEmpty() || !d.exists())
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
         return;
     QString e = ext;
     if (e.startsWith(QLatin1Char('.')))
         e.remove(0, 1);
+    QStringList names;
+    FindFilesRecursive(QStringLiteral("*.") + e, dir, names, 0);
     // Name order stands in for the alphabetical listing the user expects; the
     // directory's own order is arbitrary here.
-    const QFileInfoList files = d.entryInfoList(QStringList{QStringLiteral("*.") + e}, QDir::Files | QDir::Readable,
-                                                QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& fi : files) {
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString& name : std::as_const(names)) {
+        const QFileInfo fi(name);
         TIniFile ini;
         if (!IsLangFileCandidate(fi.absoluteFilePath()) || !ini.LoadFromFile(fi.absoluteFilePath()))
             continue;
@@ -143,9 +148,11 @@ QString LangFileNameForLanguage(QLocale::Language language)
     return QStringLiteral("English.ini");
 }
 
-void InitLang(TAppStrings& strings, TLangIniList& list, const QString& langDir, const QString& iniName,
-              QString& languageIni, QLocale::Language systemLanguage)
+void InitLang(TAppStrings& strings, TLangIniList& list, TAppParams& params, QLocale::Language systemLanguage)
 {
+    const QString& langDir = params.LangDir;
+    const QString& iniName = params.IniName;
+    QString& languageIni = params.LanguageIni;
     list = PrepareLangIniList(langDir);
 
     TIniFile settings;

@@ -14,6 +14,7 @@
 
 namespace varnello {
 
+struct TAppParams;
 struct TAppStrings;
 
 struct TLangIniListItem {
@@ -62,15 +63,14 @@ TLangIniList PrepareLangIniList(const QString& langDir);
 // ..., "English.ini" for every language without a translation of its own.
 QString LangFileNameForLanguage(QLocale::Language language);
 
-// The start-up language choice. Rebuilds list from langDir, then:
-//  - when the settings file iniName exists and is not a first run (its MAIN key
-//    Left is present and 0), sets languageIni from MAIN/LanguageIni (empty when
-//    missing) and loads that file from langDir;
-//  - otherwise picks the file for systemLanguage; when it exists, languageIni
+// The start-up language choice. Rebuilds list from params.LangDir, then:
+//  - when the settings file params.IniName exists and is not a first run (its
+//    MAIN key Left is present and 0), sets params.LanguageIni from
+//    MAIN/LanguageIni (empty when missing) and loads that file from LangDir;
+//  - otherwise picks the file for systemLanguage; when it exists, LanguageIni
 //    becomes its name, and it is loaded.
 // A file that does not exist loads nothing, so the texts stay as they are
-// (English at start-up). Callers pass QLocale::system().language().
-void InitLang(TAppStrings& strings, TLangIniList& list, const QString& langDir, const QString& iniName,
-              QString& languageIni, QLocale::Language systemLanguage);
+// (English at start-up). The program passes QLocale::system().language().
+void InitLang(TAppStrings& strings, TLangIniList& list, TAppParams& params, QLocale::Language systemLanguage);
 
 } // namespace varnello

@@ -1,5 +1,6 @@
 // The string table, the language files that ship with the program and the
 // start-up choice of a language.
+#include "core/appparams.h"
 #include "lang/appstrings.h"
 #include "lang/langinilist.h"
 #include "support/ini.h"
@@ -432,20 +433,20 @@ TEST(LangInit, StartUpChoice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         testenv::TempDir dir;
-        const QString langDir = dir.mkdir("lang");
+        TAppParams params;
+        params.LangDir = dir.mkdir("lang");
         dir.write("lang/German.ini", LangFile("German", "Deutsch", "Bereit"));
         dir.write("lang/Portuguese_BR.ini",
                   LangFile("Portuguese (Brazil)", QString::fromUtf8("Portugu\xC3\xAAs"), "Pronto"));
-        const QString iniName = dir.file("Varnello.ini");
+        params.IniName = dir.file("Varnello.ini");
         if (c.Settings)
             dir.write("Varnello.ini", c.Settings);
 
         TAppStrings strings;
         TLangIniList list;
-        QString languageIni;
-        InitLang(strings, list, langDir, iniName, languageIni, c.System);
+        InitLang(strings, list, params, c.System);
         EXPECT_EQ(list.Count(), 2);
-        EXPECT_EQ(languageIni, c.LanguageIni);
+        EXPECT_EQ(params.LanguageIni, c.LanguageIni);
         EXPECT_EQ(strings.Main.Ready, c.Ready);
     }
 }
@@ -455,10 +456,12 @@ TEST(LangInit, MissingLanguageDirectoryKeepsEnglish)
     testenv::TempDir dir;
     TAppStrings strings;
     TLangIniList list;
-    QString languageIni;
-    InitLang(strings, list, dir.file("lang"), dir.file("Varnello.ini"), languageIni, QLocale::German);
+    TAppParams params;
+    params.LangDir = dir.file("lang");
+    params.IniName = dir.file("Varnello.ini");
+    InitLang(strings, list, params, QLocale::German);
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(languageIni, "");
+    EXPECT_EQ(params.LanguageIni, "");
     EXPECT_EQ(strings.Main.Ready, "Ready");
     EXPECT_EQ(strings.LanguageName, "English");
 }
