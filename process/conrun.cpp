@@ -56,6 +56,7 @@ namespace {
 constexpr int kReadBufferSize = kLineBufferSize + 1;
 constexpr int kPollIntervalMs = 50;
 constexpr int kExitWaitMs = 5000;
+constexpr int kOutputPipeSize = 256 * 1024;
 
 // What the child reports through the error pipe before it dies.
 struct TChildFailure {
@@ -161,12 +162,20 @@ public:
     void Flush()
     {
         line_[length_] = '\0';
-        const QString text = QString::fromUtf8(line_, qsizetype(std::strlen(line_)));
+        const qsizetype size = qsizetype(::strnlen(line_, size_t(length_)));
+        // A rewritten progress line is decoded into the log entry it replaces,
+        // so the common case costs no allocation.
+        QString text;
         if (log_) {
-            if (newLine_ || log_->isEmpty())
-                log_->append(text);
-            else
-                log_->last() = text;
+            if (newLine_ || log_->isEmpty()) {
+                log_->append(QString());
+            }
+            QString& entry = log_->last();
+            DecodeInto(entry, line_, size);
+            text = entry;
+        } else {
+            DecodeInto(scratch_, line_, size);
+            text = scratch_;
         }
         newLine_ = false;
         length_ = 0;
@@ -175,8 +184,24 @@ public:
     }
 
 private:
+    // UTF-8 into target, reusing its buffer when nobody else holds it.
+    static void DecodeInto(QString& target, const char* bytes, qsizetype size)
+    {
+        target.resize(size);
+        char16_t* out = reinterpret_cast<char16_t*>(target.data());
+        uchar high = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const uchar b = uchar(bytes[i]);
+            high |= b;
+            out[i] = b;
+        }
+        if (high & 0x80)
+            target = QString::fromUtf8(bytes, size);
+    }
+
     QStringList* log_;
     IConsoleLineHandler* handler_;
+    QString scratch_;
     quint32 processId_;
     char line_[kLineBufferSize + 1];
     qsizetype length_ = 0;
@@ -284,6 +309,9 @@ TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath
     TFd outRead, outWrite, inRead, inWrite, errRead, errWrite;
     if (!MakePipe(outRead, outWrite) || !MakePipe(inRead, inWrite) || !MakePipe(errRead, errWrite))
         return failStart(errno, QString("Cannot create a pipe for \"%1\"").arg(exePath));
+    // A larger output pipe lets a chatty tool run ahead of us instead of
+    // waiting for every read; failing to enlarge it changes nothing else.
+    ::fcntl(outRead.get(), F_SETPIPE_SZ, kOutputPipeSize);
     // A child that stops reading its input must never block a keystroke.
     ::fcntl(inWrite.get(), F_SETFL, ::fcntl(inWrite.get(), F_GETFL) | O_NONBLOCK);
 
