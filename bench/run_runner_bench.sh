@@ -25,31 +25,32 @@ echo "Generating a 10-minute AVI ..."
 
 PARAMS="-y -hide_banner -i \"$WORK/input.avi\" -vn -sn -c:a libmp3lame -q:a 2 \"$WORK/out.mp3\""
 
-now() { date +%s.%N; }
-direct_times=()
-runner_times=()
+# /usr/bin/time gives wall-clock and CPU seconds (user + system, the tool included).
+measure() { /usr/bin/time -f '%e %U %S' -o "$WORK/time.txt" "$@"; read -r e u s <"$WORK/time.txt"; echo "$e $(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')"; }
+direct_wall=(); direct_cpu=(); runner_wall=(); runner_cpu=()
 for i in $(seq 1 "$RUNS"); do
-  # Alternate the order so that neither side always runs on a warm cache.
-  for side in direct runner; do
-    [ $((i % 2)) -eq 0 ] && side=$([ "$side" = direct ] && echo runner || echo direct)
-    t0=$(now)
+  # Alternate the order so that neither side always runs second.
+  order="direct runner"
+  [ $((i % 2)) -eq 0 ] && order="runner direct"
+  for side in $order; do
     if [ "$side" = direct ]; then
-      "$FFMPEG" -y -hide_banner -i "$WORK/input.avi" -vn -sn -c:a libmp3lame -q:a 2 "$WORK/out.mp3" </dev/null 2>/dev/null
+      read -r wall cpu < <(measure "$FFMPEG" -y -hide_banner -i "$WORK/input.avi" -vn -sn -c:a libmp3lame -q:a 2 "$WORK/out.mp3" </dev/null 2>/dev/null)
+      direct_wall+=("$wall"); direct_cpu+=("$cpu")
     else
-      "$BUILD/varnello_runner_run" "$FFMPEG" "$PARAMS"
+      read -r wall cpu < <(measure "$BUILD/varnello_runner_run" "$FFMPEG" "$PARAMS")
+      runner_wall+=("$wall"); runner_cpu+=("$cpu")
     fi
-    t1=$(now)
-    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
-    if [ "$side" = direct ]; then direct_times+=("$t"); else runner_times+=("$t"); fi
-    printf '  run %d %-6s %.3f s\n' "$i" "$side" "$t"
+    printf '  run %d %-6s wall %6.2f s  cpu %6.2f s\n' "$i" "$side" "$wall" "$cpu"
   done
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-md=$(median "${direct_times[@]}")
-mr=$(median "${runner_times[@]}")
-ratio=$(awk -v a="$mr" -v b="$md" 'BEGIN { printf "%.6f", a / b }')
-printf 'Whole process: ffmpeg direct median %.3f s, through the runner %.3f s, ratio %.4f (target <= 1.02)\n' "$md" "$mr" "$ratio"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+mdw=$(median "${direct_wall[@]}"); mrw=$(median "${runner_wall[@]}")
+mdc=$(median "${direct_cpu[@]}"); mrc=$(median "${runner_cpu[@]}")
+echo "Whole process, median of $RUNS runs (target ratio <= 1.02):"
+printf '  wall clock: ffmpeg direct %.2f s, through the runner %.2f s, ratio %s\n' "$mdw" "$mrw" "$(ratio "$mrw" "$mdw")"
+printf '  cpu time:   ffmpeg direct %.2f s, through the runner %.2f s, ratio %s\n' "$mdc" "$mrc" "$(ratio "$mrc" "$mdc")"
 
 echo "Line throughput (200 MB of CR-terminated lines; bytes_per_second, target >= 200 MB/s):"
 "$BUILD/varnello_runner_bench"

@@ -1,7 +1,8 @@
 // The console runner: starts one console tool (ffmpeg, ffprobe, ffplay) with
 // standard output and error joined into one pipe and standard input on a
 // second pipe, cuts the byte stream into console lines (CR returns to the
-// start of the line, LF opens a new one), keeps them in the caller's log and
+// start of the line, LF opens a new one; a bare LF, the line break of Linux
+// tools, counts as CR LF), keeps them in the caller's log and
 // calls the line handler after every line. Synchronous: the call returns when
 // the child has closed its output (plus at most 5 s for it to exit).
 //
@@ -63,11 +64,14 @@ TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath
 // Sends one character (below 128) to the running child's standard input.
 bool WriteToChildInput(TProcessState& state, const QString& text);
 
-// Terminates (SIGKILL) every direct child of this process whose executable is appPath.
+// Terminates (SIGKILL) every direct child of this process whose executable is appPath
+// (a relative appPath counts from the current directory; links are resolved and the
+// names compared exactly, as Linux file names are case-sensitive).
 bool TerminateApp(const QString& appPath);
 
 // Windows command-line splitting (quotes group, \" is a literal quote,
-// backslashes before a quote are halved).
+// backslashes before a quote are halved; "" inside quotes is a literal quote and
+// the quoted part goes on, as in the C runtime since 2008). Blanks and tabs separate.
 QStringList SplitCommandLine(const QString& commandLine);
 
 // Writes a file name in double quotes so that SplitCommandLine gives it back

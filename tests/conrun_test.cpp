@@ -309,6 +309,13 @@ TEST(ConRunExit, ChildThatClosesItsOutputButKeepsRunningGives259)
     EXPECT_EQ(::kill(pid, 0), 0) << "the runner must not kill the child";
     EXPECT_FALSE(state.CurrentChild.IsRunning());
     ::kill(pid, SIGKILL);
+    // Reaped once it ends: no zombie stays behind.
+    const QString procEntry = QString("/proc/%1").arg(pid);
+    QElapsedTimer reap;
+    reap.start();
+    while (QFileInfo::exists(procEntry) && reap.elapsed() < 3000)
+        ::usleep(20000);
+    EXPECT_FALSE(QFileInfo::exists(procEntry));
 }
 
 TEST(ConRunStart, FailuresCarryTheSystemErrorAndClearTheChild)
@@ -425,8 +432,12 @@ TEST(ConRunChild, ChildIgnoringQIsTerminatedFromTheHandler)
     };
     rec.OnIdle = [&] {
         if (sentQ && !terminated && sinceQ.elapsed() > 300) {
-            otherPathKilled = TerminateApp(dir.file("someothertool"));
-            terminated = TerminateApp(fake);
+            otherPathKilled = TerminateApp(dir.file("someothertool")) || TerminateApp(dir.file("FAKEFFMPEG"));
+            // A relative path counts from the current directory.
+            const QString before = QDir::currentPath();
+            QDir::setCurrent(dir.path());
+            terminated = TerminateApp("fakeffmpeg");
+            QDir::setCurrent(before);
         }
     };
     state.LineHandler = &rec;
