@@ -45,6 +45,21 @@ BENCHMARK(BM_RunnerLineThroughput)
     ->UseRealTime()
     ->Iterations(3);
 
+// What one run costs beyond the tool itself: start, read, wait, clean up.
+void BM_RunnerStartAndEnd(benchmark::State& st)
+{
+    for (auto _ : st) {
+        QStringList log;
+        varnello::TProcessState state;
+        const auto r = varnello::RunConsoleProcess(state, "/bin/true", QString(), &log);
+        if (!r.Started) {
+            st.SkipWithError("/bin/true did not run");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_RunnerStartAndEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
