@@ -27,7 +27,8 @@
 //   does so on its own.
 #include "process/conrun.h"
 
-#include <QCoreApplication>
+#include "support/fileutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,13 +68,6 @@ struct TChildFailure {
 QString SystemMessage(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString ProgramDirectory()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QString();
 }
 
 class TFd {
@@ -282,7 +276,7 @@ TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath
 
     QString dir = workDir;
     if (dir.isEmpty())
-        dir = ProgramDirectory();
+        dir = ProgramDir();
     if (dir.isEmpty())
         dir = "/";
 
