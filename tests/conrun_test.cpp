@@ -551,6 +551,30 @@ TEST_F(ConRunFFmpeg, ConversionShowsProgressLines)
     EXPECT_TRUE(progress) << log.join("\n").toStdString();
 }
 
+TEST_F(ConRunFFmpeg, QAtItsInputEndsAConversionCleanly)
+{
+    testenv::TempDir dir;
+    const QString out = dir.file("stopped.mp3");
+    TRecorder rec;
+    TProcessState state;
+    bool sent = false;
+    rec.OnLine = [&](const QString& line) {
+        if (!sent && line.contains("time="))
+            sent = WriteToChildInput(state, "q");
+    };
+    state.LineHandler = &rec;
+    QElapsedTimer timer;
+    timer.start();
+    // Real time input: without the "q" this run would take 30 seconds.
+    const TConsoleRunResult r = RunConsoleProcess(
+        state, ffmpeg, "-y -hide_banner -re -f lavfi -i sine=duration=30 -c:a libmp3lame " + QuoteFileName(out),
+        nullptr);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(r.ExitCode, 0u);
+    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_GT(QFileInfo(out).size(), 0);
+}
+
 TEST_F(ConRunFFmpeg, InputListingAndProbeReportsHaveTheExpectedLayout)
 {
     const QString avi = testenv::SharedMedia("avi_mp3");
