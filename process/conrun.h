@@ -21,7 +21,7 @@ namespace varnello {
 // The child that is running now. All fields are zero / -1 while no child runs.
 struct TCurrentChild {
     pid_t ProcessId = 0;
-    int InputWrite = -1;   // write end of the child's standard input, -1 when absent
+    int InputWrite = -1; // write end of the child's standard input, -1 when absent
 
     bool IsRunning() const { return ProcessId != 0; }
 };
@@ -39,15 +39,15 @@ public:
 // Program-wide process state: lives in the application context.
 struct TProcessState {
     TCurrentChild CurrentChild;
-    IConsoleLineHandler* LineHandler = nullptr;   // may be null
+    IConsoleLineHandler* LineHandler = nullptr; // may be null
 };
 
 // Outcome of one run. When the tool could not be started, Started is false and
 // SystemError / ErrorText carry the system's code and message (naming the path).
 struct TConsoleRunResult {
     bool Started = false;
-    quint32 ExitCode = 0;   // 259 when the child still ran 5 s after closing its output;
-                            // 128 + signal when a signal ended it
+    quint32 ExitCode = 0; // 259 when the child still ran 5 s after closing its output;
+                          // 128 + signal when a signal ended it
     int SystemError = 0;
     QString ErrorText;
 };
@@ -58,8 +58,7 @@ inline constexpr int kLineBufferSize = 20480;
 // Runs exePath with params. outputLog may be null. workDir empty: the program's
 // directory. showWindow is kept for the callers' sake (0 hidden, 5 shown).
 TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath, const QString& params,
-                                    QStringList* outputLog, const QString& workDir = QString(),
-                                    quint16 showWindow = 0);
+                                    QStringList* outputLog, const QString& workDir = QString(), quint16 showWindow = 0);
 
 // Sends one character (below 128) to the running child's standard input.
 bool WriteToChildInput(TProcessState& state, const QString& text);
