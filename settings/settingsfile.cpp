@@ -6,9 +6,10 @@
 #include "support/textutil.h"
 
 #include <QDir>
-
 #include <QFileInfo>
+
 #include <algorithm>
+#include <functional>
 
 namespace varnello {
 
