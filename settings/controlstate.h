@@ -22,6 +22,13 @@ struct TComboBoxState {
     int IndexOf(const QString& text) const { return int(Items.indexOf(text)); }
 };
 
+// An editable combo box: the text the user typed or picked and the items
+// its drop-down list offers.
+struct TEditComboBoxState {
+    QStringList Items;
+    QString Text;
+};
+
 // A position control with a range (track bar, up-down button): a position
 // outside the range is moved onto its nearest end.
 struct TRangeState {

@@ -177,7 +177,7 @@ QStringList ComboListItems(const TListFileRecs& list)
     return items;
 }
 
-void LoadComboList(TComboListState& box, const TListFileRecs& list)
+void LoadComboList(TEditComboBoxState& box, const TListFileRecs& list)
 {
     const QString remembered = box.Text;
     box.Items = ComboListItems(list);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/appparams.h"
+#include "settings/controlstate.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,13 +46,9 @@ bool SaveListFiles(TAppParams& ap);
 // The items of the output directory box: the active entries' paths.
 QStringList ComboListItems(const TListFileRecs& list);
 
-// The box after LoadComboList: its items and text (the text survives when it
-// was not empty).
-struct TComboListState {
-    QStringList Items;
-    QString Text;
-};
-void LoadComboList(TComboListState& box, const TListFileRecs& list);
+// Fills the box with the active entries; its text survives when it was not
+// empty.
+void LoadComboList(TEditComboBoxState& box, const TListFileRecs& list);
 
 // The list editor's rows.
 struct TListEditRow {

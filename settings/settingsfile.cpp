@@ -328,7 +328,7 @@ void LoadSettingsFromIni(const TIniFile& ini, TMainSettings& s, TAppParams& ap, 
         mode = mode > last ? last : mode;
         o.cbOutDirMode.SetItemIndex(mode < 0 ? 0 : mode);
     }
-    o.cbOutDir = ini.ReadString(kMain, "OutDir", o.cbOutDir);
+    o.cbOutDir.Text = ini.ReadString(kMain, "OutDir", o.cbOutDir.Text);
     o.chKeepDates = ini.ReadBool(kMain, "KeepFileDates", o.chKeepDates);
 
     ap.FileAnalysis = TextToFileAnalysis(ini.ReadString(kMain, "FileAnalysis", "FULL"));
@@ -394,7 +394,7 @@ void SaveSettingsToIni(TIniFile& ini, const TMainSettings& s, const TAppParams& 
     ini.WriteInteger(kMain, "cbOutputExists", o.cbOutputExists.ItemIndex);
     ini.WriteInteger(kMain, "cbAfterConversion", s.Encoder.cbAfterConversion.ItemIndex);
     ini.WriteString(kMain, "OutDirMode", OutDirModeToText(o.cbOutDirMode.ItemIndex));
-    ini.WriteString(kMain, "OutDir", o.cbOutDir);
+    ini.WriteString(kMain, "OutDir", o.cbOutDir.Text);
     ini.WriteBool(kMain, "KeepFileDates", o.chKeepDates);
     ini.WriteBool(kMain, "GridLines", l.GridLines);
     ini.WriteBool(kMain, "RowIndicator", l.RowIndicator);

@@ -46,7 +46,7 @@ struct TPanelStates {
 struct TOutputSettings {
     TComboBoxState cbOutputExists; // 0 rename, 1 overwrite, 2 skip
     TComboBoxState cbOutDirMode;   // same as input, desktop, music, documents, custom
-    QString cbOutDir;              // text of the editable custom directory box
+    TEditComboBoxState cbOutDir;   // the custom directory box: typed text, directory list
     bool chKeepDates = false;
 };
 

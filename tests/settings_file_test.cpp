@@ -189,7 +189,7 @@ TEST(SettingsFile, RoundTripOfEveryModel)
     s.Panels = {true, false, false, false, true, true};
     s.Output.cbOutputExists.SetItemIndex(2);
     s.Output.cbOutDirMode.SetItemIndex(4);
-    s.Output.cbOutDir = " /music/out dir ";
+    s.Output.cbOutDir.Text = " /music/out dir ";
     s.Output.chKeepDates = true;
     s.Encoder.cbAfterConversion.SetItemIndex(1);
     s.Tags.cbTagSettings.SetItemIndex(1);
@@ -246,7 +246,7 @@ TEST(SettingsFile, RoundTripOfEveryModel)
     EXPECT_TRUE(back.Panels.fpTagExpanded);
     EXPECT_EQ(back.Output.cbOutputExists.ItemIndex, 2);
     EXPECT_EQ(back.Output.cbOutDirMode.ItemIndex, 4);
-    EXPECT_EQ(back.Output.cbOutDir, "/music/out dir"); // INI values are trimmed
+    EXPECT_EQ(back.Output.cbOutDir.Text, "/music/out dir"); // INI values are trimmed
     EXPECT_TRUE(back.Output.chKeepDates);
     EXPECT_EQ(back.Encoder.cbAfterConversion.ItemIndex, 1);
     EXPECT_EQ(back.Tags.cbTagSettings.ItemIndex, 1);
@@ -396,14 +396,14 @@ TEST(SettingsFile, FixedAndCurrentDefaults)
     f.s.List.GridLines = false;
     f.s.Panels.RightPanelCollapsed = true;
     f.s.List.RowIndicator = false;
-    f.s.Output.cbOutDir = "/keep";
+    f.s.Output.cbOutDir.Text = "/keep";
     f.s.LastDir = "/previous";
     f.ap.StyleName = "Luna";
     f.Load("LastDir=/no/such/dir\r\nRowIndicator=2\r\n");
     EXPECT_TRUE(f.s.List.GridLines);              // default true
     EXPECT_FALSE(f.s.Panels.RightPanelCollapsed); // default false
     EXPECT_TRUE(f.s.List.RowIndicator);           // any non-zero integer
-    EXPECT_EQ(f.s.Output.cbOutDir, "/keep");      // current
+    EXPECT_EQ(f.s.Output.cbOutDir.Text, "/keep"); // current
     EXPECT_EQ(f.s.LastDir, "/previous");          // only existing directories
     EXPECT_EQ(f.ap.StyleName, "Luna");
     EXPECT_EQ(f.s.Output.cbOutputExists.ItemIndex, 0);

@@ -188,7 +188,7 @@ TEST(SettingsListFile, ComboList)
         const char* expectedText;
     } cases[] = {{"/typed", "/typed"}, {"", ""}};
     for (const Case& c : cases) {
-        TComboListState box{{"/old"}, c.text};
+        TEditComboBoxState box{{"/old"}, c.text};
         LoadComboList(box, list);
         EXPECT_EQ(box.Items, (QStringList{"/a", "/b"}));
         EXPECT_EQ(box.Text, c.expectedText);
