@@ -39,18 +39,22 @@
 #include <taglib/opusfile.h>
 #include <taglib/speexfile.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/tfilestream.h>
+#include <taglib/tiostream.h>
 #include <taglib/trueaudiofile.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace varnello {
 
@@ -126,7 +130,7 @@ QString SniffMime(const QByteArray& d)
 }
 
 // "n/m" as the ID3v2, APE and INFO track fields hold it.
-void SplitTrack(const QString& text, TagSet& s)
+void SplitTrack(const QString text, TagSet& s) // by value: text may be a field of s
 {
     const int slash = text.indexOf('/');
     s.values[fTrackNo] = (slash < 0 ? text : text.left(slash)).trimmed();
@@ -181,12 +185,165 @@ void InstallHandlers()
 
 // ---- opening a file --------------------------------------------------------
 
+// TagLib's own file stream ignores failed writes, so a save that ran out of
+// space would still report success. This stream works on a plain descriptor,
+// moves data in place chunk by chunk and remembers any failed read or write.
+class CheckedStream : public TagLib::IOStream {
+public:
+    CheckedStream(const QString& path, bool readOnly) : name_(QFile::encodeName(path)), readOnly_(readOnly)
+    {
+        fd_ = ::open(name_.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    }
+    ~CheckedStream() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CheckedStream(const CheckedStream&) = delete;
+    CheckedStream& operator=(const CheckedStream&) = delete;
+
+    bool failed() const { return failed_; }
+    bool sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+    TagLib::FileName name() const override { return name_.constData(); }
+    bool readOnly() const override { return readOnly_; }
+    bool isOpen() const override { return fd_ >= 0; }
+    long tell() const override { return pos_; }
+
+    long length() override
+    {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+            failed_ = true;
+            return 0;
+        }
+        return long(st.st_size);
+    }
+
+    void seek(long offset, Position p = Beginning) override
+    {
+        const long base = p == Beginning ? 0 : p == Current ? pos_ : length();
+        if (base + offset >= 0)
+            pos_ = base + offset;
+    }
+
+    ByteVector readBlock(unsigned long count) override
+    {
+        const long size = length();
+        if (!isOpen() || count == 0 || pos_ >= size)
+            return ByteVector();
+        count = std::min<unsigned long>(count, static_cast<unsigned long>(size - pos_));
+        ByteVector block(static_cast<unsigned int>(count));
+        const long got = readAt(pos_, block.data(), long(count));
+        block.resize(static_cast<unsigned int>(got));
+        pos_ += got;
+        return block;
+    }
+
+    void writeBlock(const ByteVector& data) override
+    {
+        if (writeAt(pos_, data.data(), long(data.size())))
+            pos_ += long(data.size());
+    }
+
+    void insert(const ByteVector& data, unsigned long start, unsigned long replace) override
+    {
+        const long size = length();
+        const long delta = long(data.size()) - long(replace);
+        if (delta != 0)
+            moveTail(long(start + replace), size, delta);
+        if (delta < 0)
+            truncate(size + delta);
+        pos_ = long(start);
+        writeBlock(data);
+    }
+
+    void removeBlock(unsigned long start, unsigned long count) override
+    {
+        const long size = length();
+        moveTail(long(start + count), size, -long(count));
+        truncate(size - long(count));
+    }
+
+    void truncate(long newLength) override
+    {
+        if (readOnly_ || fd_ < 0 || ::ftruncate(fd_, newLength) != 0)
+            failed_ = true;
+    }
+
+private:
+    long readAt(long offset, char* into, long count)
+    {
+        long done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(fd_, into + done, size_t(count - done), offset + done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failed_ = true;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
+
+    bool writeAt(long offset, const char* from, long count)
+    {
+        if (readOnly_ || fd_ < 0) {
+            failed_ = true;
+            return false;
+        }
+        long done = 0;
+        while (done < count) {
+            const ssize_t n = ::pwrite(fd_, from + done, size_t(count - done), offset + done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed_ = true;
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    // Moves the bytes [from, end) by delta: towards the end starting with the
+    // last chunk, towards the start beginning with the first, so nothing is
+    // overwritten before it has been moved.
+    void moveTail(long from, long end, long delta)
+    {
+        constexpr long kChunk = 1 << 16;
+        std::vector<char> buffer(kChunk);
+        if (delta > 0) {
+            for (long pos = end; pos > from && !failed_;) {
+                const long n = std::min(kChunk, pos - from);
+                pos -= n;
+                if (readAt(pos, buffer.data(), n) != n || !writeAt(pos + delta, buffer.data(), n))
+                    failed_ = true;
+            }
+        } else if (delta < 0) {
+            for (long pos = from; pos < end && !failed_; pos += kChunk) {
+                const long n = std::min(kChunk, end - pos);
+                if (readAt(pos, buffer.data(), n) != n || !writeAt(pos + delta, buffer.data(), n))
+                    failed_ = true;
+            }
+        }
+    }
+
+    QByteArray name_;
+    bool readOnly_;
+    int fd_ = -1;
+    long pos_ = 0;
+    bool failed_ = false;
+};
+
 class OpenFile {
 public:
     OpenFile(const QString& path, bool readOnly)
     {
         InstallHandlers();
-        stream_ = std::make_unique<TagLib::FileStream>(QFile::encodeName(path).constData(), readOnly);
+        stream_ = std::make_unique<CheckedStream>(path, readOnly);
         if (stream_->isOpen())
             ref_ = std::make_unique<TagLib::FileRef>(stream_.get(), false);
     }
@@ -196,9 +353,16 @@ public:
             return nullptr;
         return ref_->file();
     }
+    // Closes the file; true when every read and write went through and the
+    // data reached the disk.
+    bool finish()
+    {
+        ref_.reset();
+        return !stream_->failed() && stream_->sync();
+    }
 
 private:
-    std::unique_ptr<TagLib::FileStream> stream_; // declared first: outlives the file that reads it
+    std::unique_ptr<CheckedStream> stream_; // declared first: outlives the file that reads it
     std::unique_ptr<TagLib::FileRef> ref_;
 };
 
@@ -347,6 +511,26 @@ void SetId3Text(TagLib::ID3v2::Tag* t, const char* id, const QString& value)
     t->addFrame(frame);
 }
 
+// The TXXX frames that hold a comment under the description "comment".
+QList<TagLib::ID3v2::UserTextIdentificationFrame*> UserCommentFrames(TagLib::ID3v2::Tag* t)
+{
+    QList<TagLib::ID3v2::UserTextIdentificationFrame*> found;
+    for (auto* frame : t->frameList("TXXX")) {
+        auto* user = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
+        if (user && user->description().upper() == "COMMENT")
+            found.append(user);
+    }
+    return found;
+}
+
+String UserComment(TagLib::ID3v2::Tag* t)
+{
+    const auto frames = UserCommentFrames(t);
+    if (frames.isEmpty() || frames.front()->fieldList().size() < 2)
+        return String();
+    return frames.front()->fieldList()[1];
+}
+
 void ReadId3v2(TagLib::ID3v2::Tag* t, TagSet& s)
 {
     s.values[fArtist] = Id3Text(t, "TPE1");
@@ -355,6 +539,8 @@ void ReadId3v2(TagLib::ID3v2::Tag* t, TagSet& s)
     s.values[fGenre] = FromT(t->genre()); // resolves "(17)"-style references
     s.values[fYear] = Id3Text(t, "TDRC"); // TYER of ID3v2.3 is read as TDRC
     s.values[fComment] = FromT(t->comment());
+    if (s.values[fComment].isEmpty()) // ffmpeg writes the comment as TXXX "comment"
+        s.values[fComment] = FromT(UserComment(t));
     SplitTrack(Id3Text(t, "TRCK"), s);
     s.values[fEncodedBy] = Id3Text(t, "TENC");
     s.values[fSettings] = Id3Text(t, "TSSE");
@@ -389,6 +575,8 @@ void WriteId3v2(TagLib::ID3v2::Tag* t, const TagSet& s)
         if (c && c->description().isEmpty())
             t->removeFrame(c);
     }
+    for (auto* user : UserCommentFrames(t))
+        t->removeFrame(user);
     if (!s.values[fComment].isEmpty()) {
         auto* c = new TagLib::ID3v2::CommentsFrame(String::UTF8);
         c->setLanguage("eng");
@@ -434,8 +622,20 @@ void WriteId3v1(TagLib::ID3v1::Tag* t, const TagSet& s)
 
 // ---- APEv2: items by key (keys are case-insensitive) ------------------------
 
-const char* const kApeKeys[kFields] = {"Artist",  "Album", "Title", "Genre",     "Year",
-                                       "Comment", "Track", "",      "EncodedBy", "EncoderSettings"};
+// The first key is written; the others (as ffmpeg names them) are read too
+// and cleared on writing so that no stale duplicate remains.
+const QList<QList<const char*>> kApeKeys = {
+    {"Artist"},
+    {"Album"},
+    {"Title"},
+    {"Genre"},
+    {"Year", "Date"},
+    {"Comment"},
+    {"Track"},
+    {},
+    {"EncodedBy", "Encoded_By", "Encoded By"},
+    {"EncoderSettings"},
+};
 
 QString ApeText(TagLib::APE::Tag* t, const String& key)
 {
@@ -448,10 +648,13 @@ QString ApeText(TagLib::APE::Tag* t, const String& key)
 
 void ReadApe(TagLib::APE::Tag* t, TagSet& s)
 {
-    for (int i = 0; i < kFields; ++i)
-        if (i != fTrackNo && i != fTrackCount)
-            s.values[i] = ApeText(t, kApeKeys[i]);
-    SplitTrack(ApeText(t, "Track"), s);
+    for (int i = 0; i < kFields; ++i) {
+        for (const char* key : kApeKeys[i]) {
+            if (s.values[i].isEmpty())
+                s.values[i] = ApeText(t, key);
+        }
+    }
+    SplitTrack(s.values[fTrackNo], s);
     for (const auto& [key, item] : t->itemListMap()) {
         if (item.type() != TagLib::APE::Item::Binary || !key.startsWith("COVER ART"))
             continue;
@@ -473,9 +676,10 @@ void WriteApe(TagLib::APE::Tag* t, const TagSet& s)
         if (i == fTrackCount)
             continue;
         const QString value = i == fTrackNo ? JoinTrack(s) : s.values[i];
-        t->removeItem(kApeKeys[i]);
+        for (const char* key : kApeKeys[i])
+            t->removeItem(key);
         if (!value.isEmpty())
-            t->addValue(kApeKeys[i], ToT(value), true);
+            t->addValue(kApeKeys[i].front(), ToT(value), true);
     }
     QList<String> covers;
     for (const auto& [key, item] : t->itemListMap())
@@ -502,7 +706,7 @@ const QList<QList<const char*>> kXiphKeys = {
     {"COMMENT", "DESCRIPTION"},
     {"TRACKNUMBER"},
     {"TRACKTOTAL", "TOTALTRACKS"},
-    {"ENCODEDBY", "ENCODED-BY"},
+    {"ENCODEDBY", "ENCODED-BY", "ENCODED_BY"},
     {"ENCODING", "ENCODERSETTINGS"},
 };
 
@@ -649,16 +853,13 @@ void WriteInfo(TagLib::RIFF::Info::Tag* t, const TagSet& s)
 
 // ---- ASF attributes (WMA) ---------------------------------------------------
 
-const char* const kAsfNames[kFields] = {"",
-                                        "WM/AlbumTitle",
-                                        "",
-                                        "WM/Genre",
-                                        "WM/Year",
-                                        "",
-                                        "WM/TrackNumber",
-                                        "TotalTracks",
-                                        "WM/EncodedBy",
-                                        "WM/EncodingSettings"};
+// Attribute names; the first is written, the others (ffmpeg's names) are read
+// too and cleared on writing. Artist, title and comment live in the content
+// description as well, which is read first.
+const QList<QList<const char*>> kAsfNames = {
+    {"Author"},      {"WM/AlbumTitle"},  {"Title", "title"}, {"WM/Genre"},     {"WM/Year", "date"},
+    {"Description"}, {"WM/TrackNumber"}, {"TotalTracks"},    {"WM/EncodedBy"}, {"WM/EncodingSettings"},
+};
 
 QString AsfText(TagLib::ASF::Tag* t, const char* name)
 {
@@ -685,9 +886,13 @@ void ReadAsf(TagLib::ASF::Tag* t, TagSet& s)
     s.values[fArtist] = FromT(t->artist());
     s.values[fTitle] = FromT(t->title());
     s.values[fComment] = FromT(t->comment());
-    for (int i = 0; i < kFields; ++i)
-        if (*kAsfNames[i])
-            s.values[i] = AsfText(t, kAsfNames[i]);
+    for (int i = 0; i < kFields; ++i) {
+        for (const char* name : kAsfNames[i]) {
+            if (s.values[i].isEmpty())
+                s.values[i] = AsfText(t, name);
+        }
+    }
+    SplitTrack(s.values[fTrackNo], s);
     for (const auto& a : t->attribute("WM/Picture")) {
         const TagLib::ASF::Picture p = a.toPicture();
         if (p.isValid())
@@ -701,11 +906,11 @@ void WriteAsf(TagLib::ASF::Tag* t, const TagSet& s)
     t->setTitle(ToT(s.values[fTitle]));
     t->setComment(ToT(s.values[fComment]));
     for (int i = 0; i < kFields; ++i) {
-        if (!*kAsfNames[i])
-            continue;
-        t->removeItem(kAsfNames[i]);
-        if (!s.values[i].isEmpty())
-            t->setAttribute(kAsfNames[i], TagLib::ASF::Attribute(ToT(s.values[i])));
+        for (const char* name : kAsfNames[i])
+            t->removeItem(name);
+        const bool inDescription = i == fArtist || i == fTitle || i == fComment;
+        if (!inDescription && !s.values[i].isEmpty())
+            t->setAttribute(kAsfNames[i].front(), TagLib::ASF::Attribute(ToT(s.values[i])));
     }
     t->removeItem("WM/Picture");
     for (const Picture& p : s.pictures) {
@@ -945,8 +1150,12 @@ bool LoadTagSet(const QString& path, TagSet& set)
 
 bool IsWritableFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    // A file without any write permission counts as read-only even for the
+    // superuser, whom access() would let through.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 &&
+           ::access(name.constData(), W_OK) == 0;
 }
 
 bool CopyContents(const QString& from, QFile& to)
@@ -959,16 +1168,6 @@ bool CopyContents(const QString& from, QFile& to)
         if (to.write(chunk) != chunk.size())
             return false;
     return src.error() == QFileDevice::NoError && to.flush();
-}
-
-bool SyncFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // Runs edit on a copy of the file (in the same folder, same extension so
@@ -992,11 +1191,20 @@ bool EditSafely(const QString& path, const std::function<bool(TagLib::File*)>& e
         OpenFile open(copyPath, false);
         TagLib::File* f = open.file();
         ok = f && !f->readOnly() && edit(f);
+        ok = open.finish() && ok;
     }
-    if (!ok || !SyncFile(copyPath))
+    if (!ok)
         return false;
-    QFile::setPermissions(copyPath, QFile::permissions(target));
-    if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(target).constData()) != 0)
+    // The copy takes the original's place, so it takes its mode and owner too.
+    const QByteArray copyName = QFile::encodeName(copyPath);
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat st {};
+    if (::stat(targetName.constData(), &st) != 0 || ::chmod(copyName.constData(), st.st_mode & 07777) != 0)
+        return false;
+    if (::chown(copyName.constData(), st.st_uid, st.st_gid) != 0) {
+        // Only the superuser may give a file away; anyone else keeps their own.
+    }
+    if (::rename(copyName.constData(), targetName.constData()) != 0)
         return false;
     copy.setAutoRemove(false);
     return true;
