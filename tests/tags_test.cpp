@@ -295,6 +295,8 @@ TEST(TagsWrite, RoundTripPerKind)
         {"wav automatic", "c.wav", plain, ttAutomatic, kUnicode, kUnicode, {{"ID3v2", true}, {"INAM", true}}},
         {"wma", "a.wma", plain, ttWMA, kUnicode, kUnicode, {}},
         {"wavpack APEv2", "a.wv", plain, ttAPEv2, kUnicode, kUnicode, {{"APETAGEX", true}}},
+        {"aiff", "a.aiff", plain, ttAutomatic, kUnicode, kUnicode, {{"ID3v2", true}}},
+        {"true audio", "a.tta", plain, ttAutomatic, kUnicode, kUnicode, {{"ID3v2", true}, {"ID3v1", false}}},
     };
     testenv::TempDir dir;
     for (const Case& c : cases) {
