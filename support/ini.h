@@ -1,22 +1,24 @@
 // INI text files: the one format of everything the program persists
 // (settings, profiles, list files, language files, tool descriptors).
 //
-// Reading: lines are trimmed; lines starting with ";" are comments; "[name]"
-// opens a section; "key=value" splits at the first "="; section and key names
-// compare case-insensitively; the first occurrence of a key in a section
-// counts. A byte-order mark selects UTF-8 or UTF-16 (LE/BE); without one the
-// text is UTF-8.
+// Reading: lines are trimmed; empty lines and lines starting with ";" are
+// skipped; "[name]" opens a section; any other line splits at its first "="
+// into key and value, both trimmed. Section and key names compare without
+// regard to letter case; the first occurrence of a key in a section counts
+// (a section that appears twice is searched in file order). A byte-order mark
+// selects UTF-8 or UTF-16 (LE/BE); without one the text is UTF-8.
 //
 // Writing keeps the document's lines: setting a key replaces the value of its
-// existing line (the first occurrence), or appends the key to its section
-// (creating the section at the end when needed). Every other line, comment and
-// key stays as it was. Save() is atomic: a temporary file in the same folder
-// is written, flushed and renamed over the target, so a crash or a full disk
-// never leaves a half-written file, and a failed save leaves the old file as
-// it was. Files are written as UTF-8 without BOM.
+// line (the first occurrence), or adds the key after the last entry of its
+// section (creating the section at the end when needed). Every other line,
+// comment and key stays as it was. SaveToFile() is atomic: a temporary file
+// in the same folder is written and renamed over the target, so a crash or a
+// full disk never leaves a half-written file, and a failed save leaves the old
+// file as it was. Files are written as UTF-8 without BOM.
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -30,43 +32,40 @@ public:
     TIniFile() = default;
 
     // Reads a file; false (and an empty document) when it cannot be read.
-    // A missing file is not an error for callers that create it: they check
-    // the result only when they need the content.
     bool LoadFromFile(const QString& fileName);
-    void LoadFromBytes(const QByteArray& bytes);   // BOM-aware decoding
+    void LoadFromBytes(const QByteArray& bytes); // BOM-aware decoding
     void LoadFromText(const QString& text);
-    // Atomic save as UTF-8 without BOM, lines joined by lineBreak.
+    void Clear();
+    // Atomic save as UTF-8 without BOM, every line ended by lineBreak.
     bool SaveToFile(const QString& fileName, const QString& lineBreak = QStringLiteral("\r\n")) const;
     QString ToText(const QString& lineBreak = QStringLiteral("\r\n")) const;
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
-    QStringList Sections() const;                      // in file order, as written
-    QStringList Keys(const QString& section) const;    // first occurrences, in file order
-    // Every line of a section that is neither blank nor a comment, trimmed.
+    QStringList Sections() const;                   // each name once, in file order, as written
+    QStringList Keys(const QString& section) const; // first occurrences, in file order, as written
+    // Every line of a section (all its occurrences) that is neither blank nor a comment, trimmed.
     QStringList SectionLines(const QString& section) const;
 
-    // The raw value (text after the first "=", trimmed), if the key exists.
+    // The value (text after the first "=", trimmed), if the key exists.
     std::optional<QString> Value(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
 
-    // Writing: replace or append, see the header comment.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, qint64 value);
-    void WriteBool(const QString& section, const QString& key, bool value);   // "1" / "0"
+    void WriteBool(const QString& section, const QString& key, bool value); // "1" / "0"
     void DeleteKey(const QString& section, const QString& key);
     void EraseSection(const QString& section);
 
     // The value rules shared by every reader of persisted settings:
     //  - a missing key keeps `current`;
-    //  - a present key whose text is malformed gives `fallback`;
-    //  - integers accept an optional sign and decimal digits, or hexadecimal
-    //    after "0x" / "$";
+    //  - a present key whose text is malformed (or out of range) gives `fallback`;
+    //  - integers: optional sign and decimal digits, or hexadecimal after "0x", "x" or "$";
     //  - Booleans: any integer that is not 0 is true, 0 is false.
     int ReadInteger(const QString& section, const QString& key, int current, int fallback) const;
     qint64 ReadInt64(const QString& section, const QString& key, qint64 current, qint64 fallback) const;
     bool ReadBool(const QString& section, const QString& key, bool current, bool fallback) const;
-    // Convenience forms where the current value is also the default.
+    // Forms where the current value is also the default.
     int ReadInteger(const QString& section, const QString& key, int current) const
     {
         return ReadInteger(section, key, current, current);
@@ -77,21 +76,41 @@ public:
     }
 
 private:
-    std::vector<QString> lines_;   // the lines as they stand in the file (untrimmed)
-    int FindSection(const QString& section) const;                 // line index of "[section]" or -1
-    int FindKey(const QString& section, const QString& key) const; // line index or -1
+    // One occurrence of "[name]" and the lines up to the next section header.
+    // The block before the first header has no name and is never searched.
+    struct Block {
+        QString name;               // as written, trimmed
+        QString header;             // the header line as it stands ("" for the leading block)
+        std::vector<QString> lines; // the lines as they stand in the file (untrimmed)
+        QHash<QString, int> keys;   // folded key -> index of its first line in `lines`
+    };
+    std::vector<Block> blocks_;
+    QHash<QString, std::vector<int>> sectionIndex_; // folded name -> block indexes in file order
+
+    void AddLine(const QString& line);
+    void IndexKeyLine(Block& block, int lineIndex);
+    void RebuildIndex();
+    // Block index and line index of a key's first occurrence, or {-1, -1}.
+    std::pair<int, int> Find(const QString& section, const QString& key) const;
 };
 
 // Integer parsing with the persisted-value rules above; nullopt when malformed
 // or outside the 64-bit range.
 std::optional<qint64> ParseIniInteger(const QString& text);
 
-// Decodes file bytes: a BOM selects UTF-8, UTF-16LE or UTF-16BE, else UTF-8.
+// Removes every character at or below the blank from both ends (TrimText).
+QString TrimControl(const QString& text);
+
+// Decodes file bytes: a BOM selects UTF-8, UTF-16LE or UTF-16BE, else UTF-8
+// (invalid sequences become replacement characters).
 QString DecodeTextWithBom(const QByteArray& bytes);
 
+// Splits text into lines at CR LF, LF or a lone CR. A trailing line break
+// does not add an empty last line.
+QStringList SplitTextLines(const QString& text);
+
 // Writes bytes to fileName atomically (temporary file in the same folder,
-// flushed, then renamed). On failure the old file is untouched and false is
-// returned.
+// then a rename). On failure the old file is untouched and false is returned.
 bool WriteFileAtomic(const QString& fileName, const QByteArray& bytes);
 
 } // namespace varnello
