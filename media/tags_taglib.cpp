@@ -6,6 +6,8 @@
 // original only after TagLib reported success.
 #include "media/tags.h"
 
+#include "support/fileutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1281,9 +1283,8 @@ bool RemoveTags(const QString& FileName, TTagType TagType)
     // Tag removal may leave an empty "<name>.tmp" behind; a non-empty one is
     // somebody's data and stays.
     const QString leftover = info.absolutePath() + "/" + info.completeBaseName() + ".tmp";
-    const QFileInfo tmp(leftover);
-    if (tmp.isFile() && tmp.size() == 0)
-        QFile::remove(leftover);
+    if (QFileInfo(leftover).isFile() && GetFileSizeSafe(leftover) == 0)
+        ForceDeleteFile(leftover);
     return ok;
 }
 
