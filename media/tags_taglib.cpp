@@ -28,6 +28,7 @@
 #include <taglib/flacpicture.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
@@ -103,7 +104,7 @@ String ToT(const QString& s)
 }
 QString FromT(const String& s)
 {
-    return QString::fromStdString(s.to8Bit(true)).trimmed();
+    return QString::fromStdString(s.to8Bit(true));
 }
 ByteVector ToBV(const QByteArray& b)
 {
@@ -346,8 +347,14 @@ public:
     {
         InstallHandlers();
         stream_ = std::make_unique<CheckedStream>(path, readOnly);
-        if (stream_->isOpen())
-            ref_ = std::make_unique<TagLib::FileRef>(stream_.get(), false);
+        if (!stream_->isOpen())
+            return;
+        ref_ = std::make_unique<TagLib::FileRef>(stream_.get(), false);
+        // Raw AAC (ADTS) is read by TagLib's MPEG file, but FileRef does not
+        // pick it by its extension. Copied AAC streams end up in such files.
+        if (ref_->isNull() && QFileInfo(path).suffix().compare("aac", Qt::CaseInsensitive) == 0)
+            ref_ = std::make_unique<TagLib::FileRef>(
+                new TagLib::MPEG::File(stream_.get(), TagLib::ID3v2::FrameFactory::instance(), false));
     }
     TagLib::File* file() const
     {
@@ -571,7 +578,8 @@ void WriteId3v2(TagLib::ID3v2::Tag* t, const TagSet& s)
 
     // The comment is the COMM frame without a description; described ones
     // (players' private data) stay.
-    const TagLib::ID3v2::FrameList comments = t->frameList("COMM");
+    const auto& commList = t->frameList("COMM");
+    const std::vector<TagLib::ID3v2::Frame*> comments(commList.begin(), commList.end());
     for (auto* frame : comments) {
         auto* c = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame);
         if (c && c->description().isEmpty())
@@ -1077,7 +1085,10 @@ bool StripKinds(TagLib::File* f, const QList<TTagType>& kinds, bool everything)
         return true;
     }
     if (auto* a = As<TagLib::RIFF::AIFF::File>(f)) {
-        const TagLib::ID3v2::FrameList frames = a->tag()->frameList();
+        // Copy the pointers, not the list: the tag's own list owns its frames,
+        // and a shared copy of it would delete them a second time.
+        const auto& owned = a->tag()->frameList();
+        const std::vector<TagLib::ID3v2::Frame*> frames(owned.begin(), owned.end());
         for (auto* frame : frames)
             a->tag()->removeFrame(frame);
         return a->save();

@@ -296,6 +296,7 @@ TEST(TagsWrite, RoundTripPerKind)
         {"wma", "a.wma", plain, ttWMA, kUnicode, kUnicode, {}},
         {"wavpack APEv2", "a.wv", plain, ttAPEv2, kUnicode, kUnicode, {{"APETAGEX", true}}},
         {"aiff", "a.aiff", plain, ttAutomatic, kUnicode, kUnicode, {{"ID3v2", true}}},
+        {"aac ADTS APEv2", "a.aac", plain, ttAPEv2, kUnicode, kUnicode, {{"APETAGEX", true}, {"ID3v2", false}}},
         {"true audio", "a.tta", plain, ttAutomatic, kUnicode, kUnicode, {{"ID3v2", true}, {"ID3v1", false}}},
     };
     testenv::TempDir dir;
@@ -460,6 +461,7 @@ TEST(TagsRemove, PerKind)
         {"wav", "a.wav", kFfmpegMeta, ttAutomatic, false, false, ""},
         {"wma", "a.wma", kFfmpegMeta, ttAutomatic, false, false, ""},
         {"wavpack", "a.wv", kFfmpegMeta, ttAPEv2, false, false, ""},
+        {"aiff", "a.aiff", kFfmpegMeta + QStringList{"-write_id3v2", "1"}, ttAutomatic, false, false, ""},
     };
     testenv::TempDir dir;
     for (const Case& c : cases) {
