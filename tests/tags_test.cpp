@@ -241,73 +241,49 @@ TEST(TagsWrite, RoundTripPerKind)
     struct Case {
         const char* name;
         QString file;
-        QStringList args;
         TTagType kind;
-        TTagRec written;
-        TTagRec readBack;
+        const TTagRec& rec;
         // Byte strings that must (not) be in the file; "ID3v1" and "ID3v2" stand for those tags.
         QList<QPair<QByteArray, bool>> markers;
         bool probeReadsIt = true; // ffmpeg does not read APEv2 in MP3
     };
-    TTagRec latin1Back = kLatin1;
-    TTagRec unicodeNoTotal = kUnicode; // formats without a separate track count keep n/m together
-    const QStringList bare = {"-id3v2_version", "0", "-fflags", "+bitexact"};
-    const QStringList plain = {"-fflags", "+bitexact"};
+    const QPair<QByteArray, bool> id3v1 = {"ID3v1", true}, noId3v1 = {"ID3v1", false};
+    const QPair<QByteArray, bool> id3v2 = {"ID3v2", true}, noId3v2 = {"ID3v2", false};
+    const QPair<QByteArray, bool> ape = {"APETAGEX", true}, noApe = {"APETAGEX", false};
     const QList<Case> cases = {
-        {"mp3 ID3v2",
-         "a.mp3",
-         bare,
-         ttID3v2,
-         kUnicode,
-         kUnicode,
-         {{"ID3v2", true}, {"ID3v1", false}, {"APETAGEX", false}}},
-        {"mp3 ID3v1",
-         "b.mp3",
-         bare,
-         ttID3v1,
-         kLatin1,
-         latin1Back,
-         {{"ID3v1", true}, {"ID3v2", false}, {"APETAGEX", false}}},
-        {"mp3 automatic",
-         "c.mp3",
-         bare,
-         ttAutomatic,
-         kUnicode,
-         kUnicode,
-         {{"ID3v1", true}, {"ID3v2", true}, {"APETAGEX", false}}},
-        {"mp3 APEv2",
-         "d.mp3",
-         bare,
-         ttAPEv2,
-         kUnicode,
-         kUnicode,
-         {{"APETAGEX", true}, {"ID3v2", false}, {"ID3v1", false}},
-         false},
-        {"mp3 with an awkward name", "Bänd – 東京 $`'\" -x.mp3", bare, ttAutomatic, kUnicode, kUnicode, {}},
-        {"m4a MP4", "a.m4a", plain, ttMP4, kUnicode, kUnicode, {{"\xa9nam", true}}},
-        {"m4a automatic", "b.m4a", plain, ttAutomatic, kUnicode, kUnicode, {{"\xa9nam", true}}},
-        {"flac", "a.flac", plain, ttFlac, kUnicode, kUnicode, {{"TITLE=", true}}},
-        {"flac automatic", "b.flac", plain, ttAutomatic, kUnicode, kUnicode, {{"TITLE=", true}}},
-        {"ogg vorbis", "a.ogg", plain, ttOpusVorbis, kUnicode, kUnicode, {{"TITLE=", true}}},
-        {"opus", "a.opus", plain, ttOpusVorbis, kUnicode, kUnicode, {{"TITLE=", true}}},
-        {"wav INFO", "a.wav", plain, ttWAV, kUnicode, kUnicode, {{"INAM", true}, {"ID3v2", false}}},
-        {"wav ID3v2", "b.wav", plain, ttID3v2, kUnicode, kUnicode, {{"ID3v2", true}, {"INAM", false}}},
-        {"wav automatic", "c.wav", plain, ttAutomatic, kUnicode, kUnicode, {{"ID3v2", true}, {"INAM", true}}},
-        {"wma", "a.wma", plain, ttWMA, kUnicode, kUnicode, {}},
-        {"wavpack APEv2", "a.wv", plain, ttAPEv2, kUnicode, kUnicode, {{"APETAGEX", true}}},
-        {"aiff", "a.aiff", plain, ttAutomatic, kUnicode, kUnicode, {{"ID3v2", true}}},
-        {"aac ADTS APEv2", "a.aac", plain, ttAPEv2, kUnicode, kUnicode, {{"APETAGEX", true}, {"ID3v2", false}}},
-        {"true audio", "a.tta", plain, ttAutomatic, kUnicode, kUnicode, {{"ID3v2", true}, {"ID3v1", false}}},
+        {"mp3 ID3v2", "a.mp3", ttID3v2, kUnicode, {id3v2, noId3v1, noApe}},
+        {"mp3 ID3v1", "b.mp3", ttID3v1, kLatin1, {id3v1, noId3v2, noApe}},
+        {"mp3 automatic", "c.mp3", ttAutomatic, kUnicode, {id3v1, id3v2, noApe}},
+        {"mp3 APEv2", "d.mp3", ttAPEv2, kUnicode, {ape, noId3v1, noId3v2}, false},
+        {"mp3 with an awkward name", "Bänd – 東京 $`'\" -x.mp3", ttAutomatic, kUnicode, {}},
+        {"m4a MP4", "a.m4a", ttMP4, kUnicode, {{"\xa9nam", true}}},
+        {"m4a automatic", "b.m4a", ttAutomatic, kUnicode, {{"\xa9nam", true}}},
+        {"flac", "a.flac", ttFlac, kUnicode, {{"TITLE=", true}}},
+        {"flac automatic", "b.flac", ttAutomatic, kUnicode, {{"TITLE=", true}}},
+        {"ogg vorbis", "a.ogg", ttOpusVorbis, kUnicode, {{"TITLE=", true}}},
+        {"opus", "a.opus", ttOpusVorbis, kUnicode, {{"TITLE=", true}}},
+        {"wav INFO", "a.wav", ttWAV, kUnicode, {{"INAM", true}, noId3v2}},
+        {"wav ID3v2", "b.wav", ttID3v2, kUnicode, {id3v2, {"INAM", false}}},
+        {"wav automatic", "c.wav", ttAutomatic, kUnicode, {id3v2, {"INAM", true}}},
+        {"wma", "a.wma", ttWMA, kUnicode, {}},
+        {"wavpack APEv2", "a.wv", ttAPEv2, kUnicode, {ape}},
+        {"aiff", "a.aiff", ttAutomatic, kUnicode, {id3v2}},
+        {"aac ADTS APEv2", "a.aac", ttAPEv2, kUnicode, {ape, noId3v2}},
+        {"true audio", "a.tta", ttAutomatic, kUnicode, {id3v2, noId3v1}},
     };
     testenv::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = Tone(dir, c.file, c.args);
+        // No tag to begin with (an MP3 would otherwise carry ffmpeg's ID3v2).
+        const QStringList untagged = c.file.endsWith(".mp3")
+                                         ? QStringList{"-id3v2_version", "0", "-fflags", "+bitexact"}
+                                         : QStringList{"-fflags", "+bitexact"};
+        const QString path = Tone(dir, c.file, untagged);
         ASSERT_FALSE(path.isEmpty());
-        ASSERT_TRUE(WriteTags(path, c.written, c.kind));
+        ASSERT_TRUE(WriteTags(path, c.rec, c.kind));
         TTagRec got;
         ReadTags(path, got);
-        ExpectFields(got, c.readBack, c.name);
+        ExpectFields(got, c.rec, c.name);
 
         const QByteArray bytes = Bytes(path);
         for (const auto& [marker, present] : c.markers) {
@@ -318,7 +294,7 @@ TEST(TagsWrite, RoundTripPerKind)
         }
         // ffprobe reads the same title and the audio is untouched.
         if (c.probeReadsIt) {
-            EXPECT_EQ(ProbeTags(path).value("title").toStdString(), c.readBack.Title.toStdString());
+            EXPECT_EQ(ProbeTags(path).value("title").toStdString(), c.rec.Title.toStdString());
         }
         EXPECT_NEAR(ProbeDuration(path), 1.0, 0.1);
     }
