@@ -14,27 +14,7 @@ namespace {
 
 const char* kVer = "N-90709-ga56580b117";
 
-// Sets an environment variable for one scope and restores it afterwards.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
+using testenv::EnvGuard;
 
 TEST(AppParamsTest, InitAppParamsDefaults)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,6 +38,28 @@ bool MakeMedia(const QString& out, const QStringList& args);
 // "mkv_chapters" (6 s, three chapters), "mp4_two_audio" (AAC + AC-3, language tags),
 // "no_audio" (video only).
 QString SharedMedia(const QString& key);
+
+// Sets an environment variable for one scope and restores it afterwards.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
 
 // Writes an executable shell script (a fake tool) and returns its path.
 QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body);
