@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <clocale>
 #include <dlfcn.h>
+#include <locale.h>
 
 #include <limits>
 #include <mutex>
@@ -243,6 +245,34 @@ private:
     void* handle_;
 };
 
+// The library turns wide file names into bytes with the C library's
+// multibyte conversion, which follows LC_CTYPE. Under the "C" locale (a bare
+// environment, a service, a script) any non-ASCII name would be lost, while
+// Linux file names are UTF-8 to the rest of the program. So the library works
+// under a UTF-8 character type on this thread while it reads a file.
+class TUtf8CTypeScope {
+public:
+    TUtf8CTypeScope()
+    {
+        utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8_)
+            previous_ = uselocale(utf8_);
+    }
+    ~TUtf8CTypeScope()
+    {
+        if (utf8_) {
+            uselocale(previous_);
+            freelocale(utf8_);
+        }
+    }
+    TUtf8CTypeScope(const TUtf8CTypeScope&) = delete;
+    TUtf8CTypeScope& operator=(const TUtf8CTypeScope&) = delete;
+
+private:
+    locale_t utf8_ = static_cast<locale_t>(nullptr);
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
 } // namespace
 
 bool LoadMediaInfoLibrary(const QString& DllPath)
@@ -344,6 +374,7 @@ void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileIn
     if (!api.MediaInfo_New || !api.MediaInfo_Open || !api.MediaInfo_Get || !api.MediaInfo_Close ||
         !api.MediaInfo_Delete)
         return;
+    TUtf8CTypeScope utf8Names;
     void* handle = api.MediaInfo_New();
     if (!handle)
         return;
