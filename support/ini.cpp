@@ -1,5 +1,7 @@
 #include "support/ini.h"
 
+#include "support/textutil.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -64,13 +66,7 @@ bool IsContentLine(const QString& trimmed)
 
 QString TrimControl(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+    return TrimText(text);
 }
 
 QString DecodeTextWithBom(const QByteArray& bytes)

@@ -98,7 +98,7 @@ private:
 // or outside the 64-bit range.
 std::optional<qint64> ParseIniInteger(const QString& text);
 
-// Removes every character at or below the blank from both ends.
+// Removes every character at or below the blank from both ends (TrimText).
 QString TrimControl(const QString& text);
 
 // Decodes file bytes: a BOM selects UTF-8, UTF-16LE or UTF-16BE, else UTF-8

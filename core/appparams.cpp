@@ -1,0 +1,252 @@
+#include "core/appparams.h"
+
+#include "support/fileutil.h"
+#include "support/ini.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace varnello {
+
+namespace {
+
+constexpr quint32 Rgb(quint32 r, quint32 g, quint32 b)
+{
+    return r | (g << 8) | (b << 16);
+}
+
+const QString kFFmpegVersion = QStringLiteral("N-90709-ga56580b117");
+const QString kMediaInfoVersion = QStringLiteral("18.05.0.0");
+const QString kBits = QStringLiteral("64");
+const QString kMediaInfoLibrary = QStringLiteral("libmediainfo.so.0");
+
+// One outside tool: where it lies below the tools directory, what its
+// descriptor asks for, and how the system would provide it.
+struct ToolSpec {
+    QString TAppParams::*Field;
+    QString SubPath;  // below ToolsDir
+    QString ToolName; // as descriptors name it
+    QString Version;
+    bool IsLibrary; // found in library directories instead of on PATH
+    QString SystemName;
+};
+
+QString Join(const QString& dir, const QString& name)
+{
+    return dir + QLatin1Char('/') + name;
+}
+
+bool IsExistingFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The multiarch directory name of the platform this was built for.
+QString MultiarchTriplet()
+{
+#if defined(__x86_64__)
+    return QStringLiteral("x86_64-linux-gnu");
+#elif defined(__aarch64__)
+    return QStringLiteral("aarch64-linux-gnu");
+#elif defined(__i386__)
+    return QStringLiteral("i386-linux-gnu");
+#elif defined(__arm__)
+    return QStringLiteral("arm-linux-gnueabihf");
+#else
+    return QString();
+#endif
+}
+
+// Descriptor name and the tool file beside it, by upper-cased tool name.
+bool DescriptorFor(const QString& upperTool, QString& descriptor, QString& toolFile)
+{
+    if (upperTool == QLatin1String("FFMPEG")) {
+        descriptor = QStringLiteral("ffmpeg.ver");
+        toolFile = QStringLiteral("ffmpeg");
+    } else if (upperTool == QLatin1String("MEDIAINFO")) {
+        descriptor = QStringLiteral("MediaInfo.ver");
+        toolFile = kMediaInfoLibrary;
+    } else if (upperTool == QLatin1String("FFPLAY")) {
+        descriptor = QStringLiteral("ffplay.ver");
+        toolFile = QStringLiteral("ffplay");
+    } else if (upperTool == QLatin1String("FFPROBE")) {
+        descriptor = QStringLiteral("ffprobe.ver");
+        toolFile = QStringLiteral("ffprobe");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Searches one tree: the first descriptor that matches decides, whether or
+// not its tool file is there.
+QString SearchDescriptorTree(const QString& dir, const QString& descriptor, const QString& toolFile,
+                             const QString& tool, const QString& bits, const QString& version)
+{
+    QStringList found;
+    FindFilesRecursive(descriptor, dir, found, 3);
+    const QString main = QStringLiteral("MAIN");
+    for (const QString& path : std::as_const(found)) {
+        TIniFile ini;
+        if (!ini.LoadFromFile(path) || !ini.SectionExists(main))
+            continue;
+        if (ini.ReadString(main, QStringLiteral("tool"), QString()).toUpper() != tool ||
+            ini.ReadString(main, QStringLiteral("bits"), QString()).toUpper() != bits ||
+            ini.ReadString(main, QStringLiteral("ver"), QString()).toUpper() != version)
+            continue;
+        const QString candidate = Join(QFileInfo(path).path(), toolFile);
+        return IsExistingFile(candidate) ? candidate : QString();
+    }
+    return QString();
+}
+
+QString LocateTool(TAppParams& params, const ToolSpec& spec)
+{
+    QString& field = params.*(spec.Field);
+    QString result;
+    if (!field.isEmpty()) {
+        const QString absolute = QFileInfo(field).absoluteFilePath();
+        if (IsExistingFile(absolute))
+            result = absolute;
+    }
+    if (result.isEmpty()) {
+        const QString atDefault = params.ToolsDir + spec.SubPath;
+        if (IsExistingFile(atDefault))
+            result = atDefault;
+    }
+    if (result.isEmpty()) {
+        result = FindToolByDescriptor(params.ProgramDirectory, spec.ToolName, kBits, spec.Version);
+        if (!IsExistingFile(result))
+            result.clear();
+    }
+    if (result.isEmpty()) {
+        result = spec.IsLibrary ? FindLibraryIn(spec.SystemName, SystemLibraryDirs())
+                                : QStandardPaths::findExecutable(spec.SystemName);
+    }
+    field = result;
+    return result;
+}
+
+} // namespace
+
+void InitAppParams(TAppParams& params, const QString& programDir)
+{
+    params = TAppParams();
+    const QString dir = NormalizeDirName(programDir);
+    params.ProgramDirectory = dir;
+
+    params.ToolsDir = dir + QStringLiteral("/tools");
+    params.ffmpeg = params.ToolsDir + QStringLiteral("/FFmpeg64/ffmpeg");
+    params.ffplay = params.ToolsDir + QStringLiteral("/FFmpeg64/ffplay");
+    params.ffprobe = params.ToolsDir + QStringLiteral("/FFmpeg64/ffprobe");
+    params.MediaInfoDll = params.ToolsDir + QStringLiteral("/MediaInfo64/") + kMediaInfoLibrary;
+    params.LangDir = dir + QStringLiteral("/lang");
+    params.DataDir = dir + QStringLiteral("/data");
+    params.StylesDir = dir + QStringLiteral("/styles");
+    params.DirListFile = dir + QStringLiteral("/directories.txt");
+    params.LastDir = dir;
+    params.IniName = dir + QStringLiteral("/Varnello.ini");
+    params.AudioBitratesFile = params.DataDir + QStringLiteral("/audio_bitrates.txt");
+    params.ProfilesDir = dir + QStringLiteral("/profiles");
+    params.LastProfileFile = params.ProfilesDir + QStringLiteral("/__Last.ini");
+    params.ColorProgressDark = RgbToColor(45, 63, 104);
+    params.ColorProgressLight = RgbToColor(0, 0, 255);
+    params.ColorOK = RgbToColor(31, 108, 224);
+    params.ColorError = RgbToColor(226, 53, 29);
+    params.DragAcceptDirectories = true;
+    params.RunParams = TRunParams();
+    params.OpenFileAfterIconClick = true;
+    params.FileAnalysis = faFull;
+    params.StyleName = QStringLiteral("Windows");
+    params.MP3TagsToWrite = mttwBoth;
+    params.AACTagsToWrite = attwAPE;
+    params.SplitChapters = true;
+    params.ListFile_Directories = params.DataDir + QStringLiteral("/directories.ini");
+}
+
+void InitAppParams(TAppParams& params)
+{
+    InitAppParams(params, ProgramDir());
+}
+
+QString GetFFmpegExe(TAppParams& params)
+{
+    return LocateTool(params, {&TAppParams::ffmpeg, QStringLiteral("/FFmpeg64/ffmpeg"), QStringLiteral("ffmpeg"),
+                               kFFmpegVersion, false, QStringLiteral("ffmpeg")});
+}
+
+QString GetFFplayExe(TAppParams& params)
+{
+    return LocateTool(params, {&TAppParams::ffplay, QStringLiteral("/FFmpeg64/ffplay"), QStringLiteral("ffplay"),
+                               kFFmpegVersion, false, QStringLiteral("ffplay")});
+}
+
+QString GetFFprobeExe(TAppParams& params)
+{
+    return LocateTool(params, {&TAppParams::ffprobe, QStringLiteral("/FFmpeg64/ffprobe"), QStringLiteral("ffprobe"),
+                               kFFmpegVersion, false, QStringLiteral("ffprobe")});
+}
+
+QString GetMediaInfoDll(TAppParams& params)
+{
+    return LocateTool(params, {&TAppParams::MediaInfoDll, QStringLiteral("/MediaInfo64/") + kMediaInfoLibrary,
+                               QStringLiteral("MediaInfo"), kMediaInfoVersion, true, kMediaInfoLibrary});
+}
+
+QString FindToolByDescriptor(const QString& baseDir, const QString& toolName, const QString& bits,
+                             const QString& version)
+{
+    QString descriptor, toolFile;
+    const QString tool = toolName.toUpper();
+    if (!DescriptorFor(tool, descriptor, toolFile))
+        return QString();
+    const QString wantedBits = bits.toUpper();
+    const QString wantedVersion = version.toUpper();
+
+    // The search root is the parent of baseDir: the tools tree shared with
+    // sibling programs. "/" and "/prog" both give the empty root, so the
+    // joins below still name "/_common".
+    QString root = NormalizeDirName(baseDir);
+    const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        root.truncate(slash);
+
+    const QString common = SearchDescriptorTree(Join(root, QStringLiteral("_common")), descriptor, toolFile, tool,
+                                                wantedBits, wantedVersion);
+    if (IsExistingFile(common))
+        return common;
+    return SearchDescriptorTree(root, descriptor, toolFile, tool, wantedBits, wantedVersion);
+}
+
+QStringList SystemLibraryDirs()
+{
+    QStringList dirs;
+    // Empty or relative entries would depend on the current directory: a
+    // library is never taken from there.
+    for (const QString& d : qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (d.startsWith(QLatin1Char('/')))
+            dirs.append(d);
+    }
+    const QString triplet = MultiarchTriplet();
+    dirs.append(QStringLiteral("/usr/local/lib"));
+    if (!triplet.isEmpty()) {
+        dirs.append(QStringLiteral("/usr/local/lib/") + triplet);
+        dirs.append(QStringLiteral("/lib/") + triplet);
+        dirs.append(QStringLiteral("/usr/lib/") + triplet);
+    }
+    dirs.append(QStringLiteral("/lib"));
+    dirs.append(QStringLiteral("/usr/lib"));
+    return dirs;
+}
+
+QString FindLibraryIn(const QString& fileName, const QStringList& dirs)
+{
+    for (const QString& dir : dirs) {
+        const QString candidate = Join(NormalizeDirName(dir), fileName);
+        if (IsExistingFile(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+} // namespace varnello

@@ -1,0 +1,281 @@
+#include "core/appparams.h"
+
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace varnello;
+
+namespace {
+
+const char* kVer = "N-90709-ga56580b117";
+
+// Sets an environment variable for one scope and restores it afterwards.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+TEST(AppParamsTest, InitAppParamsDefaults)
+{
+    TAppParams p;
+    p.LanguageIni = "German.ini";
+    p.KeepFileDates = true;
+    p.RunParams.bAutoConvert = true;
+    p.ArrListOutputDirectories.append({true, "/music"});
+    p.MonospaceFont = {"Fira Mono", 9};
+
+    InitAppParams(p, "/opt/varnello/");
+    const QString d = "/opt/varnello";
+    EXPECT_EQ(p.ProgramDirectory, d);
+    EXPECT_EQ(p.ToolsDir, d + "/tools");
+    EXPECT_EQ(p.ffmpeg, d + "/tools/FFmpeg64/ffmpeg");
+    EXPECT_EQ(p.ffplay, d + "/tools/FFmpeg64/ffplay");
+    EXPECT_EQ(p.ffprobe, d + "/tools/FFmpeg64/ffprobe");
+    EXPECT_EQ(p.MediaInfoDll, d + "/tools/MediaInfo64/libmediainfo.so.0");
+    EXPECT_EQ(p.LangDir, d + "/lang");
+    EXPECT_EQ(p.DataDir, d + "/data");
+    EXPECT_EQ(p.StylesDir, d + "/styles");
+    EXPECT_EQ(p.DirListFile, d + "/directories.txt");
+    EXPECT_EQ(p.LastDir, d);
+    EXPECT_EQ(p.IniName, d + "/Varnello.ini");
+    EXPECT_EQ(p.AudioBitratesFile, d + "/data/audio_bitrates.txt");
+    EXPECT_EQ(p.ProfilesDir, d + "/profiles");
+    EXPECT_EQ(p.LastProfileFile, d + "/profiles/__Last.ini");
+    EXPECT_EQ(p.ListFile_Directories, d + "/data/directories.ini");
+    EXPECT_EQ(p.ColorProgressDark, 45u | 63u << 8 | 104u << 16);
+    EXPECT_EQ(p.ColorProgressLight, 255u << 16);
+    EXPECT_EQ(p.ColorOK, 31u | 108u << 8 | 224u << 16);
+    EXPECT_EQ(p.ColorError, 226u | 53u << 8 | 29u << 16);
+    EXPECT_EQ(p.StyleName, "Windows");
+    EXPECT_EQ(p.FileAnalysis, faFull);
+    EXPECT_EQ(p.MP3TagsToWrite, mttwBoth);
+    EXPECT_EQ(p.AACTagsToWrite, attwAPE);
+    EXPECT_TRUE(p.DragAcceptDirectories);
+    EXPECT_TRUE(p.OpenFileAfterIconClick);
+    EXPECT_TRUE(p.SplitChapters);
+    // Reset to empty / false / zero.
+    EXPECT_FALSE(p.DeleteIncomplete);
+    EXPECT_FALSE(p.AcceptAllMediaFiles);
+    EXPECT_FALSE(p.KeepFileDates);
+    EXPECT_TRUE(p.LanguageIni.isEmpty());
+    EXPECT_TRUE(p.LnkShortName.isEmpty());
+    EXPECT_TRUE(p.LogDir.isEmpty());
+    EXPECT_TRUE(p.BatPreview.isEmpty());
+    EXPECT_TRUE(p.ArrListOutputDirectories.isEmpty());
+    EXPECT_TRUE(p.MonospaceFont.Name.isEmpty());
+    EXPECT_EQ(p.MonospaceFont.Size, 0);
+    const TRunParams& r = p.RunParams;
+    EXPECT_FALSE(r.bAutoConvert);
+    EXPECT_FALSE(r.bAutoClose);
+    EXPECT_EQ(r.Overwrite, opRename);
+    EXPECT_FALSE(r.bOverwriteParams);
+    EXPECT_TRUE(r.OutFile.isEmpty());
+    EXPECT_TRUE(r.OutDir.isEmpty());
+    EXPECT_EQ(r.Silent, 0);
+    EXPECT_TRUE(r.bSaveHtml);
+
+    // A program in the root directory: joins still give absolute paths.
+    InitAppParams(p, "/");
+    EXPECT_EQ(p.ToolsDir, "/tools");
+    EXPECT_EQ(p.IniName, "/Varnello.ini");
+}
+
+// parent/prog is the program directory; parent is the shared tools tree.
+// PATH points at an empty folder, so the last step finds nothing.
+class LocatorTest : public ::testing::Test {
+protected:
+    LocatorTest()
+        : parent(tmp.mkdir("parent")), prog(tmp.mkdir("parent/prog")),
+          pathGuard("PATH", QFile::encodeName(tmp.mkdir("emptybin")))
+    {
+        InitAppParams(params, prog);
+    }
+    QString Tool(const QString& rel) const { return tmp.write("parent/" + rel, "tool"); }
+    void Ver(const QString& rel, const QString& tool, const QString& bits, const QString& ver) const
+    {
+        tmp.write("parent/" + rel, ("[MAIN]\ntool=" + tool + "\nbits=" + bits + "\nver=" + ver + "\n").toUtf8());
+    }
+    QString Rel(const QString& path) const
+    {
+        return path.startsWith(parent + "/") ? path.mid(parent.size() + 1) : path;
+    }
+
+    testenv::TempDir tmp;
+    QString parent, prog;
+    EnvGuard pathGuard;
+    TAppParams params;
+};
+
+TEST_F(LocatorTest, DefaultPlacesWinOverDescriptors)
+{
+    for (const char* rel : {"prog/tools/FFmpeg64/ffmpeg", "prog/tools/FFmpeg64/ffplay", "prog/tools/FFmpeg64/ffprobe",
+                            "prog/tools/MediaInfo64/libmediainfo.so.0", "_common/ffmpeg/ffmpeg"})
+        Tool(rel);
+    Ver("_common/ffmpeg/ffmpeg.ver", "ffmpeg", "64", kVer);
+    params.ffmpeg.clear(); // nothing configured: the default place is next
+
+    EXPECT_EQ(Rel(GetFFmpegExe(params)), "prog/tools/FFmpeg64/ffmpeg");
+    EXPECT_EQ(Rel(GetFFplayExe(params)), "prog/tools/FFmpeg64/ffplay");
+    EXPECT_EQ(Rel(GetFFprobeExe(params)), "prog/tools/FFmpeg64/ffprobe");
+    EXPECT_EQ(Rel(GetMediaInfoDll(params)), "prog/tools/MediaInfo64/libmediainfo.so.0");
+    EXPECT_EQ(Rel(params.ffmpeg), "prog/tools/FFmpeg64/ffmpeg");
+    EXPECT_EQ(Rel(params.MediaInfoDll), "prog/tools/MediaInfo64/libmediainfo.so.0");
+}
+
+TEST_F(LocatorTest, ConfiguredPathFirstRelativeToCurrentDirectory)
+{
+    Tool("prog/tools/FFmpeg64/ffmpeg");
+    const QString own = Tool("own/ffmpeg");
+    params.ffmpeg = own;
+    EXPECT_EQ(GetFFmpegExe(params), own);
+
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(parent));
+    params.ffmpeg = "own/ffmpeg";
+    const QString got = GetFFmpegExe(params);
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(got, own);
+}
+
+TEST_F(LocatorTest, DescriptorSearch)
+{
+    struct Desc {
+        const char* dir;
+        const char* tool;
+        const char* ver;
+        bool withTool;
+    };
+    const struct {
+        const char* name;
+        std::vector<Desc> layout;
+        QString expected;
+    } cases[] = {
+        {"_common, other letter case",
+         {{"_common/ffmpeg", "FFmpeg", "n-90709-GA56580B117", true}},
+         "_common/ffmpeg/ffmpeg"},
+        {"wrong version ignored", {{"_common/ffmpeg", "ffmpeg", "N-1-g0", true}}, ""},
+        {"wrong tool ignored", {{"_common/ffmpeg", "ffprobe", kVer, true}}, ""},
+        {"matching descriptor without tool hides later ones",
+         {{"_common/a", "ffmpeg", kVer, false}, {"_common/B", "ffmpeg", kVer, true}},
+         ""},
+        {"then the parent tree is searched",
+         {{"_common/a", "ffmpeg", kVer, false}, {"_common/B", "ffmpeg", kVer, true}, {"", "ffmpeg", kVer, true}},
+         "ffmpeg"},
+        {"parent tree reaches the program's tools",
+         {{"prog/tools/moved", "ffmpeg", kVer, true}},
+         "prog/tools/moved/ffmpeg"},
+        {"three levels below the parent", {{"l1/l2/l3", "ffmpeg", kVer, true}}, "l1/l2/l3/ffmpeg"},
+        {"four levels below the parent", {{"l1/l2/l3/l4", "ffmpeg", kVer, true}}, ""},
+        {"three levels below _common", {{"_common/l1/l2/l3", "ffmpeg", kVer, true}}, "_common/l1/l2/l3/ffmpeg"},
+    };
+    for (const auto& c : cases) {
+        testenv::TempDir t;
+        const QString par = t.mkdir("parent");
+        const QString prg = t.mkdir("parent/prog");
+        for (const Desc& d : c.layout) {
+            const QString dir = par + (QString(d.dir).isEmpty() ? "" : "/" + QString(d.dir));
+            t.write(dir.mid(t.path().size() + 1) + "/ffmpeg.ver",
+                    QByteArray("[MAIN]\ntool=") + d.tool + "\nbits=64\nver=" + d.ver + "\n");
+            if (d.withTool)
+                t.write(dir.mid(t.path().size() + 1) + "/ffmpeg", "tool");
+        }
+        TAppParams p;
+        InitAppParams(p, prg);
+        const QString got = GetFFmpegExe(p);
+        EXPECT_EQ(got.isEmpty() ? QString() : got.mid(par.size() + 1), c.expected) << c.name;
+        EXPECT_EQ(p.ffmpeg, got) << c.name;
+    }
+}
+
+TEST_F(LocatorTest, MalformedDescriptorsAreSkipped)
+{
+    tmp.write("parent/_common/a/ffmpeg.ver", "tool=ffmpeg\nbits=64\nver=N-90709-ga56580b117\n"); // no MAIN
+    Tool("_common/a/ffmpeg");
+    tmp.write("parent/_common/b/ffmpeg.ver", "[MAIN]\ntool=ffmpeg\nver=N-90709-ga56580b117\n"); // no bits
+    Tool("_common/b/ffmpeg");
+    tmp.write("parent/_common/c/ffmpeg.ver", QByteArray("\x00\xff\xfe garbage", 12));
+    Ver("_common/d/ffmpeg.ver", "ffmpeg", "32", kVer);
+    Tool("_common/d/ffmpeg");
+    Ver("_common/e/ffmpeg.ver", "ffmpeg", "64", kVer);
+    Tool("_common/e/ffmpeg");
+    EXPECT_EQ(Rel(GetFFmpegExe(params)), "_common/e/ffmpeg");
+}
+
+TEST_F(LocatorTest, MediaInfoDescriptor)
+{
+    Ver("_common/MediaInfo/MediaInfo.ver", "mediainfo", "64", "18.05.0.0");
+    Tool("_common/MediaInfo/libmediainfo.so.0");
+    EXPECT_EQ(Rel(GetMediaInfoDll(params)), "_common/MediaInfo/libmediainfo.so.0");
+    EXPECT_EQ(FindToolByDescriptor(prog, "MediaInfo", "64", "18.05.0.0"), params.MediaInfoDll);
+    EXPECT_EQ(FindToolByDescriptor(prog, "ffmpeg2", "64", kVer), "");
+}
+
+TEST_F(LocatorTest, DeletedToolEmptiesTheField)
+{
+    const QString tool = Tool("prog/tools/FFmpeg64/ffprobe");
+    EXPECT_EQ(GetFFprobeExe(params), tool);
+    ASSERT_TRUE(QFile::remove(tool));
+    EXPECT_EQ(GetFFprobeExe(params), "");
+    EXPECT_EQ(params.ffprobe, "");
+}
+
+TEST_F(LocatorTest, ToolOnPathIsTheLastStep)
+{
+    const QString bin = tmp.mkdir("bin");
+    const QString fake = testenv::WriteScript(tmp, "bin/ffplay", "exit 0\n");
+    EnvGuard path("PATH", QFile::encodeName(bin));
+    EXPECT_EQ(GetFFplayExe(params), fake);
+    EXPECT_EQ(GetFFmpegExe(params), "");
+}
+
+TEST(AppParamsTest, SystemToolsFoundWithoutToolsFolder)
+{
+    testenv::TempDir tmp;
+    TAppParams p;
+    InitAppParams(p, tmp.mkdir("prog"));
+    for (const QString& path : {GetFFmpegExe(p), GetFFplayExe(p), GetFFprobeExe(p), GetMediaInfoDll(p)}) {
+        EXPECT_FALSE(path.isEmpty());
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+    }
+    EXPECT_TRUE(p.MediaInfoDll.endsWith("/libmediainfo.so.0"));
+}
+
+TEST(AppParamsTest, SystemLibraryDirs)
+{
+    testenv::TempDir tmp;
+    const QString lib = tmp.write("lib/libmediainfo.so.0", "elf");
+    {
+        EnvGuard ld("LD_LIBRARY_PATH", QFile::encodeName("relative::" + tmp.file("lib") + ":"));
+        const QStringList dirs = SystemLibraryDirs();
+        EXPECT_EQ(dirs.first(), tmp.file("lib"));
+        EXPECT_FALSE(dirs.contains("relative"));
+        EXPECT_FALSE(dirs.contains(""));
+        EXPECT_TRUE(dirs.contains("/usr/lib"));
+        EXPECT_EQ(FindLibraryIn("libmediainfo.so.0", dirs), lib);
+    }
+    EXPECT_EQ(FindLibraryIn("libmediainfo.so.0", {tmp.file("none"), tmp.file("lib/")}), lib);
+    EXPECT_EQ(FindLibraryIn("libnothing.so.9", {tmp.file("lib")}), "");
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "support/shell.h"
+
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace varnello;
+
+namespace {
+
+class RecordingShell : public IDesktopShell {
+public:
+    bool OpenUrl(const QString& target) override
+    {
+        opened << target;
+        return true;
+    }
+    bool ShowFileInFolder(const QString& file) override
+    {
+        shown << file;
+        return showWorks;
+    }
+    bool showWorks = true;
+    QStringList opened, shown;
+};
+
+class RecordingWarnings : public IWarningBox {
+public:
+    void ShowWarningBox(const QString& text, const QString& caption) override { boxes << caption + "|" + text; }
+    QStringList boxes;
+};
+
+class FakePowerOff : public IPowerOffService {
+public:
+    bool CanPowerOff() override { return allowed; }
+    bool PowerOff() override
+    {
+        ++powerOffCalls;
+        return succeeds;
+    }
+    bool allowed = true;
+    bool succeeds = true;
+    int powerOffCalls = 0;
+};
+
+// Sets an environment variable for one scope and restores it afterwards.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+TEST(ShellTest, ExploreFileOrDir)
+{
+    testenv::TempDir tmp;
+    const QString dir = tmp.path();
+    const QString file = tmp.write("song.mp3", "x");
+    const QString missingDir = tmp.file("gone");
+    const struct {
+        QString dir, file;
+        bool showWorks;
+        QStringList warnings, shown, opened;
+    } cases[] = {
+        {missingDir,
+         missingDir + "/a.mp3",
+         true,
+         {"Warning|Directory \"" + missingDir + "\" does not exists!"},
+         {},
+         {}},
+        {dir, file, true, {}, {file}, {}},
+        {dir, file, false, {}, {file}, {dir}}, // no file manager service: open the folder
+        {dir, tmp.file("missing.mp3"), true, {}, {}, {dir}},
+        {dir, tmp.path(), true, {}, {}, {dir}}, // a directory is not a file to select
+    };
+    for (const auto& c : cases) {
+        RecordingShell shell;
+        shell.showWorks = c.showWorks;
+        RecordingWarnings warnings;
+        ExploreFileOrDir(c.dir, c.file, shell, warnings);
+        EXPECT_EQ(warnings.boxes, c.warnings) << c.file.toStdString();
+        EXPECT_EQ(shell.shown, c.shown) << c.file.toStdString();
+        EXPECT_EQ(shell.opened, c.opened) << c.file.toStdString();
+    }
+
+    RecordingShell shell;
+    OpenWithShell("https://example.org/", shell);
+    EXPECT_EQ(shell.opened, QStringList{"https://example.org/"});
+}
+
+TEST(ShellTest, ShutdownComputerOnlyWithTheRight)
+{
+    const struct {
+        bool allowed, succeeds, result;
+        int powerOffCalls;
+    } cases[] = {
+        {false, true, false, 0},
+        {true, true, true, 1},
+        {true, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        FakePowerOff service;
+        service.allowed = c.allowed;
+        service.succeeds = c.succeeds;
+        EXPECT_EQ(ShutdownComputer(service), c.result);
+        EXPECT_EQ(service.powerOffCalls, c.powerOffCalls);
+    }
+}
+
+// A home of its own with XDG user directories: desktop and music exist,
+// documents is configured but missing.
+class ShellFolderTest : public ::testing::Test {
+protected:
+    ShellFolderTest()
+        : home(tmp.mkdir("home")), homeGuard("HOME", QFile::encodeName(home)),
+          configGuard("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"))
+    {
+        tmp.write("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                                 "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
+                                                 "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+        tmp.mkdir("home/Musik");
+    }
+    testenv::TempDir tmp;
+    QString home;
+    EnvGuard homeGuard, configGuard;
+};
+
+TEST_F(ShellFolderTest, FoldersByCsidl)
+{
+    tmp.mkdir("home/Schreibtisch");
+    const struct {
+        int csidl;
+        QString expected;
+    } cases[] = {
+        {16, home + "/Schreibtisch"},
+        {13, home + "/Musik"},
+        {5, home}, // configured but missing: the home directory
+        {99, "fallback"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShellFolderPath(c.csidl, "fallback"), c.expected) << c.csidl;
+    EXPECT_EQ(DesktopDir(), home + "/Schreibtisch");
+}
+
+TEST_F(ShellFolderTest, ShortcutIsCreatedOnceAsExecutableLauncher)
+{
+    const QString link = "Varnello.desktop";
+    EXPECT_FALSE(ShortcutExists("Desktop", link));
+    const QString target = tmp.write("prog dir/varnello", "#!/bin/sh\n");
+    // The desktop folder is missing: it is created, one level.
+    ASSERT_TRUE(CreateShortcut(target, "Desktop", link, "Varnello 1.3  [64-bit]"));
+    EXPECT_TRUE(ShortcutExists("Desktop", link));
+
+    const QString path = home + "/Schreibtisch/" + link;
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ExeOwner);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(text.contains("\nType=Application\n"));
+    EXPECT_TRUE(text.contains("\nName=Varnello\n"));
+    EXPECT_TRUE(text.contains("\nComment=Varnello 1.3  [64-bit]\n"));
+    EXPECT_TRUE(text.contains("\nExec=\"" + target + "\"\n"));
+
+    EXPECT_FALSE(CreateShortcut(target, "NoSuchFolder", link, ""));
+    EXPECT_FALSE(ShortcutExists("NoSuchFolder", link));
+}
+
+TEST(ShellTest, DesktopEntryExecKeepsEveryCharacter)
+{
+    const struct {
+        QString program;
+        QString exec;
+    } cases[] = {
+        {"/opt/v/varnello", "\"/opt/v/varnello\""},
+        {"/opt/my prog/varnello", "\"/opt/my prog/varnello\""},
+        {"/opt/a\"b", "\"/opt/a\\\\\"b\""}, // quote: backslash inside the quotes, escaped again
+        {"/opt/$HOME/`x`", "\"/opt/\\\\$HOME/\\\\`x\\\\`\""},
+        {"/opt/a\\b", "\"/opt/a\\\\\\\\b\""},
+        {"/opt/100%/v", "\"/opt/100%%/v\""},       // no field code
+        {"/opt/a\nExec=x", "\"/opt/a\\nExec=x\""}, // no second key
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopEntryExec(c.program), c.exec) << c.program.toStdString();
+}
+
+TEST(ShellTest, PointInRectIncludesEdges)
+{
+    const TRect r{10, 20, 30, 40};
+    const struct {
+        TPoint p;
+        bool inside;
+    } cases[] = {
+        {{10, 20}, true},  {{30, 40}, true},  {{20, 30}, true},  {{9, 30}, false},
+        {{31, 30}, false}, {{20, 19}, false}, {{20, 41}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PointInRect(c.p, r), c.inside) << c.p.X << "," << c.p.Y;
+}
+
+} // namespace
