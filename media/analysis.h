@@ -7,6 +7,7 @@
 // functions that run a tool take the runner as a parameter.
 #pragma once
 
+#include "core/appparams.h"
 #include "media/ffprobe.h"
 #include "media/toolrun.h"
 #include "media/videoinfo.h"
@@ -17,9 +18,6 @@
 #include <functional>
 
 namespace varnello {
-
-// How much is read when a file is added to the list.
-enum TFileAnalysis : int { faNone = 0, faQuick = 1, faFull = 2 };
 
 inline constexpr const char* kAviExtensions = "AVI,XVID,DIVX";
 

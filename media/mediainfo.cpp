@@ -1,10 +1,10 @@
 #include "media/mediainfo.h"
 
 #include "media/mediatext.h"
+#include "support/textutil.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <clocale>
 #include <dlfcn.h>
@@ -54,7 +54,7 @@ template <typename T> T ClampTo(int64_t v)
 QString LocaleDecimalText(const QString& s)
 {
     QString t = s;
-    const QString sep = QLocale::system().decimalPoint();
+    const QChar sep = LocaleDecimalSeparator();
     t.replace(QLatin1Char('.'), sep);
     t.replace(QLatin1Char(','), sep);
     return t;

@@ -1,6 +1,6 @@
 // Text and number readers of the media parsers: the exact rules by which tool
 // output is accepted as an integer, a float or a clock time.
-// Kept private to media/ until the shared text helpers take them over.
+// A thin layer over the shared text helpers, in the forms the parsers use.
 #pragma once
 
 #include <QString>
