@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 #include <tuple>
 
@@ -50,6 +51,13 @@ template <typename Fn> void ForEachLine(const QString& text, Fn&& fn)
     }
     if (start < n)
         fn(QString(data + start, n - start));
+}
+
+constexpr qsizetype kMaxIndexedKeyLength = 256;
+
+QString KeyId(const QString& foldedSection, const QString& foldedKey)
+{
+    return foldedSection + QChar(1) + foldedKey;
 }
 
 bool IsSectionHeader(const QString& trimmed)
@@ -152,6 +160,7 @@ void TIniFile::Clear()
 {
     blocks_.clear();
     sectionIndex_.clear();
+    keyIndex_.clear();
     blocks_.push_back(Block{});
 }
 
@@ -183,41 +192,45 @@ void TIniFile::AddLine(const QString& line)
     if (IsSectionHeader(trimmed)) {
         Block block;
         block.name = TrimControl(trimmed.mid(1, trimmed.size() - 2));
+        block.folded = Fold(block.name);
         block.header = line;
         blocks_.push_back(std::move(block));
-        sectionIndex_[Fold(blocks_.back().name)].push_back(int(blocks_.size()) - 1);
+        sectionIndex_[blocks_.back().folded].push_back(int(blocks_.size()) - 1);
         return;
     }
     Block& block = blocks_.back();
     block.lines.push_back(line);
-    IndexKeyLine(block, int(block.lines.size()) - 1);
+    IndexKeyLine(int(blocks_.size()) - 1, int(block.lines.size()) - 1);
 }
 
-void TIniFile::IndexKeyLine(Block& block, int lineIndex)
+void TIniFile::IndexKeyLine(int blockIndex, int lineIndex)
 {
+    if (blockIndex == 0)
+        return; // keys before the first section belong to none
+    const Block& block = blocks_[blockIndex];
     QStringView line(block.lines[lineIndex]);
     while (!line.isEmpty() && line.front().unicode() <= 32)
         line = line.sliced(1);
     if (line.isEmpty() || line.front() == u';')
         return;
-    const qsizetype eq = line.indexOf(u'=');
+    // Names longer than any the program uses are kept as lines but not
+    // indexed: that keeps a huge file of binary garbage cheap to load.
+    const qsizetype eq = line.first(std::min<qsizetype>(line.size(), kMaxIndexedKeyLength + 1)).indexOf(u'=');
     if (eq < 0)
         return;
-    QString key = Fold(line.first(eq));
-    if (!block.keys.contains(key))
-        block.keys.insert(std::move(key), lineIndex);
+    QString id = KeyId(block.folded, Fold(line.first(eq)));
+    if (!keyIndex_.contains(id))
+        keyIndex_.insert(std::move(id), {blockIndex, lineIndex});
 }
 
 void TIniFile::RebuildIndex()
 {
     sectionIndex_.clear();
-    for (int b = 0; b < int(blocks_.size()); ++b) {
-        Block& block = blocks_[b];
-        block.keys.clear();
-        for (int i = 0; i < int(block.lines.size()); ++i)
-            IndexKeyLine(block, i);
-        if (b > 0)
-            sectionIndex_[Fold(block.name)].push_back(b);
+    keyIndex_.clear();
+    for (int b = 1; b < int(blocks_.size()); ++b) {
+        sectionIndex_[blocks_[b].folded].push_back(b);
+        for (int i = 0; i < int(blocks_[b].lines.size()); ++i)
+            IndexKeyLine(b, i);
     }
 }
 
@@ -305,16 +318,7 @@ QStringList TIniFile::SectionLines(const QString& section) const
 
 std::pair<int, int> TIniFile::Find(const QString& section, const QString& key) const
 {
-    const auto it = sectionIndex_.constFind(Fold(section));
-    if (it == sectionIndex_.constEnd())
-        return {-1, -1};
-    const QString folded = Fold(key);
-    for (const int b : *it) {
-        const auto k = blocks_[b].keys.constFind(folded);
-        if (k != blocks_[b].keys.constEnd())
-            return {b, *k};
-    }
-    return {-1, -1};
+    return keyIndex_.value(KeyId(Fold(section), Fold(key)), {-1, -1});
 }
 
 std::optional<QString> TIniFile::Value(const QString& section, const QString& key) const
@@ -343,7 +347,8 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         return;
     }
     const QString entry = TrimControl(key) + u'=' + value;
-    const auto it = sectionIndex_.constFind(Fold(section));
+    const QString foldedSection = Fold(section);
+    const auto it = sectionIndex_.constFind(foldedSection);
     if (it == sectionIndex_.constEnd()) {
         // A new section at the end, set off by a blank line when the file has content.
         Block& last = blocks_.back();
@@ -352,21 +357,24 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
             last.lines.push_back(QString());
         Block block;
         block.name = TrimControl(section);
+        block.folded = foldedSection;
         block.header = u'[' + block.name + u']';
         block.lines.push_back(entry);
-        block.keys.insert(Fold(key), 0);
         blocks_.push_back(std::move(block));
-        sectionIndex_[Fold(section)].push_back(int(blocks_.size()) - 1);
+        const int newBlock = int(blocks_.size()) - 1;
+        sectionIndex_[foldedSection].push_back(newBlock);
+        IndexKeyLine(newBlock, 0);
         return;
     }
     // After the last non-blank line of the section's first occurrence; only
-    // trailing blank lines move, so the key index of the block stays valid.
-    Block& block = blocks_[it->front()];
+    // trailing blank lines move, and they hold no keys, so the index stays valid.
+    const int target = it->front();
+    Block& block = blocks_[target];
     int pos = int(block.lines.size());
     while (pos > 0 && TrimControl(block.lines[pos - 1]).isEmpty())
         --pos;
     block.lines.insert(block.lines.begin() + pos, entry);
-    block.keys.insert(Fold(key), pos);
+    IndexKeyLine(target, pos);
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, qint64 value)

@@ -82,13 +82,17 @@ private:
         QString name;               // as written, trimmed
         QString header;             // the header line as it stands ("" for the leading block)
         std::vector<QString> lines; // the lines as they stand in the file (untrimmed)
-        QHash<QString, int> keys;   // folded key -> index of its first line in `lines`
+        QString folded;             // name folded for look-ups
     };
     std::vector<Block> blocks_;
     QHash<QString, std::vector<int>> sectionIndex_; // folded name -> block indexes in file order
+    // folded section + U+0001 + folded key -> {block, line} of the key's first
+    // occurrence. One index for the document: per-block hashes cost kilobytes
+    // each, which a file of many small sections would multiply.
+    QHash<QString, std::pair<int, int>> keyIndex_;
 
     void AddLine(const QString& line);
-    void IndexKeyLine(Block& block, int lineIndex);
+    void IndexKeyLine(int blockIndex, int lineIndex);
     void RebuildIndex();
     // Block index and line index of a key's first occurrence, or {-1, -1}.
     std::pair<int, int> Find(const QString& section, const QString& key) const;
