@@ -340,6 +340,22 @@ void AnalyzeAddedFile(TVideoFileInfo& Info, const QString& FileName, TFileAnalys
         ReadFileChapters(FileName, Tools.FFprobeExe, Info, Tools.Run);
 }
 
+TMediaTools MediaToolsOf(TAppParams& Params, TProcessState& State)
+{
+    TMediaTools tools;
+    tools.FFmpegExe = GetFFmpegExe(Params);
+    tools.FFprobeExe = GetFFprobeExe(Params);
+    tools.MediaInfoDll = GetMediaInfoDll(Params);
+    tools.Run = ConsoleToolReader(State);
+    return tools;
+}
+
+void AnalyzeAddedFile(TVideoFileInfo& Info, const QString& FileName, const TAppParams& Params, const TMediaTools& Tools,
+                      const TReadTagsHook& ReadTags)
+{
+    AnalyzeAddedFile(Info, FileName, Params.FileAnalysis, Tools, Params.SplitChapters, ReadTags);
+}
+
 bool IsAviFileExt(const QString& Ext)
 {
     QString e = mt::UpperTrim(Ext);

@@ -63,6 +63,14 @@ using TReadTagsHook = std::function<void(const QString& FileName)>;
 void AnalyzeAddedFile(TVideoFileInfo& Info, const QString& FileName, TFileAnalysis Mode, const TMediaTools& Tools,
                       bool SplitChapters, const TReadTagsHook& ReadTags = {});
 
+// The tools as the tool locator finds them (the paths are stored into Params
+// as well) and the console runner over State.
+TMediaTools MediaToolsOf(TAppParams& Params, TProcessState& State);
+
+// As above, with the mode and the chapter switch of the application parameters.
+void AnalyzeAddedFile(TVideoFileInfo& Info, const QString& FileName, const TAppParams& Params, const TMediaTools& Tools,
+                      const TReadTagsHook& ReadTags = {});
+
 // ---- tables -------------------------------------------------------------------------
 
 bool IsAviFileExt(const QString& Ext);
