@@ -1,7 +1,8 @@
 // The console runner: starts one console tool (ffmpeg, ffprobe, ffplay) with
 // standard output and error joined into one pipe and standard input on a
 // second pipe, cuts the byte stream into console lines (CR returns to the
-// start of the line, LF opens a new one), keeps them in the caller's log and
+// start of the line, LF opens a new one; a bare LF, the line break of Linux
+// tools, counts as CR LF), keeps them in the caller's log and
 // calls the line handler after every line. Synchronous: the call returns when
 // the child has closed its output (plus at most 5 s for it to exit).
 //
@@ -20,7 +21,7 @@ namespace varnello {
 // The child that is running now. All fields are zero / -1 while no child runs.
 struct TCurrentChild {
     pid_t ProcessId = 0;
-    int InputWrite = -1;   // write end of the child's standard input, -1 when absent
+    int InputWrite = -1; // write end of the child's standard input, -1 when absent
 
     bool IsRunning() const { return ProcessId != 0; }
 };
@@ -38,15 +39,15 @@ public:
 // Program-wide process state: lives in the application context.
 struct TProcessState {
     TCurrentChild CurrentChild;
-    IConsoleLineHandler* LineHandler = nullptr;   // may be null
+    IConsoleLineHandler* LineHandler = nullptr; // may be null
 };
 
 // Outcome of one run. When the tool could not be started, Started is false and
 // SystemError / ErrorText carry the system's code and message (naming the path).
 struct TConsoleRunResult {
     bool Started = false;
-    quint32 ExitCode = 0;   // 259 when the child still ran 5 s after closing its output;
-                            // 128 + signal when a signal ended it
+    quint32 ExitCode = 0; // 259 when the child still ran 5 s after closing its output;
+                          // 128 + signal when a signal ended it
     int SystemError = 0;
     QString ErrorText;
 };
@@ -57,17 +58,19 @@ inline constexpr int kLineBufferSize = 20480;
 // Runs exePath with params. outputLog may be null. workDir empty: the program's
 // directory. showWindow is kept for the callers' sake (0 hidden, 5 shown).
 TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath, const QString& params,
-                                    QStringList* outputLog, const QString& workDir = QString(),
-                                    quint16 showWindow = 0);
+                                    QStringList* outputLog, const QString& workDir = QString(), quint16 showWindow = 0);
 
 // Sends one character (below 128) to the running child's standard input.
 bool WriteToChildInput(TProcessState& state, const QString& text);
 
-// Terminates (SIGKILL) every direct child of this process whose executable is appPath.
+// Terminates (SIGKILL) every direct child of this process whose executable is appPath
+// (a relative appPath counts from the current directory; links are resolved and the
+// names compared exactly, as Linux file names are case-sensitive).
 bool TerminateApp(const QString& appPath);
 
 // Windows command-line splitting (quotes group, \" is a literal quote,
-// backslashes before a quote are halved).
+// backslashes before a quote are halved; "" inside quotes is a literal quote and
+// the quoted part goes on, as in the C runtime since 2008). Blanks and tabs separate.
 QStringList SplitCommandLine(const QString& commandLine);
 
 // Writes a file name in double quotes so that SplitCommandLine gives it back

@@ -1,0 +1,35 @@
+// The program-wide state that several parts of the program share, gathered in
+// one object that is passed by reference instead of living in free globals:
+// the program builds one, every test builds its own.
+#pragma once
+
+#include "core/appparams.h"
+#include "lang/appstrings.h"
+#include "process/conrun.h"
+
+#include <QStringList>
+
+namespace varnello {
+
+struct TAppContext {
+    TAppParams AppParams;   // filled by InitAppParams at start-up
+    TAppStrings Strings;    // the string table (English until a language file is loaded)
+    TProcessState Process;  // CurrentChild and the line handler of the running tool
+    QStringList EncoderOutput; // output lines of the running conversion or preview
+
+    // Batch state, set and cleared by the batch driver and the abort protocol.
+    bool ConversionRunning = false;
+    bool AbortRequested = false;
+    bool AbortForced = false;
+    bool ScriptExportMode = false;
+    int PreviewFromPercent = 0;
+    int CurrentFileNumber = 0;
+    int CheckedFileCount = 0;
+    int ProgressDurationSec = 0;
+
+    // Set when a window that owns a long operation (adding a folder, a batch)
+    // is closing, so the operation stops at its next check.
+    bool StopRequested = false;
+};
+
+} // namespace varnello
