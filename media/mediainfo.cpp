@@ -275,6 +275,33 @@ private:
 
 } // namespace
 
+TMediaInfoApi ResolveMediaInfoEntryPoints(void* LibraryHandle)
+{
+    TMediaInfoApi api;
+    api.Handle = LibraryHandle;
+    Resolve(LibraryHandle, api.MediaInfo_New, "MediaInfo_New");
+    Resolve(LibraryHandle, api.MediaInfo_Delete, "MediaInfo_Delete");
+    Resolve(LibraryHandle, api.MediaInfo_Open, "MediaInfo_Open");
+    Resolve(LibraryHandle, api.MediaInfo_Close, "MediaInfo_Close");
+    Resolve(LibraryHandle, api.MediaInfo_Inform, "MediaInfo_Inform");
+    Resolve(LibraryHandle, api.MediaInfo_GetI, "MediaInfo_GetI");
+    Resolve(LibraryHandle, api.MediaInfo_Get, "MediaInfo_Get");
+    Resolve(LibraryHandle, api.MediaInfo_Option, "MediaInfo_Option");
+    Resolve(LibraryHandle, api.MediaInfo_State_Get, "MediaInfo_State_Get");
+    Resolve(LibraryHandle, api.MediaInfo_Count_Get, "MediaInfo_Count_Get");
+    Resolve(LibraryHandle, api.MediaInfoA_New, "MediaInfoA_New");
+    Resolve(LibraryHandle, api.MediaInfoA_Delete, "MediaInfoA_Delete");
+    Resolve(LibraryHandle, api.MediaInfoA_Open, "MediaInfoA_Open");
+    Resolve(LibraryHandle, api.MediaInfoA_Close, "MediaInfoA_Close");
+    Resolve(LibraryHandle, api.MediaInfoA_Inform, "MediaInfoA_Inform");
+    Resolve(LibraryHandle, api.MediaInfoA_GetI, "MediaInfoA_GetI");
+    Resolve(LibraryHandle, api.MediaInfoA_Get, "MediaInfoA_Get");
+    Resolve(LibraryHandle, api.MediaInfoA_Option, "MediaInfoA_Option");
+    Resolve(LibraryHandle, api.MediaInfoA_State_Get, "MediaInfoA_State_Get");
+    Resolve(LibraryHandle, api.MediaInfoA_Count_Get, "MediaInfoA_Count_Get");
+    return api;
+}
+
 bool LoadMediaInfoLibrary(const QString& DllPath)
 {
     std::lock_guard<std::mutex> lock(g_apiMutex);
@@ -283,29 +310,7 @@ bool LoadMediaInfoLibrary(const QString& DllPath)
     void* h = dlopen(QFile::encodeName(DllPath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!h)
         return false;
-    TMediaInfoApi api;
-    api.Handle = h;
-    Resolve(h, api.MediaInfo_New, "MediaInfo_New");
-    Resolve(h, api.MediaInfo_Delete, "MediaInfo_Delete");
-    Resolve(h, api.MediaInfo_Open, "MediaInfo_Open");
-    Resolve(h, api.MediaInfo_Close, "MediaInfo_Close");
-    Resolve(h, api.MediaInfo_Inform, "MediaInfo_Inform");
-    Resolve(h, api.MediaInfo_GetI, "MediaInfo_GetI");
-    Resolve(h, api.MediaInfo_Get, "MediaInfo_Get");
-    Resolve(h, api.MediaInfo_Option, "MediaInfo_Option");
-    Resolve(h, api.MediaInfo_State_Get, "MediaInfo_State_Get");
-    Resolve(h, api.MediaInfo_Count_Get, "MediaInfo_Count_Get");
-    Resolve(h, api.MediaInfoA_New, "MediaInfoA_New");
-    Resolve(h, api.MediaInfoA_Delete, "MediaInfoA_Delete");
-    Resolve(h, api.MediaInfoA_Open, "MediaInfoA_Open");
-    Resolve(h, api.MediaInfoA_Close, "MediaInfoA_Close");
-    Resolve(h, api.MediaInfoA_Inform, "MediaInfoA_Inform");
-    Resolve(h, api.MediaInfoA_GetI, "MediaInfoA_GetI");
-    Resolve(h, api.MediaInfoA_Get, "MediaInfoA_Get");
-    Resolve(h, api.MediaInfoA_Option, "MediaInfoA_Option");
-    Resolve(h, api.MediaInfoA_State_Get, "MediaInfoA_State_Get");
-    Resolve(h, api.MediaInfoA_Count_Get, "MediaInfoA_Count_Get");
-    g_api = api;
+    g_api = ResolveMediaInfoEntryPoints(h);
     return true;
 }
 

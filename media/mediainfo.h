@@ -77,6 +77,8 @@ struct TMediaInfoApi {
 // points by name. Later calls reuse the loaded library whatever path they
 // pass; after a failed load the next call tries again.
 bool LoadMediaInfoLibrary(const QString& DllPath);
+// The entry points found by name in a loaded library (dlopen handle).
+TMediaInfoApi ResolveMediaInfoEntryPoints(void* LibraryHandle);
 const TMediaInfoApi& MediaInfoApi();
 
 // What ReadMediaInfo asks of the library, so the reading rules can be fed

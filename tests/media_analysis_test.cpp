@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <locale.h>
 
 using namespace varnello;
@@ -58,6 +59,56 @@ TEST(MediaRecords, LongPathsAreRefusedNotCut)
     EXPECT_TRUE(VideoFileName(info).isEmpty());
     EXPECT_FALSE(SetVideoFileName(info, QString(5000, 'a')));
     EXPECT_TRUE(VideoFileName(info).isEmpty());
+}
+
+TEST(MediaInfoBinding, EntryPointsResolveByName)
+{
+    auto all = [](const TMediaInfoApi& a) {
+        const void* p[] = {reinterpret_cast<const void*>(a.MediaInfo_New),
+                           reinterpret_cast<const void*>(a.MediaInfo_Delete),
+                           reinterpret_cast<const void*>(a.MediaInfo_Open),
+                           reinterpret_cast<const void*>(a.MediaInfo_Close),
+                           reinterpret_cast<const void*>(a.MediaInfo_Inform),
+                           reinterpret_cast<const void*>(a.MediaInfo_GetI),
+                           reinterpret_cast<const void*>(a.MediaInfo_Get),
+                           reinterpret_cast<const void*>(a.MediaInfo_Option),
+                           reinterpret_cast<const void*>(a.MediaInfo_State_Get),
+                           reinterpret_cast<const void*>(a.MediaInfo_Count_Get),
+                           reinterpret_cast<const void*>(a.MediaInfoA_New),
+                           reinterpret_cast<const void*>(a.MediaInfoA_Delete),
+                           reinterpret_cast<const void*>(a.MediaInfoA_Open),
+                           reinterpret_cast<const void*>(a.MediaInfoA_Close),
+                           reinterpret_cast<const void*>(a.MediaInfoA_Inform),
+                           reinterpret_cast<const void*>(a.MediaInfoA_GetI),
+                           reinterpret_cast<const void*>(a.MediaInfoA_Get),
+                           reinterpret_cast<const void*>(a.MediaInfoA_Option),
+                           reinterpret_cast<const void*>(a.MediaInfoA_State_Get),
+                           reinterpret_cast<const void*>(a.MediaInfoA_Count_Get)};
+        int found = 0;
+        for (const void* x : p)
+            found += x != nullptr;
+        return found;
+    };
+    // A library without those names: every entry stays empty.
+    void* self = dlopen(nullptr, RTLD_NOW);
+    ASSERT_TRUE(self);
+    EXPECT_EQ(all(ResolveMediaInfoEntryPoints(self)), 0);
+    if (!QFileInfo::exists(kMediaInfoLib))
+        GTEST_SKIP() << "libmediainfo not installed";
+    void* lib = dlopen(kMediaInfoLib.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(all(ResolveMediaInfoEntryPoints(lib)), 20);
+    dlclose(lib);
+
+    // A file that is not a library is not loaded, and reading through it adds nothing.
+    testenv::TempDir dir;
+    const QString fake = dir.write("libmediainfo.so.0", "not a library");
+    TVideoFileInfo info;
+    ReadMediaInfo(testenv::SharedMedia("wav"), fake, info);
+    if (!MediaInfoApi().Handle) {
+        EXPECT_FALSE(LoadMediaInfoLibrary(fake));
+        EXPECT_EQ(info.NumberOfAudioStreams, 0);
+    }
 }
 
 class MediaAnalysisReal : public ::testing::Test {
