@@ -223,7 +223,7 @@ TEST_F(MediaAnalysisReal, Chapters)
     ReadFileChapters(many, ffprobe, info, run);
     EXPECT_EQ(info.ChapterCount, 256);
     EXPECT_TRUE(info.Chapters[255].Exists);
-    EXPECT_EQ(info.Chapters[255].Title, "Part 256");
+    EXPECT_EQ(info.Chapters[255].Title, "Scene 256");
     EXPECT_EQ(info.Chapters[255].StartTimeMs, 2550);
 }
 

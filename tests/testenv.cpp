@@ -118,7 +118,7 @@ QString MakeManyChaptersFile(const QString& dir, int count)
         meta += "[CHAPTER]\nTIMEBASE=1/1000\n";
         meta += "START=" + QByteArray::number(i * 10) + "\n";
         meta += "END=" + QByteArray::number((i + 1) * 10) + "\n";
-        meta += "title=Part " + QByteArray::number(i + 1) + "\n";
+        meta += "title=Scene " + QByteArray::number(i + 1) + "\n";
     }
     const QString path = dir + "/chapters" + QString::number(count) + ".txt";
     QFile f(path);
