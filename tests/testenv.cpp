@@ -73,6 +73,23 @@ QStringList RecipeFor(const QString& key, QString& fileName)
                                                  "-c:a:0", "aac", "-c:a:1", "ac3", "-metadata:s:a:0", "language=eng",
                                                  "-metadata:s:a:1", "language=ger", "-shortest"};
     }
+    if (key == "audio_120") {
+        // One short tone mapped 120 times: more audio streams than the record holds.
+        fileName = "audio120.mkv";
+        QStringList a = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=0.5"};
+        for (int i = 0; i < 120; ++i)
+            a << "-map" << "0:a";
+        return a + QStringList{"-c:a", "pcm_s16le"};
+    }
+    if (key == "video_12") {
+        // Twelve tiny video streams and one audio stream.
+        fileName = "video12.mkv";
+        QStringList a = {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-f", "lavfi", "-i",
+                         "sine=frequency=440:sample_rate=8000:duration=1"};
+        for (int i = 0; i < 12; ++i)
+            a << "-map" << "0:v";
+        return a + QStringList{"-map", "1:a", "-c:v", "mpeg4", "-c:a", "pcm_s16le"};
+    }
     return {};
 }
 
@@ -87,6 +104,23 @@ QString MakeChapterFile(const QString& dir)
         meta += "title=Chapter " + QByteArray::number(i + 1) + "\n";
     }
     const QString path = dir + "/chapters.txt";
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(meta);
+    return path;
+}
+
+// Many short chapters (10 ms each) in ffmpeg's metadata format.
+QString MakeManyChaptersFile(const QString& dir, int count)
+{
+    QByteArray meta = ";FFMETADATA1\n";
+    for (int i = 0; i < count; ++i) {
+        meta += "[CHAPTER]\nTIMEBASE=1/1000\n";
+        meta += "START=" + QByteArray::number(i * 10) + "\n";
+        meta += "END=" + QByteArray::number((i + 1) * 10) + "\n";
+        meta += "title=Scene " + QByteArray::number(i + 1) + "\n";
+    }
+    const QString path = dir + "/chapters" + QString::number(count) + ".txt";
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(meta);
@@ -113,6 +147,27 @@ QString SharedMedia(const QString& key)
                 "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=6",
                 "-f", "ffmetadata", "-i", chapters, "-map", "0:v", "-map", "1:a", "-map_chapters", "2",
                 "-c:v", "mpeg4", "-c:a", "libmp3lame", "-shortest"};
+    } else if (key == "chapters_300") {
+        fileName = "chapters300.mkv";
+        const QString chapters = MakeManyChaptersFile(cacheDir->path(), 300);
+        args = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=3",
+                "-f", "ffmetadata", "-i", chapters, "-map", "0:a", "-map_chapters", "1", "-c:a", "pcm_s16le"};
+    } else if (key == "truncated") {
+        const QString whole = SharedMedia("avi_mp3");
+        QFile in(whole);
+        if (whole.isEmpty() || !in.open(QIODevice::ReadOnly))
+            return {};
+        const QString out = cacheDir->write("truncated.avi", in.read(in.size() / 3));
+        made.insert(key, out);
+        return out;
+    } else if (key == "zero_bytes") {
+        const QString out = cacheDir->write("empty.avi", QByteArray());
+        made.insert(key, out);
+        return out;
+    } else if (key == "text_avi") {
+        const QString out = cacheDir->write("notes.avi", "This is not a video, only a text file.\n");
+        made.insert(key, out);
+        return out;
     } else {
         args = RecipeFor(key, fileName);
     }

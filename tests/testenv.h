@@ -36,7 +36,10 @@ bool MakeMedia(const QString& out, const QStringList& args);
 // file (in a folder removed at exit), later calls return the same path.
 // Known keys: "avi_mp3" (3 s MPEG-4 video + MP3 audio), "wav" (2 s PCM),
 // "mkv_chapters" (6 s, three chapters), "mp4_two_audio" (AAC + AC-3, language tags),
-// "no_audio" (video only).
+// "no_audio" (video only), "audio_120" (MKV with 120 audio streams), "video_12"
+// (MKV with 12 video streams and one audio stream), "chapters_300" (MKV audio with
+// 300 chapters), "truncated" (the first third of "avi_mp3"), "zero_bytes" (an empty
+// .avi), "text_avi" (a text file named .avi).
 QString SharedMedia(const QString& key);
 
 // Sets an environment variable for one scope and restores it afterwards.

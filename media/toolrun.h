@@ -1,0 +1,21 @@
+// How the media readers run a console tool: one call that hands back every
+// line the tool printed. The program passes the console runner; tests can
+// pass a function that returns captured lines.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace varnello {
+
+struct TProcessState;
+
+using TToolOutputReader = std::function<QStringList(const QString& exePath, const QString& params)>;
+
+// A reader over RunConsoleProcess (working directory: the program's directory).
+// The state must outlive the returned function.
+TToolOutputReader ConsoleToolReader(TProcessState& state);
+
+} // namespace varnello
