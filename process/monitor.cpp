@@ -189,11 +189,10 @@ TProgressInfo ScanProgress(const QStringList& log)
 
         QString time = TrimText(line.mid(timePos + kTime.size()));
         const qsizetype blank = time.indexOf(QLatin1Char(' '));
-        if (blank >= 0) {
+        if (blank >= 0)
             time.truncate(blank);
-            info.Time = time;
-            info.Seconds = RoundHalfEven(ClockTextToSeconds(time));
-        }
+        info.Time = time;
+        info.Seconds = RoundHalfEven(ClockTextToSeconds(time));
     }
     return info;
 }

@@ -12,12 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <csignal>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
 
 using namespace varnello;
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -190,6 +198,17 @@ TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
          "Converting file: 2 / 5  ::::  Complete: 10 %",
          "2 / 5  ::::  10% Varnello 1.3  [64-bit]",
          "Progress: 10% (2 / 5)"},
+        {"time= at the end of the line",
+         {"size=     256kB time=00:00:10.00"},
+         200,
+         "00:00:10.00 / 00:03:20",
+         "256.00 KB",
+         std::nullopt,
+         std::nullopt,
+         5,
+         "Converting file: 2 / 5  ::::  Complete: 5 %",
+         "2 / 5  ::::  5% Varnello 1.3  [64-bit]",
+         "Progress: 5% (2 / 5)"},
         {"a line without size= changes nothing",
          {"frame=  10 fps=0.0 q=-0.0 time=00:00:01.00 bitrate=N/A speed=2x"},
          200,
