@@ -1,0 +1,366 @@
+// Encoder profiles: how stored values fall back, which files are listed and
+// in what order, and the colours of a list entry.
+#include "settings/profiles.h"
+#include "support/ini.h"
+#include "testenv.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace varnello;
+
+namespace {
+
+TEncoderSettings Prepared()
+{
+    TEncoderSettings s;
+    PrepareEncoderControls(s, TControlTexts{});
+    SetDefaultParams(s, "Auto");
+    return s;
+}
+
+QByteArray Profile(const QByteArray& main, const QByteArray& rest = {})
+{
+    return "[MAIN]\r\nAppName=Varnello\r\nAppVer=1.3\r\n" + main + rest;
+}
+
+QStringList Names(const std::vector<TProfileInfo>& list)
+{
+    QStringList names;
+    for (const TProfileInfo& p : list)
+        names << p.ShortFileName;
+    return names;
+}
+
+constexpr quint32 Rgb(int r, int g, int b)
+{
+    return quint32(r) | (quint32(g) << 8) | (quint32(b) << 16);
+}
+
+} // namespace
+
+TEST(SettingsProfile, DefaultsAndItemLists)
+{
+    TEncoderSettings s = Prepared();
+    s.cbAudioBitrate.SetItemIndex(5);
+    s.tbAudioVolume.SetPosition(250);
+    s.TimeEnd.Checked = true;
+    s.TimeEnd.Ms.SetPosition(5);
+    s.cbAfterConversion.SetItemIndex(2);
+    SetDefaultParams(s, "Automatisch");
+    EXPECT_EQ(s.cbAudioBitrate.Text(), "Automatisch");
+    EXPECT_EQ(s.cbAudioSampling.Text(), "Automatisch");
+    EXPECT_EQ(s.cbAudioChannels.Text(), "Automatisch");
+    EXPECT_EQ(s.cbPresets.Text(), "-V 2 : 170-210 kbit/s - Standard");
+    EXPECT_EQ(s.cbBitrateMode.Text(), "CBR");
+    EXPECT_EQ(s.cbOutputFormat.ItemIndex, 0);
+    EXPECT_EQ(s.cbAfterConversion.ItemIndex, 0);
+    EXPECT_EQ(s.tbAudioVolume.Position, 100);
+    EXPECT_FALSE(s.TimeEnd.Checked);
+    EXPECT_EQ(s.TimeEnd.Ms.Position, 0);
+    EXPECT_EQ(s.cbAudioTrackNo.Text(), "Auto (first audio track)");
+    EXPECT_EQ(s.cbPresets.Items.at(8), "-V 7 :  80-120 kbit/s");
+    EXPECT_EQ(s.cbAudioBitrate.Count(), 18);
+    EXPECT_EQ(s.cbAfterConversion.Count(), 3);
+    QStringList genres = GenreItems();
+    EXPECT_EQ(genres.size(), 149);
+    EXPECT_EQ(genres.first(), "Audiobook");
+    EXPECT_EQ(genres.at(1), "Blues");
+    EXPECT_EQ(genres.last(), "SynthPop");
+    EXPECT_EQ(genres.removeDuplicates(), 0);
+}
+
+TEST(SettingsProfile, LoadFallbacks)
+{
+    struct Case {
+        const char* audio;
+        const char* bitrate; // selected text, "" for none
+        int mode, preset;
+        const char* sampling;
+        int channels, volume, format;
+    } cases[] = {
+        {"", "Auto", 0, 3, "Auto", 0, 100, 0},
+        {"AudioBitrate=192\r\nAudioSampling=44100", "192", 0, 3, "44100", 0, 100, 0},
+        {"AudioBitrate=999", "", 0, 3, "Auto", 0, 100, 0},
+        {"AudioBitrate=\r\nAudioSampling=0", "Auto", 0, 3, "Auto", 0, 100, 0},
+        {"AudioBitrate= 128 \r\nAudioSampling=12345", "128", 0, 3, "", 0, 100, 0},
+        {"AudioSampling=loud", "Auto", 0, 3, "Auto", 0, 100, 0},
+        {"AudioBitrateMode=7\r\nLamePreset=11", "Auto", 2, 3, "Auto", 0, 100, 0},
+        {"AudioBitrateMode=-1\r\nLamePreset=-1", "Auto", 2, 3, "Auto", 0, 100, 0},
+        {"AudioBitrateMode=1\r\nLamePreset=10", "Auto", 1, 10, "Auto", 0, 100, 0},
+        {"AudioBitrateMode=x\r\nLamePreset=y", "Auto", 0, 3, "Auto", 0, 100, 0},
+        {"Volume=500", "Auto", 0, 3, "Auto", 0, 300, 0},
+        {"Volume=0", "Auto", 0, 3, "Auto", 0, 1, 0},
+        {"Volume=-20\r\nAudioChannels=2", "Auto", 0, 3, "Auto", 2, 1, 0},
+        {"AudioChannels=9", "Auto", 0, 3, "Auto", -1, 100, 0},
+        {"OutputFormat= WAV ", "Auto", 0, 3, "Auto", 0, 100, 1},
+        {"OutputFormat=Extract", "Auto", 0, 3, "Auto", 0, 100, 2},
+        {"OutputFormat=ogg", "Auto", 0, 3, "Auto", 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        TEncoderSettings s = Prepared();
+        TIniFile ini;
+        ini.LoadFromText(QString("[AUDIO]\r\n") + c.audio + "\r\n");
+        LoadProfile(ini, s, "Auto");
+        EXPECT_EQ(s.cbAudioBitrate.Text(), c.bitrate) << c.audio;
+        EXPECT_EQ(s.cbBitrateMode.ItemIndex, c.mode) << c.audio;
+        EXPECT_EQ(s.cbPresets.ItemIndex, c.preset) << c.audio;
+        EXPECT_EQ(s.cbAudioSampling.Text(), c.sampling) << c.audio;
+        EXPECT_EQ(s.cbAudioChannels.ItemIndex, c.channels) << c.audio;
+        EXPECT_EQ(s.tbAudioVolume.Position, c.volume) << c.audio;
+        EXPECT_EQ(s.cbOutputFormat.ItemIndex, c.format) << c.audio;
+    }
+}
+
+TEST(SettingsProfile, MissingKeysKeepTheCurrentState)
+{
+    TEncoderSettings s = Prepared();
+    s.cbOutputFormat.SetItemIndex(1);
+    s.cbAudioBitrate.SetItemIndex(s.cbAudioBitrate.IndexOf("256"));
+    s.cbBitrateMode.SetItemIndex(1);
+    s.cbAudioSampling.SetItemIndex(s.cbAudioSampling.IndexOf("22050"));
+    s.tbAudioVolume.SetPosition(40);
+    s.TimeStart.Checked = true;
+    s.TimeStart.S.SetPosition(12);
+    TIniFile empty;
+    LoadProfile(empty, s, "Auto");
+    EXPECT_EQ(s.cbOutputFormat.ItemIndex, 1);
+    EXPECT_EQ(s.cbAudioBitrate.Text(), "256");
+    EXPECT_EQ(s.cbBitrateMode.ItemIndex, 1);
+    EXPECT_EQ(s.cbAudioSampling.Text(), "22050");
+    EXPECT_EQ(s.tbAudioVolume.Position, 40);
+    EXPECT_TRUE(s.TimeStart.Checked);
+    EXPECT_EQ(s.TimeStart.S.Position, 12);
+}
+
+TEST(SettingsProfile, RoundTripAndKeptKeys)
+{
+    testenv::TempDir dir;
+    const QString file = dir.write("p.ini", "[MAIN]\r\nDisplayName=Mine\r\nSortIndex=4\r\n[EXTRA]\r\nx=y\r\n");
+    TEncoderSettings s = Prepared();
+    s.cbOutputFormat.SetItemIndex(2);
+    s.cbAudioBitrate.SetItemIndex(s.cbAudioBitrate.IndexOf("320"));
+    s.cbBitrateMode.SetItemIndex(1);
+    s.cbPresets.SetItemIndex(7);
+    s.cbAudioSampling.SetItemIndex(s.cbAudioSampling.IndexOf("48000"));
+    s.cbAudioChannels.SetItemIndex(2);
+    s.tbAudioVolume.SetPosition(175);
+    s.TimeStart = {true, {0, 10, 1}, {0, 60, 2}, {0, 60, 3}, {0, 999, 4}};
+    s.TimeEnd = {true, {0, 10, 10}, {0, 60, 60}, {0, 60, 59}, {0, 999, 999}};
+    ASSERT_TRUE(SaveProfile(file, s, "user", "-997"));
+
+    TEncoderSettings back = Prepared();
+    ASSERT_TRUE(LoadProfile(file, back, "Auto"));
+    EXPECT_EQ(back.cbOutputFormat.ItemIndex, 2);
+    EXPECT_EQ(back.cbAudioBitrate.Text(), "320");
+    EXPECT_EQ(back.cbBitrateMode.ItemIndex, 1);
+    EXPECT_EQ(back.cbPresets.ItemIndex, 7);
+    EXPECT_EQ(back.cbAudioSampling.Text(), "48000");
+    EXPECT_EQ(back.cbAudioChannels.ItemIndex, 2);
+    EXPECT_EQ(back.tbAudioVolume.Position, 175);
+    EXPECT_TRUE(back.TimeStart.Checked);
+    EXPECT_EQ(back.TimeStart.H.Position, 1);
+    EXPECT_EQ(back.TimeStart.Ms.Position, 4);
+    EXPECT_TRUE(back.TimeEnd.Checked);
+    EXPECT_EQ(back.TimeEnd.M.Position, 60);
+    EXPECT_EQ(back.TimeEnd.Ms.Position, 999);
+
+    TIniFile ini;
+    ASSERT_TRUE(ini.LoadFromFile(file));
+    EXPECT_EQ(ini.ReadString("MAIN", "DisplayName", ""), "Mine");
+    EXPECT_EQ(ini.ReadString("MAIN", "SortIndex", ""), "4");
+    EXPECT_EQ(ini.ReadString("EXTRA", "x", ""), "y");
+    EXPECT_EQ(ini.ReadString("AUDIO", "OutputFormat", ""), "extract");
+    EXPECT_FALSE(ini.ValueExists("MAIN", "ProfileType"));
+
+    // "Auto" is written as empty bitrate and "0" sampling, and loads as "Auto" again.
+    TEncoderSettings autoSettings = Prepared();
+    const QString autoFile = dir.file("auto.ini");
+    ASSERT_TRUE(SaveProfile(autoFile, autoSettings));
+    TIniFile autoIni;
+    ASSERT_TRUE(autoIni.LoadFromFile(autoFile));
+    EXPECT_EQ(autoIni.ReadString("AUDIO", "AudioBitrate", "x"), "");
+    EXPECT_EQ(autoIni.ReadString("AUDIO", "AudioSampling", "x"), "0");
+    EXPECT_EQ(autoIni.Keys("AUDIO"), (QStringList{"OutputFormat", "AudioBitrate", "AudioBitrateMode", "LamePreset",
+                                                  "AudioSampling", "AudioChannels", "Volume"}));
+    back.cbAudioSampling.SetItemIndex(3);
+    ASSERT_TRUE(LoadProfile(autoFile, back, "Auto"));
+    EXPECT_EQ(back.cbAudioSampling.ItemIndex, 0);
+    EXPECT_EQ(back.cbAudioBitrate.ItemIndex, 0);
+
+    EXPECT_FALSE(LoadProfile(dir.file("missing.ini"), back, "Auto"));
+}
+
+TEST(SettingsProfile, OnlyProfilesOfThisProgramAreListed)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool listed;
+    } cases[] = {
+        {"ok.ini", Profile(""), true},
+        {"case.ini", "[main]\r\nappname=VARNELLO\r\nappver=1.3\r\n", true},
+        {"other.ini", "[MAIN]\r\nAppName=Other\r\nAppVer=1.3\r\n", false},
+        {"older.ini", "[MAIN]\r\nAppName=Varnello\r\nAppVer=1.2\r\n", false},
+        {"nover.ini", "[MAIN]\r\nAppName=Varnello\r\n", false},
+        {"binary.ini", QByteArray("\x00\x01\xFF\xFE\x00", 5), false},
+        {"empty.ini", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        testenv::TempDir dir;
+        std::vector<TProfileInfo> list;
+        EXPECT_EQ(AP_AddProfile(dir.write(c.name, c.content), list), c.listed) << c.name;
+        EXPECT_EQ(list.size(), c.listed ? 1u : 0u) << c.name;
+    }
+    std::vector<TProfileInfo> list;
+    EXPECT_FALSE(AP_AddProfile("/no/such/file.ini", list));
+}
+
+TEST(SettingsProfile, EntryFields)
+{
+    struct Case {
+        const char* file;
+        const char* main;
+        const char* displayName;
+        double sortIndex;
+        quint32 bg, font;
+    } cases[] = {
+        {"plain.ini", "", "plain", -1, 0xFFFFFF, 0xFFFFFF},
+        {"my.best.ini", "DisplayName=\r\nSortIndex=2.5", "my.best", 2.5, 0xFFFFFF, 0xFFFFFF},
+        {"a.ini", "DisplayName=Line one\\nLine two\r\nSortIndex=2,5", "Line one\\nLine two", -1, 0xFFFFFF, 0xFFFFFF},
+        {"b.ini", "SortIndex=abc\r\nBgColor=#FF0000\r\nFontColor=0,0,0", "b", -1, Rgb(255, 0, 0), 0},
+        {"c.ini", "SortIndex=nan\r\nBgColor=red\r\nFontColor=", "c", -1, 0xFFFFFF, 0xFFFFFF},
+        {"d.ini", "SortIndex=-3\r\nBgColor=$0000FF\r\nFontColor=#FFF", "d", -3, Rgb(255, 0, 0), 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        testenv::TempDir dir;
+        std::vector<TProfileInfo> list;
+        ASSERT_TRUE(AP_AddProfile(dir.write(c.file, Profile(QByteArray(c.main) + "\r\n")), list)) << c.file;
+        EXPECT_EQ(list[0].ShortFileName, c.file);
+        EXPECT_EQ(list[0].DisplayName, c.displayName) << c.file;
+        EXPECT_EQ(list[0].SortIndex, c.sortIndex) << c.file;
+        EXPECT_EQ(list[0].BgColor, c.bg) << c.file;
+        EXPECT_EQ(list[0].FontColor, c.font) << c.file;
+    }
+    EXPECT_EQ(ExpandProfileDisplayName("MP3\\n320\\tkbit/s"), "MP3\r\n320\tkbit/s");
+}
+
+TEST(SettingsProfile, ListOrder)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> files; // name, SortIndex ("" for none)
+        QStringList expected;
+    } cases[] = {
+        {"numeric, not textual", {{"a.ini", "10"}, {"b.ini", "2.5"}, {"c.ini", "2"}}, {"c.ini", "b.ini", "a.ini"}},
+        {"two without index swap", {{"a.ini", ""}, {"b.ini", ""}}, {"b.ini", "a.ini"}},
+        {"three equal reverse", {{"a.ini", "1"}, {"b.ini", "1"}, {"c.ini", "1"}}, {"c.ini", "b.ini", "a.ini"}},
+        {"names sorted without case first",
+         {{"B.ini", "5"}, {"a.ini", "5"}, {"C.ini", "0"}},
+         {"C.ini", "B.ini", "a.ini"}},
+        {"mixed",
+         {{"a.ini", "3"}, {"b.ini", ""}, {"c.ini", "3"}, {"d.ini", "-5"}},
+         {"d.ini", "b.ini", "a.ini", "c.ini"}},
+    };
+    for (const Case& c : cases) {
+        testenv::TempDir dir;
+        for (const auto& [name, index] : c.files)
+            dir.write(name, Profile(QByteArray(*index ? "SortIndex=" : "") + index + "\r\n"));
+        dir.write("__Last.ini", Profile("SortIndex=-100\r\n"));
+        dir.write("notes.txt", "x");
+        dir.mkdir("sub.ini");
+        dir.write("sub/deep.ini", Profile(""));
+        const auto list = GetProfiles(dir.path(), dir.file("__Last.ini"));
+        EXPECT_EQ(Names(list), c.expected) << c.what;
+    }
+    // Direct check of the sort on equal keys: the quicksort's own order.
+    std::vector<TProfileInfo> five(5);
+    for (int i = 0; i < 5; ++i)
+        five[size_t(i)].ShortFileName = QString::number(i);
+    SortProfiles(five);
+    EXPECT_EQ(Names(five), (QStringList{"3", "4", "2", "0", "1"}));
+    EXPECT_TRUE(GetProfiles(testenv::TempDir().file("none"), "").empty());
+}
+
+TEST(SettingsProfile, ComboItemsAndChoices)
+{
+    std::vector<TProfileInfo> list(2);
+    list[0].ShortFileName = "x.ini";
+    list[0].DisplayName = "Two\\nlines";
+    list[1].ShortFileName = "y.ini";
+    list[1].DisplayName = "Y";
+    EXPECT_EQ(ProfileComboItems(list, "Last", "Default"), (QStringList{"Last", "Default", "Two\r\nlines", "Y"}));
+
+    struct Case {
+        int item;
+        TProfileChoice::Kind kind;
+        const char* file;
+    } cases[] = {
+        {0, TProfileChoice::LastSession, "/p/__Last.ini"}, {1, TProfileChoice::Defaults, ""},
+        {2, TProfileChoice::ProfileFile, "/p/x.ini"},      {3, TProfileChoice::ProfileFile, "/p/y.ini"},
+        {9, TProfileChoice::ProfileFile, "/p/x.ini"},
+    };
+    for (const Case& c : cases) {
+        const TProfileChoice got = ProfileForComboItem(c.item, list, "/p", "/p/__Last.ini");
+        EXPECT_EQ(got.kind, c.kind) << c.item;
+        EXPECT_EQ(got.FileName, c.file) << c.item;
+    }
+    EXPECT_EQ(ProfileForComboItem(2, {}, "/p", "/p/__Last.ini").kind, TProfileChoice::Nothing);
+}
+
+TEST(SettingsProfile, SelectionAfterSave)
+{
+    testenv::TempDir dir;
+    const QString profiles = dir.mkdir("profiles");
+    std::vector<TProfileInfo> list(2);
+    list[0].ShortFileName = "a.ini";
+    list[1].ShortFileName = "Mine.ini";
+    EXPECT_EQ(SelectionAfterSave(profiles + "/mine.INI", profiles, list), 3);
+    EXPECT_EQ(SelectionAfterSave(profiles + "/a.ini", profiles + "/", list), 2);
+    EXPECT_EQ(SelectionAfterSave(profiles + "/new.ini", profiles, list), 0);
+    EXPECT_EQ(SelectionAfterSave(dir.file("elsewhere/a.ini"), profiles, list), -1);
+}
+
+TEST(SettingsProfile, EntryColours)
+{
+    const quint32 white = 0xFFFFFF;
+    const quint32 black = 0;
+    struct Case {
+        const char* style;
+        int item;
+        quint32 bg, font; // profile colours
+        bool selected;
+        quint32 expectedBg, expectedText;
+    } cases[] = {
+        {"Windows", 0, white, white, false, Rgb(91, 91, 91), white},
+        {"Windows", 2, Rgb(255, 0, 0), white, false, Rgb(255, 0, 0), white},
+        {"Windows", 2, black, black, false, Rgb(51, 51, 51), Rgb(230, 230, 230)},
+        {"Windows", 1, Rgb(255, 0, 0), black, false, Rgb(91, 91, 91), white}, // fixed entries keep the defaults
+        {"Windows", 2, Rgb(255, 0, 0), white, true, Rgb(39, 126, 222), white},
+        {"Luna", 0, white, white, false, white, Rgb(1, 2, 3)},
+        {"Silver", 2, white, white, false, white, Rgb(1, 2, 3)},
+        {"Auric", 0, white, white, false, Rgb(57, 57, 57), Rgb(220, 220, 220)}, // dark: -10 %
+        {"Carbon", 2, Rgb(100, 200, 50), black, false, Rgb(90, 180, 45), black},
+        {"Charcoal Dark Slate", 0, white, white, false, Rgb(32, 32, 32), Rgb(220, 220, 220)},
+        {"Cobalt XEMedia", 0, white, white, false, Rgb(3, 6, 11), white}, // -26 %
+        {"TabletDark", 0, white, white, true, Rgb(29, 94, 165), white},   // selection darkened too
+        {"Tablet Dark", 0, white, white, false, Rgb(91, 91, 91), white},  // key TABLET: not dark
+        {"Glow", 2, Rgb(200, 200, 200), Rgb(200, 200, 200), false, Rgb(46, 46, 46), Rgb(230, 230, 230)},
+        {" jet ", 0, white, white, false, Rgb(82, 82, 82), white},
+    };
+    for (const Case& c : cases) {
+        TProfileInfo p;
+        p.BgColor = c.bg;
+        p.FontColor = c.font;
+        const TProfileItemColors got = ProfileItemColors(c.style, c.item, &p, c.selected, Rgb(1, 2, 3));
+        EXPECT_EQ(got.Background, c.expectedBg) << c.style << " item " << c.item;
+        EXPECT_EQ(got.Text, c.expectedText) << c.style << " item " << c.item;
+    }
+}
+
+TEST(SettingsProfile, SaveIntoMissingFolderFails)
+{
+    testenv::TempDir dir;
+    EXPECT_FALSE(SaveProfile(dir.file("no/such/dir/p.ini"), Prepared()));
+}
