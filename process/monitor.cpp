@@ -1,11 +1,9 @@
 #include "process/monitor.h"
 
 #include "core/identity.h"
-#include "support/ini.h"
 #include "support/textutil.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -132,18 +130,6 @@ IMonitorSystem& DefaultMonitorSystem()
 {
     static TRealMonitorSystem system;
     return system;
-}
-
-void LoadProgressSettings(const QString& iniName, TProgressSettings& settings)
-{
-    if (iniName.isEmpty() || !QFileInfo(iniName).isFile())
-        return;
-    TIniFile ini;
-    if (!ini.LoadFromFile(iniName))
-        return;
-    settings.Width = ini.ReadInteger(kProgressSection, QStringLiteral("Width"), settings.Width);
-    settings.CloseAfterConversion =
-        ini.ReadBool(kProgressSection, QStringLiteral("CloseAfterConversion"), settings.CloseAfterConversion);
 }
 
 TProgressInfo ScanProgress(const QStringList& log)

@@ -21,6 +21,7 @@
 
 #include "core/appcontext.h"
 #include "process/conrun.h"
+#include "settings/settingsfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,21 +77,8 @@ public:
 // The real clock, sleep and process calls of the console runner.
 IMonitorSystem& DefaultMonitorSystem();
 
-// The settings of the progress window kept in the PROGRESS section of the
-// settings file. The window enforces its own minimum width on Width.
-struct TProgressSettings {
-    int Width = 600;
-    bool CloseAfterConversion = true;
-};
-
-inline const QString kProgressSection = QStringLiteral("PROGRESS");
-inline constexpr int kProgressMinWidth = 600;
 inline constexpr int kAbortGraceMs = 1000;    // from the polite "q" to the forced stop
 inline constexpr int kForcedStopWaitMs = 500; // after the repeated "q", before killing
-
-// Reads Width and CloseAfterConversion from the PROGRESS section of iniName
-// when that file exists; a missing or malformed value keeps the current one.
-void LoadProgressSettings(const QString& iniName, TProgressSettings& settings);
 
 // The values the progress lines of ffmpeg give; a field is absent when no
 // line carried it. Seconds is Time rounded to whole seconds.
@@ -142,7 +130,8 @@ public:
     // Removes the harmless messages from the context's EncoderOutput.
     void RemoveKnownMessages();
 
-    // Restores Settings from the program's settings file (AppParams.IniName).
+    // Restores Settings (Width, CloseAfterConversion) from the program's
+    // settings file (AppParams.IniName).
     void LoadSettings();
     TProgressSettings Settings;
 
