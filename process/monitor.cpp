@@ -1,0 +1,359 @@
+#include "process/monitor.h"
+
+#include "core/identity.h"
+#include "support/textutil.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+
+namespace varnello {
+
+namespace {
+
+const QString kMultipleFrames = QStringLiteral("Multiple frames in a packet from stream");
+
+class TRealMonitorSystem : public IMonitorSystem {
+public:
+    TRealMonitorSystem() { clock_.start(); }
+    qint64 NowMs() override { return clock_.elapsed(); }
+    void Sleep(int ms) override
+    {
+        timespec pause{ms / 1000, long(ms % 1000) * 1000000L};
+        while (::nanosleep(&pause, &pause) != 0) {
+        }
+    }
+    bool WriteToChildInput(TProcessState& state, const QString& text) override
+    {
+        return varnello::WriteToChildInput(state, text);
+    }
+    bool TerminateApp(const QString& appPath) override { return varnello::TerminateApp(appPath); }
+
+private:
+    QElapsedTimer clock_;
+};
+
+// Rounds to the nearest integer, halves to the even neighbour (the default
+// floating-point rounding mode), and keeps absurd values in range.
+qint64 RoundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double kLimit = 9.0e15;
+    if (value > kLimit)
+        value = kLimit;
+    if (value < -kLimit)
+        value = -kLimit;
+    return qint64(std::nearbyint(value));
+}
+
+// The harmless messages ffmpeg prints, in the order they are checked.
+constexpr std::array<TKnownMessageRule, 49> kKnownMessageRules{{
+    {true, "FFmpeg version", nullptr},
+    {true, "  configuration:", nullptr},
+    {true, "  libavutil ", nullptr},
+    {true, "  libavcodec ", nullptr},
+    {true, "  libavformat ", nullptr},
+    {true, "  libavdevice ", nullptr},
+    {true, "  libswscale", nullptr},
+    {true, "  libpostproc", nullptr},
+    {true, "  built on ", nullptr},
+    {true, "  libavcore ", nullptr},
+    {true, "  libavfilter ", nullptr},
+    {true, "  libswresample ", nullptr},
+    {true, "Unable to parse option value", nullptr},
+    {true, "Multiple frames in a packet from stream", nullptr},
+    {true, "[mpeg4 @ 01478BD0]", nullptr},
+    {true, "-async is forwarded", nullptr},
+    {false, "Note: libopencore_amrnb supports dtx", nullptr},
+    {false, "h263 @", "warning, clipping"},
+    {false, "The requested thread algorithm is not supported with this thread library.", nullptr},
+    {false, "Buffering several frames is not supported. Please consume all available", nullptr},
+    {false, "Warning, extension is not", nullptr},
+    {false, "vcd", "buffer underflow"},
+    {false, "mpeg4", "Error at MB:"},
+    {false, "mpeg4", "concealing"},
+    {false, "ff asf skip", nullptr},
+    {false, "ff asf bad header", nullptr},
+    {false, "freeing incomplete packet size", nullptr},
+    {false, "Last message repeated", nullptr},
+    {false, "Invalid and inefficient vfw-avi packed B frames detected", nullptr},
+    {false, "mpeg @", "Invalid timestamps"},
+    {false, "100 buffers queued in output stream", nullptr},
+    {true, "Press [q] to stop", nullptr},
+    {false, "Invalid data found when processing input", nullptr},
+    {false, "Header missing", nullptr},
+    {false, "start time is not set in estimate_timings_from_pts", nullptr},
+    {false, "Consider increasing the value for the", nullptr},
+    {false, "mpegts", "hdmv_pgs_subtitle"},
+    {false, "Application provided invalid, non monotonically increasing", nullptr},
+    {false, "Non-monotonous DTS in output stream", nullptr},
+    {false, "Queue input is backward in time", nullptr},
+    {false, "Not yet implemented in FFmpeg, patches welcome", nullptr},
+    {false, "Update your FFmpeg version to the newest one from Git", nullptr},
+    {false, "amrnb", "Corrupt bitstream"},
+    {false, "Using AVStream.codec to pass codec parameters to muxers is deprecated", nullptr},
+    {false, "warning", "dct coefficients to"},
+    {false, "video_delay is larger in decoder than demuxer 1 > 0.", nullptr},
+    {false, "If you want to help, upload a sample", nullptr},
+    {false, "overread", "enddists:"},
+    {false, "pts has no value", nullptr},
+}};
+
+bool MatchesRule(const QString& line, const TKnownMessageRule& rule)
+{
+    const QString text = QString::fromLatin1(rule.Text);
+    if (rule.StartsWith) {
+        if (!line.startsWith(text, Qt::CaseInsensitive))
+            return false;
+    } else if (!line.contains(text, Qt::CaseSensitive)) {
+        return false;
+    }
+    return !rule.Text2 || line.contains(QString::fromLatin1(rule.Text2), Qt::CaseSensitive);
+}
+
+// The trimmed rest of text after the first occurrence of key, if key occurs.
+std::optional<QString> RestAfter(const QString& text, const QString& key)
+{
+    const qsizetype pos = text.indexOf(key);
+    if (pos < 0)
+        return std::nullopt;
+    return TrimText(text.mid(pos + key.size()));
+}
+
+} // namespace
+
+IMonitorSystem& DefaultMonitorSystem()
+{
+    static TRealMonitorSystem system;
+    return system;
+}
+
+TProgressInfo ScanProgress(const QStringList& log)
+{
+    static const QString kTime = QStringLiteral("time=");
+    static const QString kSize = QStringLiteral("size=");
+    static const QString kSpeed = QStringLiteral("speed=");
+    static const QString kBitrate = QStringLiteral("bitrate=");
+    static const QString kKbits = QStringLiteral("kbits/s");
+    static const QString kKB = QStringLiteral("kB");
+
+    TProgressInfo info;
+    for (qsizetype i = log.size() - 1; i >= 0; --i) {
+        const QString& line = log.at(i);
+        if (line.startsWith(kMultipleFrames, Qt::CaseInsensitive)) {
+            info = TProgressInfo();
+            info.Stop = true;
+            return info;
+        }
+        const qsizetype timePos = line.indexOf(kTime);
+        if (timePos < 0 || !line.contains(kSize))
+            continue;
+        info.Found = true;
+
+        if (const auto speed = RestAfter(line, kSpeed))
+            info.Speed = *speed;
+
+        if (auto bitrate = RestAfter(line, kBitrate)) {
+            const qsizetype unit = bitrate->indexOf(kKbits);
+            if (unit >= 0)
+                *bitrate = bitrate->left(unit) + QStringLiteral(" kbits/s");
+            info.Bitrate = *bitrate;
+        }
+
+        if (auto size = RestAfter(line.left(timePos), kSize)) {
+            const qsizetype unit = size->indexOf(kKB);
+            if (unit >= 0)
+                size->remove(unit, kKB.size());
+            if (const auto kiloBytes = StrToIntStrict(*size))
+                *size = FileSizeToText(qint64(*kiloBytes) * 1024);
+            info.Size = *size;
+        }
+
+        QString time = TrimText(line.mid(timePos + kTime.size()));
+        const qsizetype blank = time.indexOf(QLatin1Char(' '));
+        if (blank >= 0)
+            time.truncate(blank);
+        info.Time = time;
+        info.Seconds = RoundHalfEven(ClockTextToSeconds(time));
+    }
+    return info;
+}
+
+int ProgressPercent(qint64 seconds, qint64 durationSec)
+{
+    if (seconds <= 0 || durationSec <= 0)
+        return 0;
+    const qint64 percent = RoundHalfEven(double(seconds) * 100.0 / double(durationSec));
+    return int(std::clamp<qint64>(percent, 0, 100));
+}
+
+std::span<const TKnownMessageRule> KnownMessageRules()
+{
+    return kKnownMessageRules;
+}
+
+bool IsKnownMessage(const QString& line)
+{
+    for (const TKnownMessageRule& rule : kKnownMessageRules) {
+        if (MatchesRule(line, rule))
+            return true;
+    }
+    return false;
+}
+
+void RemoveKnownMessages(QStringList& log)
+{
+    for (qsizetype i = log.size() - 1; i >= 0; --i) {
+        const QString& line = log.at(i);
+        if (TrimText(line).isEmpty() || IsKnownMessage(line))
+            log.removeAt(i);
+    }
+}
+
+TEncoderMonitor::TEncoderMonitor(TAppContext& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system)
+    : ctx_(context), view_(view), pump_(pump), system_(system ? system : &DefaultMonitorSystem())
+{
+}
+
+void TEncoderMonitor::conev(quint32 /*processId*/, const QString& /*outputLine*/)
+{
+    if (pump_)
+        pump_->ProcessMessages();
+    CheckAbortTimer();
+    if (ctx_.AbortForced)
+        ForcedStop();
+    ShowProgress();
+}
+
+void TEncoderMonitor::Idle()
+{
+    if (pump_)
+        pump_->ProcessMessages();
+    CheckAbortTimer();
+    // A child that ignores "q" and has gone silent sends no more lines, so
+    // the forced stop cannot wait for one.
+    if (ctx_.AbortForced && ctx_.Process.CurrentChild.IsRunning())
+        ForcedStop();
+}
+
+void TEncoderMonitor::actAbort()
+{
+    if (ctx_.AbortRequested)
+        return;
+    if (ctx_.ConversionRunning) {
+        system_->WriteToChildInput(ctx_.Process, QStringLiteral("q"));
+        abortTimerEnabled_ = true;
+        abortRequestedAtMs_ = system_->NowMs();
+        ctx_.AbortRequested = true;
+    } else if (view_) {
+        view_->SetWindowVisible(false);
+    }
+}
+
+void TEncoderMonitor::tmAbortTimer()
+{
+    ctx_.AbortForced = true;
+    abortTimerEnabled_ = false;
+}
+
+void TEncoderMonitor::CheckAbortTimer()
+{
+    if (!abortTimerEnabled_)
+        return;
+    // The request ended with its batch (the tool answered "q" in time): a
+    // later batch must not be stopped by a leftover timer.
+    if (!ctx_.AbortRequested) {
+        abortTimerEnabled_ = false;
+        return;
+    }
+    if (system_->NowMs() - abortRequestedAtMs_ >= kAbortGraceMs)
+        tmAbortTimer();
+}
+
+void TEncoderMonitor::ForcedStop()
+{
+    if (system_->WriteToChildInput(ctx_.Process, QStringLiteral("q")))
+        system_->Sleep(kForcedStopWaitMs);
+    system_->TerminateApp(GetFFmpegExe(ctx_.AppParams));
+}
+
+void TEncoderMonitor::ShowProgress()
+{
+    const TProgressInfo info = ScanProgress(ctx_.EncoderOutput);
+    if (info.Stop || !view_)
+        return;
+    const int percent = ProgressPercent(info.Seconds, ctx_.ProgressDurationSec);
+    if (percent > 0) {
+        if (percent > view_->ProgressPosition())
+            view_->SetProgressPosition(percent);
+
+        const QString number = QString::number(ctx_.CurrentFileNumber);
+        const QString count = QString::number(ctx_.CheckedFileCount);
+        const QString pct = QString::number(percent);
+        const TProgressModuleStrings& texts = ctx_.Strings.Progress;
+        view_->SetStatusText(texts.ConvertingFile + ' ' + number + " / " + count +
+                             "  ::::  " + texts.Conversion_Complete + ' ' + pct + " %");
+        view_->SetApplicationTitle(number + " / " + count + "  ::::  " + pct + "% " + kAppTitle);
+        view_->SetWindowCaption(texts.lblProgress + ' ' + pct + "% (" + number + " / " + count + ')');
+    }
+    if (info.Time)
+        view_->SetTimeText(*info.Time + " / " + SecondsToClockText(ctx_.ProgressDurationSec));
+    if (info.Size)
+        view_->SetSizeText(*info.Size);
+    if (info.Bitrate)
+        view_->SetBitrateText(*info.Bitrate);
+    if (info.Speed)
+        view_->SetSpeedText(*info.Speed);
+}
+
+void TEncoderMonitor::RemoveKnownMessages()
+{
+    varnello::RemoveKnownMessages(ctx_.EncoderOutput);
+}
+
+void TEncoderMonitor::LoadSettings()
+{
+    LoadProgressSettings(ctx_.AppParams.IniName, Settings);
+}
+
+void TEncoderMonitor::ResetView()
+{
+    if (!view_)
+        return;
+    view_->SetTimeText(QString());
+    view_->SetSizeText(QString());
+    view_->SetBitrateText(QString());
+    view_->SetSpeedText(QString());
+    view_->SetStatusText(QString());
+    view_->SetInputFileText(QString());
+    view_->SetOutputFileText(QString());
+    view_->SetProgressPosition(0);
+    view_->SetAbortCaption(ctx_.Strings.Main.Close);
+}
+
+void TEncoderMonitor::BeginBatchView(bool showWindow)
+{
+    if (!view_)
+        return;
+    if (showWindow)
+        view_->SetWindowVisible(true);
+    view_->SetAbortCaption(ctx_.Strings.Main.Abort);
+    view_->SetProgressPosition(0);
+}
+
+void TEncoderMonitor::EndBatchView()
+{
+    if (!view_)
+        return;
+    view_->SetAbortCaption(ctx_.Strings.Main.Close);
+    view_->SetWindowCaption(ctx_.Strings.Progress.Caption);
+    view_->SetApplicationTitle(kAppTitle);
+    if (Settings.CloseAfterConversion)
+        view_->SetWindowVisible(false);
+}
+
+} // namespace varnello

@@ -1,0 +1,160 @@
+// The encoder output monitor: what the user sees of a running conversion and
+// how the user stops it.
+//
+// The console runner calls the monitor after every output line (conev) and
+// while the tool is silent (Idle). Both keep the windows alive through the
+// message pump, carry out a forced stop when the grace period after an abort
+// has run out, and conev reads the progress of the current file from the
+// program's output log (EncoderOutput) and shows it through the progress
+// view. The view is an interface: the progress window implements it, an
+// unattended run implements it on the console, tests record it.
+//
+// Abort protocol: the first Abort sends "q" to ffmpeg, which normally makes
+// it finish the file and end. One second later the request turns into a
+// forced stop: "q" once more, a short wait, then every ffmpeg child of this
+// program is killed. The grace period is measured with a clock instead of an
+// event-loop timer, because while a tool runs the only code that runs is the
+// runner's read loop, which calls conev and Idle but no Qt event loop. The
+// forced stop also runs from Idle, so a child that ignores "q" and prints
+// nothing more is still ended.
+#pragma once
+
+#include "core/appcontext.h"
+#include "process/conrun.h"
+#include "settings/settingsfile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <span>
+
+namespace varnello {
+
+// Processes pending user input (clicks on Abort among it). The window layer
+// implements it with QCoreApplication::processEvents; a run without windows
+// may do nothing.
+class IMessagePump {
+public:
+    virtual ~IMessagePump() = default;
+    virtual void ProcessMessages() = 0;
+};
+
+// What the monitor changes on the screen.
+class IProgressView {
+public:
+    virtual ~IProgressView() = default;
+    virtual void SetTimeText(const QString& text) = 0;
+    virtual void SetSizeText(const QString& text) = 0;
+    virtual void SetBitrateText(const QString& text) = 0;
+    virtual void SetSpeedText(const QString& text) = 0;
+    // The status line; the view repaints it at once.
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual void SetInputFileText(const QString& text) = 0;
+    virtual void SetOutputFileText(const QString& text) = 0;
+    // The bar of the current file, 0 to 100.
+    virtual int ProgressPosition() const = 0;
+    virtual void SetProgressPosition(int position) = 0;
+    virtual void SetWindowCaption(const QString& text) = 0;
+    // The application's title (what the task bar shows).
+    virtual void SetApplicationTitle(const QString& text) = 0;
+    // The caption of the Abort action and its button ("Abort" or "Close").
+    virtual void SetAbortCaption(const QString& text) = 0;
+    virtual void SetWindowVisible(bool visible) = 0;
+};
+
+// The monitor's reach into the system, replaceable so that the abort protocol
+// can be followed step by step without real children or real waits.
+class IMonitorSystem {
+public:
+    virtual ~IMonitorSystem() = default;
+    virtual qint64 NowMs() = 0; // a monotonic clock
+    virtual void Sleep(int ms) = 0;
+    virtual bool WriteToChildInput(TProcessState& state, const QString& text) = 0;
+    virtual bool TerminateApp(const QString& appPath) = 0;
+};
+
+// The real clock, sleep and process calls of the console runner.
+IMonitorSystem& DefaultMonitorSystem();
+
+inline constexpr int kAbortGraceMs = 1000;    // from the polite "q" to the forced stop
+inline constexpr int kForcedStopWaitMs = 500; // after the repeated "q", before killing
+
+// The values the progress lines of ffmpeg give; a field is absent when no
+// line carried it. Seconds is Time rounded to whole seconds.
+struct TProgressInfo {
+    bool Found = false; // some line held both "time=" and "size="
+    std::optional<QString> Time;
+    std::optional<QString> Size;
+    std::optional<QString> Bitrate;
+    std::optional<QString> Speed;
+    qint64 Seconds = 0;
+    bool Stop = false; // a "Multiple frames in a packet" line: change nothing
+};
+
+// Scans the log from its last line to its first; a line nearer the start
+// overwrites what a later one gave.
+TProgressInfo ScanProgress(const QStringList& log);
+// round(seconds * 100 / durationSec), halves to even, clamped to 0..100;
+// 0 unless both are above 0.
+int ProgressPercent(qint64 seconds, qint64 durationSec);
+
+// One rule of the list of harmless ffmpeg messages.
+struct TKnownMessageRule {
+    bool StartsWith; // starts with Text (any letter case); otherwise contains (exact case)
+    const char* Text;
+    const char* Text2; // a second text the line must also contain, or nullptr
+};
+std::span<const TKnownMessageRule> KnownMessageRules();
+bool IsKnownMessage(const QString& line);
+// Deletes blank lines and known harmless messages.
+void RemoveKnownMessages(QStringList& log);
+
+class TEncoderMonitor : public IConsoleLineHandler {
+public:
+    // view and pump may be null (nothing shown, nothing pumped); system null
+    // means DefaultMonitorSystem().
+    TEncoderMonitor(TAppContext& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system = nullptr);
+
+    void conev(quint32 processId, const QString& outputLine) override;
+    void Idle() override;
+
+    // The Abort button, or a close of the progress window during a batch.
+    void actAbort();
+    // The grace period after an abort has run out: the request becomes forced.
+    // Called from conev and Idle when the time has come; a window timer may
+    // call it as well.
+    void tmAbortTimer();
+    bool AbortTimerEnabled() const { return abortTimerEnabled_; }
+
+    // Removes the harmless messages from the context's EncoderOutput.
+    void RemoveKnownMessages();
+
+    // Restores Settings (Width, CloseAfterConversion) from the program's
+    // settings file (AppParams.IniName).
+    void LoadSettings();
+    TProgressSettings Settings;
+
+    // The window at creation: value labels empty, bar at 0, "Close" caption.
+    void ResetView();
+    // The window for a new batch: shown (unless the run is silent), "Abort"
+    // caption, bar at 0.
+    void BeginBatchView(bool showWindow);
+    // The window after a batch: "Close" caption, the plain window caption and
+    // application title; hidden when "Close after conversion" is checked.
+    void EndBatchView();
+
+private:
+    void CheckAbortTimer();
+    void ForcedStop();
+    void ShowProgress();
+
+    TAppContext& ctx_;
+    IProgressView* view_;
+    IMessagePump* pump_;
+    IMonitorSystem* system_;
+    bool abortTimerEnabled_ = false;
+    qint64 abortRequestedAtMs_ = 0;
+};
+
+} // namespace varnello

@@ -1,0 +1,616 @@
+// Encoder output monitor: the progress read from ffmpeg's log and what the
+// window shows of it, the list of harmless messages, and the abort protocol,
+// first step by step with a fake clock and fake child control, then with real
+// children (a fake tool that ignores "q" and falls silent, and the real
+// ffmpeg answering "q").
+#include "process/monitor.h"
+#include "testenv.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+
+using namespace varnello;
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Keeps the latest value of every element and the order of the calls.
+class TRecordingView : public IProgressView {
+public:
+    void SetTimeText(const QString& t) override { Set("time", Time, t); }
+    void SetSizeText(const QString& t) override { Set("size", Size, t); }
+    void SetBitrateText(const QString& t) override { Set("bitrate", Bitrate, t); }
+    void SetSpeedText(const QString& t) override { Set("speed", Speed, t); }
+    void SetStatusText(const QString& t) override { Set("status", Status, t); }
+    void SetInputFileText(const QString& t) override { Set("input", Input, t); }
+    void SetOutputFileText(const QString& t) override { Set("output", Output, t); }
+    int ProgressPosition() const override { return Position; }
+    void SetProgressPosition(int p) override
+    {
+        Calls << "bar";
+        Position = p;
+    }
+    void SetWindowCaption(const QString& t) override { Set("caption", Caption, t); }
+    void SetApplicationTitle(const QString& t) override { Set("title", Title, t); }
+    void SetAbortCaption(const QString& t) override { Set("abort", AbortCaption, t); }
+    void SetWindowVisible(bool v) override
+    {
+        Calls << "visible";
+        Visible = v;
+    }
+
+    std::optional<QString> Time, Size, Bitrate, Speed, Status, Input, Output, Caption, Title, AbortCaption;
+    int Position = 0;
+    std::optional<bool> Visible;
+    QStringList Calls;
+
+private:
+    void Set(const char* name, std::optional<QString>& field, const QString& text)
+    {
+        Calls << QString::fromLatin1(name);
+        field = text;
+    }
+};
+
+class TFakePump : public IMessagePump {
+public:
+    void ProcessMessages() override
+    {
+        ++Calls;
+        if (OnPump)
+            OnPump();
+    }
+    int Calls = 0;
+    std::function<void()> OnPump;
+};
+
+// A clock that moves only when told (or when the monitor sleeps) and child
+// control that records what it was asked to do.
+class TFakeSystem : public IMonitorSystem {
+public:
+    qint64 NowMs() override { return Now; }
+    void Sleep(int ms) override
+    {
+        Events << QStringLiteral("sleep %1").arg(ms);
+        Now += ms;
+    }
+    bool WriteToChildInput(TProcessState&, const QString& text) override
+    {
+        Events << QStringLiteral("write %1").arg(text);
+        return WriteSucceeds;
+    }
+    bool TerminateApp(const QString& appPath) override
+    {
+        Events << QStringLiteral("terminate %1").arg(appPath);
+        return true;
+    }
+    qint64 Now = 1000000;
+    bool WriteSucceeds = true;
+    QStringList Events;
+};
+
+const QString kExampleLine = QStringLiteral("size=    1024kB time=00:01:05.43 bitrate= 128.0kbits/s speed=42.1x");
+
+struct TProgressCase {
+    const char* Name;
+    QStringList Log;
+    int DurationSec;
+    // Expected labels; nullopt: the label is not touched.
+    std::optional<QString> Time, Size, Bitrate, Speed;
+    int Bar; // 0: the bar is not touched
+    std::optional<QString> Status, Title, Caption;
+};
+
+} // namespace
+
+TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
+{
+    const TProgressCase cases[] = {
+        {"example, 200 s: 32.5 % rounds to even",
+         {"Press [q] to stop, [?] for help", kExampleLine},
+         200,
+         "00:01:05.43 / 00:03:20",
+         "1.00 MB",
+         "128.0 kbits/s",
+         "42.1x",
+         32,
+         "Converting file: 2 / 5  ::::  Complete: 32 %",
+         "2 / 5  ::::  32% Varnello 1.3  [64-bit]",
+         "Progress: 32% (2 / 5)"},
+        {"example, unknown length: labels only",
+         {kExampleLine},
+         0,
+         "00:01:05.43 / 00:00:00",
+         "1.00 MB",
+         "128.0 kbits/s",
+         "42.1x",
+         0,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {"KiB is shown as it comes",
+         {"size=    1024KiB time=00:01:05.43 bitrate= 128.0kbits/s speed=42.1x"},
+         200,
+         "00:01:05.43 / 00:03:20",
+         "1024KiB",
+         "128.0 kbits/s",
+         "42.1x",
+         32,
+         "Converting file: 2 / 5  ::::  Complete: 32 %",
+         "2 / 5  ::::  32% Varnello 1.3  [64-bit]",
+         "Progress: 32% (2 / 5)"},
+        {"bitrate N/A keeps the rest of the line",
+         {"size=       0kB time=00:00:00.00 bitrate=N/A speed=N/A"},
+         200,
+         "00:00:00.00 / 00:03:20",
+         " 0 bytes",
+         "N/A speed=N/A",
+         "N/A",
+         0,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {"seconds round half to even (2.5 s -> 2 of 4 s = 50 %)",
+         {"size=       8kB time=00:00:02.50 bitrate=  26.2kbits/s speed=5x"},
+         4,
+         "00:00:02.50 / 00:00:04",
+         "8.00 KB",
+         "26.2 kbits/s",
+         "5x",
+         50,
+         "Converting file: 2 / 5  ::::  Complete: 50 %",
+         "2 / 5  ::::  50% Varnello 1.3  [64-bit]",
+         "Progress: 50% (2 / 5)"},
+        {"beyond the length clamps to 100",
+         {"size=    4096kB time=00:05:00.00 bitrate= 111.8kbits/s speed=40x"},
+         200,
+         "00:05:00.00 / 00:03:20",
+         "4.00 MB",
+         "111.8 kbits/s",
+         "40x",
+         100,
+         "Converting file: 2 / 5  ::::  Complete: 100 %",
+         "2 / 5  ::::  100% Varnello 1.3  [64-bit]",
+         "Progress: 100% (2 / 5)"},
+        {"the line nearer the start wins",
+         {"size=     512kB time=00:00:20.00 bitrate= 209.7kbits/s speed=20x", kExampleLine},
+         200,
+         "00:00:20.00 / 00:03:20",
+         "512.00 KB",
+         "209.7 kbits/s",
+         "20x",
+         10,
+         "Converting file: 2 / 5  ::::  Complete: 10 %",
+         "2 / 5  ::::  10% Varnello 1.3  [64-bit]",
+         "Progress: 10% (2 / 5)"},
+        {"time= at the end of the line",
+         {"size=     256kB time=00:00:10.00"},
+         200,
+         "00:00:10.00 / 00:03:20",
+         "256.00 KB",
+         std::nullopt,
+         std::nullopt,
+         5,
+         "Converting file: 2 / 5  ::::  Complete: 5 %",
+         "2 / 5  ::::  5% Varnello 1.3  [64-bit]",
+         "Progress: 5% (2 / 5)"},
+        {"a line without size= changes nothing",
+         {"frame=  10 fps=0.0 q=-0.0 time=00:00:01.00 bitrate=N/A speed=2x"},
+         200,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         0,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {"\"Multiple frames\" stops the whole handler",
+         {kExampleLine, "multiple frames in a packet from stream 0"},
+         200,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         0,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+    };
+    for (const TProgressCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAppContext ctx;
+        TRecordingView view;
+        TFakeSystem system;
+        TEncoderMonitor monitor(ctx, &view, nullptr, &system);
+        ctx.EncoderOutput = c.Log;
+        ctx.ProgressDurationSec = c.DurationSec;
+        ctx.CurrentFileNumber = 2;
+        ctx.CheckedFileCount = 5;
+        monitor.conev(0, QString());
+        EXPECT_EQ(view.Time, c.Time);
+        EXPECT_EQ(view.Size, c.Size);
+        EXPECT_EQ(view.Bitrate, c.Bitrate);
+        EXPECT_EQ(view.Speed, c.Speed);
+        EXPECT_EQ(view.Position, c.Bar);
+        EXPECT_EQ(view.Calls.contains("bar"), c.Bar > 0);
+        EXPECT_EQ(view.Status, c.Status);
+        EXPECT_EQ(view.Title, c.Title);
+        EXPECT_EQ(view.Caption, c.Caption);
+        EXPECT_TRUE(system.Events.isEmpty()); // no abort, no child control
+    }
+}
+
+TEST(EncoderMonitor, PercentRoundsHalfToEvenAndClamps)
+{
+    struct {
+        qint64 Seconds, Duration;
+        int Percent;
+    } const cases[] = {{65, 200, 32}, {1, 8, 12},  {3, 8, 38}, {0, 200, 0},
+                       {10, 0, 0},    {10, -5, 0}, {-3, 8, 0}, {400, 200, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressPercent(c.Seconds, c.Duration), c.Percent) << c.Seconds << " of " << c.Duration;
+}
+
+TEST(EncoderMonitor, BarIsNeverMovedBackByTheHandler)
+{
+    TAppContext ctx;
+    TRecordingView view;
+    TEncoderMonitor monitor(ctx, &view, nullptr);
+    ctx.ProgressDurationSec = 200;
+    view.Position = 50;
+    ctx.EncoderOutput = QStringList{kExampleLine}; // 32 %
+    monitor.conev(0, QString());
+    EXPECT_EQ(view.Position, 50);
+    EXPECT_FALSE(view.Calls.contains("bar"));
+    EXPECT_EQ(view.Status, "Converting file: 0 / 0  ::::  Complete: 32 %"); // the texts still follow
+}
+
+TEST(EncoderMonitor, LabelTextsComeFromTheStringTable)
+{
+    TAppContext ctx;
+    ctx.Strings.Progress.ConvertingFile = "Konvertiere:";
+    ctx.Strings.Progress.Conversion_Complete = "Fertig:";
+    ctx.Strings.Progress.lblProgress = "Fortschritt:";
+    TRecordingView view;
+    TEncoderMonitor monitor(ctx, &view, nullptr);
+    ctx.ProgressDurationSec = 200;
+    ctx.CurrentFileNumber = 1;
+    ctx.CheckedFileCount = 1;
+    ctx.EncoderOutput = QStringList{kExampleLine};
+    monitor.conev(0, QString());
+    EXPECT_EQ(view.Status, "Konvertiere: 1 / 1  ::::  Fertig: 32 %");
+    EXPECT_EQ(view.Caption, "Fortschritt: 32% (1 / 1)");
+}
+
+TEST(EncoderMonitor, RemoveKnownMessagesKeepsOnlyRealErrors)
+{
+    ASSERT_EQ(KnownMessageRules().size(), 49u);
+
+    // The banner in lower case, blank lines and the key help go; the error stays.
+    QStringList log{"ffmpeg version 5.1.6-0+deb12u1 Copyright (c) 2000-2024 the FFmpeg developers",
+                    "  configuration: --prefix=/usr",
+                    "  libavutil      57. 28.100 / 57. 28.100",
+                    "",
+                    "   \t",
+                    "Press [q] to stop, [?] for help",
+                    "in.avi: Invalid argument",
+                    ""};
+    RemoveKnownMessages(log);
+    EXPECT_EQ(log, QStringList{"in.avi: Invalid argument"});
+
+    struct {
+        const char* Line;
+        bool Known;
+    } const cases[] = {
+        {"PRESS [Q] TO STOP", true},                                 // starts-with ignores case
+        {"x Press [q] to stop", false},                              // ... but only at the start
+        {"[mp3 @ 0x55] Header missing", true},                       // contains, exact case
+        {"[mp3 @ 0x55] header missing", false},                      // contains is case-sensitive
+        {"[h263 @ 0x1] warning, clipping 3 dct coefficients", true}, // both texts
+        {"[h263 @ 0x1] something else", false},                      // only one of two texts
+        {"[vcd @ 0x1] buffer underflow i=0", true},
+        {"[mpegts @ 0x1] stream 3: hdmv_pgs_subtitle", true},
+        {"[mp3float @ 0x1] overread, skip -5 enddists: -2 -2", true},
+        {"[mp3float @ 0x1] overread, skip -5", false},
+        {"  libswscale      6.  7.100 /  6.  7.100", true},
+        {"  LIBAVFILTER     8. 44.100", true},
+        {"libavfilter 8. 44.100", false}, // the rule wants the two leading blanks
+        {"  Last message repeated 3 times", true},
+        {"Conversion failed!", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsKnownMessage(c.Line), c.Known) << c.Line;
+}
+
+TEST(EncoderMonitor, RemoveKnownMessagesWorksOnTheContextLog)
+{
+    TAppContext ctx;
+    TEncoderMonitor monitor(ctx, nullptr, nullptr);
+    monitor.RemoveKnownMessages(); // an empty log stays empty
+    EXPECT_TRUE(ctx.EncoderOutput.isEmpty());
+    ctx.EncoderOutput = QStringList{"", "Error while decoding stream #0:1", "Last message repeated 1 times"};
+    monitor.RemoveKnownMessages();
+    EXPECT_EQ(ctx.EncoderOutput, QStringList{"Error while decoding stream #0:1"});
+}
+
+TEST(EncoderMonitor, AbortPressedTwiceSendsOneQ)
+{
+    TAppContext ctx;
+    TRecordingView view;
+    TFakeSystem system;
+    TEncoderMonitor monitor(ctx, &view, nullptr, &system);
+    ctx.ConversionRunning = true;
+    monitor.actAbort();
+    monitor.actAbort();
+    EXPECT_EQ(system.Events, QStringList{"write q"});
+    EXPECT_TRUE(ctx.AbortRequested);
+    EXPECT_FALSE(ctx.AbortForced);
+    EXPECT_TRUE(monitor.AbortTimerEnabled());
+    EXPECT_FALSE(view.Visible.has_value());
+}
+
+TEST(EncoderMonitor, AbortWithoutBatchHidesTheWindow)
+{
+    TAppContext ctx;
+    TRecordingView view;
+    TFakeSystem system;
+    TEncoderMonitor monitor(ctx, &view, nullptr, &system);
+    monitor.actAbort();
+    EXPECT_EQ(view.Visible, false);
+    EXPECT_TRUE(system.Events.isEmpty());
+    EXPECT_FALSE(ctx.AbortRequested);
+    EXPECT_FALSE(monitor.AbortTimerEnabled());
+}
+
+// The grace period and the forced stop, entered through a line (conev) or
+// through the runner's silence hook (Idle), with "q" accepted or not.
+TEST(EncoderMonitor, ForcedStopAfterTheGracePeriod)
+{
+    struct {
+        const char* Name;
+        bool ThroughIdle;
+        bool WriteSucceeds;
+        QStringList ForcedEvents;
+    } const cases[] = {
+        {"line, q written", false, true, {"write q", "sleep 500", "terminate /opt/tools/ffmpeg"}},
+        {"line, q not written", false, false, {"write q", "terminate /opt/tools/ffmpeg"}},
+        {"silence, q written", true, true, {"write q", "sleep 500", "terminate /opt/tools/ffmpeg"}},
+        {"silence, q not written", true, false, {"write q", "terminate /opt/tools/ffmpeg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testenv::TempDir dir;
+        const QString ffmpeg = testenv::WriteScript(dir, "ffmpeg", "exit 0\n");
+        QStringList expected;
+        for (QString e : c.ForcedEvents)
+            expected << e.replace("/opt/tools/ffmpeg", ffmpeg);
+
+        TAppContext ctx;
+        ctx.AppParams.ffmpeg = ffmpeg;
+        ctx.Process.CurrentChild.ProcessId = 4242; // a child runs (never touched: the system is fake)
+        TFakeSystem system;
+        system.WriteSucceeds = c.WriteSucceeds;
+        TFakePump pump;
+        TEncoderMonitor monitor(ctx, nullptr, &pump, &system);
+        auto tick = [&] { c.ThroughIdle ? monitor.Idle() : monitor.conev(0, QString()); };
+
+        ctx.ConversionRunning = true;
+        monitor.actAbort();
+        system.Events.clear();
+
+        system.Now += kAbortGraceMs - 1;
+        tick();
+        EXPECT_FALSE(ctx.AbortForced);
+        EXPECT_TRUE(system.Events.isEmpty());
+
+        system.Now += 1;
+        tick();
+        EXPECT_TRUE(ctx.AbortForced);
+        EXPECT_FALSE(monitor.AbortTimerEnabled());
+        EXPECT_EQ(system.Events, expected);
+
+        // The forced stop repeats while the flag stays set.
+        system.Events.clear();
+        tick();
+        EXPECT_EQ(system.Events, expected);
+        EXPECT_EQ(pump.Calls, 3);
+    }
+}
+
+TEST(EncoderMonitor, IdleWithoutChildDoesNotTerminate)
+{
+    TAppContext ctx;
+    TFakeSystem system;
+    TEncoderMonitor monitor(ctx, nullptr, nullptr, &system);
+    ctx.AbortForced = true;
+    monitor.Idle();
+    EXPECT_TRUE(system.Events.isEmpty());
+}
+
+TEST(EncoderMonitor, LeftoverAbortTimerDoesNotStopTheNextBatch)
+{
+    TAppContext ctx;
+    TFakeSystem system;
+    TEncoderMonitor monitor(ctx, nullptr, nullptr, &system);
+    ctx.ConversionRunning = true;
+    monitor.actAbort();
+    // ffmpeg answered "q" at once; the batch ended and cleared the flags.
+    ctx.AbortRequested = false;
+    ctx.AbortForced = false;
+    // The next batch runs two seconds later.
+    system.Now += 2000;
+    system.Events.clear();
+    ctx.Process.CurrentChild.ProcessId = 4242;
+    monitor.conev(0, QString());
+    monitor.Idle();
+    EXPECT_FALSE(ctx.AbortForced);
+    EXPECT_FALSE(monitor.AbortTimerEnabled());
+    EXPECT_TRUE(system.Events.isEmpty());
+}
+
+TEST(EncoderMonitor, AbortClickedDuringALineIsHandledInsideTheHandler)
+{
+    TAppContext ctx;
+    TFakeSystem system;
+    TFakePump pump;
+    TEncoderMonitor monitor(ctx, nullptr, &pump, &system);
+    pump.OnPump = [&] { monitor.actAbort(); }; // the click waits in the queue
+    ctx.ConversionRunning = true;
+    monitor.conev(0, QString());
+    EXPECT_TRUE(ctx.AbortRequested);
+    EXPECT_EQ(system.Events, QStringList{"write q"});
+}
+
+TEST(EncoderMonitor, BatchViewLifecycle)
+{
+    TAppContext ctx;
+    TRecordingView view;
+    TEncoderMonitor monitor(ctx, &view, nullptr);
+    monitor.ResetView();
+    EXPECT_EQ(view.AbortCaption, "Close");
+    EXPECT_EQ(view.Time, "");
+    EXPECT_EQ(view.Position, 0);
+
+    view.Position = 70;
+    monitor.BeginBatchView(true);
+    EXPECT_EQ(view.AbortCaption, "Abort");
+    EXPECT_EQ(view.Position, 0);
+    EXPECT_EQ(view.Visible, true);
+
+    for (const bool close : {true, false}) {
+        TRecordingView after;
+        TEncoderMonitor m(ctx, &after, nullptr);
+        m.Settings.CloseAfterConversion = close;
+        m.EndBatchView();
+        EXPECT_EQ(after.AbortCaption, "Close");
+        EXPECT_EQ(after.Caption, "Conversion");
+        EXPECT_EQ(after.Title, "Varnello 1.3  [64-bit]");
+        EXPECT_EQ(after.Visible, close ? std::optional<bool>(false) : std::nullopt);
+    }
+}
+
+TEST(EncoderMonitor, LoadSettingsReadsTheProgressSection)
+{
+    testenv::TempDir dir;
+    struct {
+        const char* Ini; // nullptr: no settings file
+        int Width;
+        bool Close;
+    } const cases[] = {
+        {nullptr, 640, true},
+        {"[PROGRESS]\r\nWidth=812\r\nCloseAfterConversion=0\r\n", 812, false},
+        {"[progress]\r\nwidth=0x400\r\nCloseAfterConversion=5\r\n", 1024, true},
+        {"[PROGRESS]\r\nWidth=wide\r\nCloseAfterConversion=maybe\r\n", 640, true}, // malformed: current
+        {"[MAIN]\r\nWidth=900\r\n", 640, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Ini ? c.Ini : "(no file)");
+        TAppContext ctx;
+        ctx.AppParams.IniName = dir.file(QStringLiteral("Varnello%1.ini").arg(n++));
+        if (c.Ini)
+            dir.write(QFileInfo(ctx.AppParams.IniName).fileName(), c.Ini);
+        TEncoderMonitor monitor(ctx, nullptr, nullptr);
+        monitor.Settings.Width = 640;
+        monitor.LoadSettings();
+        EXPECT_EQ(monitor.Settings.Width, c.Width);
+        EXPECT_EQ(monitor.Settings.CloseAfterConversion, c.Close);
+    }
+}
+
+// A tool that ignores "q" and then prints nothing at all is still ended once
+// the grace period is over: the forced stop runs from the silence hook.
+TEST(EncoderMonitorChild, SilentChildIgnoringQIsTerminated)
+{
+    testenv::TempDir dir;
+    // A real executable of its own name (a copy of the shell), so that
+    // terminating "the ffmpeg path" finds it; "read" is built in, so no
+    // grandchild holds the output pipe.
+    const QString fake = dir.file("ffmpeg");
+    ASSERT_TRUE(QFile::copy(QFileInfo("/bin/sh").canonicalFilePath(), fake));
+    ::chmod(QFile::encodeName(fake).constData(), 0755);
+    const QString params =
+        R"(-c "trap '' INT TERM HUP; printf 'size=       1kB time=00:00:01.00 bitrate=   8.0kbits/s speed=1x\r'; )"
+        R"(while :; do read x; done")";
+
+    TAppContext ctx;
+    ctx.AppParams.ffmpeg = fake;
+    ctx.ConversionRunning = true;
+    ctx.ProgressDurationSec = 4;
+    ctx.CurrentFileNumber = 1;
+    ctx.CheckedFileCount = 1;
+    TRecordingView view;
+    TFakePump pump;
+    TEncoderMonitor monitor(ctx, &view, &pump);
+    QElapsedTimer sinceAbort;
+    pump.OnPump = [&] {
+        if (!ctx.AbortRequested && !ctx.EncoderOutput.isEmpty()) {
+            monitor.actAbort();
+            sinceAbort.start();
+        }
+    };
+    ctx.Process.LineHandler = &monitor;
+    const TConsoleRunResult r = RunConsoleProcess(ctx.Process, fake, params, &ctx.EncoderOutput);
+    const qint64 elapsed = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
+
+    ASSERT_TRUE(r.Started);
+    EXPECT_TRUE(ctx.AbortRequested);
+    EXPECT_TRUE(ctx.AbortForced);
+    EXPECT_EQ(r.ExitCode, quint32(128 + SIGKILL));
+    EXPECT_GE(elapsed, kAbortGraceMs + kForcedStopWaitMs);
+    EXPECT_LT(elapsed, 6000);
+    EXPECT_EQ(view.Position, 25);
+    EXPECT_EQ(view.Time, "00:00:01.00 / 00:00:04");
+}
+
+// The real ffmpeg finishes and ends on the first "q": no forced stop follows.
+TEST(EncoderMonitorChild, FFmpegAnswersQ)
+{
+    const QString ffmpeg = testenv::ToolOnPath("ffmpeg");
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg not installed";
+    testenv::TempDir dir;
+    TAppContext ctx;
+    ctx.AppParams.ffmpeg = ffmpeg;
+    ctx.ConversionRunning = true;
+    ctx.ProgressDurationSec = 30;
+    ctx.CurrentFileNumber = 1;
+    ctx.CheckedFileCount = 1;
+    TRecordingView view;
+    TFakePump pump;
+    TEncoderMonitor monitor(ctx, &view, &pump);
+    pump.OnPump = [&] {
+        if (!ctx.AbortRequested && view.Position > 0)
+            monitor.actAbort();
+    };
+    ctx.Process.LineHandler = &monitor;
+    const QString out = dir.file("out.wav");
+    QElapsedTimer timer;
+    timer.start();
+    const TConsoleRunResult r = RunConsoleProcess(
+        ctx.Process, ffmpeg, "-y -re -f lavfi -i sine=duration=30 -stats_period 0.2 " + QuoteFileName(out),
+        &ctx.EncoderOutput);
+    ASSERT_TRUE(r.Started);
+    EXPECT_TRUE(ctx.AbortRequested);
+    EXPECT_FALSE(ctx.AbortForced);
+    EXPECT_EQ(r.ExitCode, 0u);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_GT(QFileInfo(out).size(), 44);
+    EXPECT_TRUE(view.Size.has_value());
+}
