@@ -1,0 +1,176 @@
+// The conversion batch: the Convert command's work loop.
+//
+// The driver walks the file list from top to bottom and converts every
+// checked row with one ffmpeg run: it analyses the input again, names the
+// output (and settles a collision with an existing file), builds the ffmpeg
+// line, runs it with the encoder monitor as the runner's line handler, and
+// then sets the row's status, records a failure in the error log, tags the
+// output and puts the input's dates on it. After the last row it shows the
+// errors and carries out the after-conversion choice. The same loop, in
+// script-export mode, collects the ffmpeg lines into a script instead of
+// running them.
+//
+// Everything the batch shows goes through small interfaces, so the main
+// window, an unattended run on the console and the tests each bring their
+// own. Every interface pointer may be null: nothing is shown there.
+//
+// Two rules beyond the naming's own: an output that would be the input file
+// itself is never run (the row is refused with an error status and an
+// error-log entry), and an output that existed before the row and was not to
+// be overwritten is never handed to ffmpeg (which always runs with -y).
+#pragma once
+
+#include "convert/encodingparams.h"
+#include "convert/listrow.h"
+#include "convert/script.h"
+#include "convert/tagging.h"
+#include "core/appcontext.h"
+#include "process/monitor.h"
+#include "services/errorlog.h"
+#include "settings/settingsfile.h"
+#include "support/shell.h"
+
+#include <QString>
+
+namespace varnello {
+
+class TFileListModel;
+
+// The main window's part of a batch.
+class IBatchControls {
+public:
+    virtual ~IBatchControls() = default;
+    // Every control of the main window off during the batch, on again after it.
+    virtual void DisableAll() {}
+    virtual void EnableAll() {}
+    // Colour of the progress window's status label (ColorOK, ColorError, or
+    // the window text colour for a row that starts).
+    virtual void SetStatusColor(TColor /*color*/) {}
+};
+
+// One finished row, for a view that reports each file (the console).
+struct TBatchRowReport {
+    int Row = -1;       // index in the list
+    int FileNumber = 0; // among the checked rows
+    int FileCount = 0;  // CheckedFileCount
+    QString Input;
+    QString Output;
+    QString Status;     // the row's status text ("" when converted without event)
+    bool Failed = false;
+    bool Aborted = false;
+    bool Skipped = false;
+};
+
+class IBatchRowReport {
+public:
+    virtual ~IBatchRowReport() = default;
+    virtual void RowFinished(const TBatchRowReport& report) = 0;
+};
+
+// The error log window.
+class IErrorWindow {
+public:
+    virtual ~IErrorWindow() = default;
+    virtual void SetErrorWindowCaption(const QString& caption) = 0;
+    // Shows the log; modal: returns only when the user has closed the window.
+    virtual void ShowErrorWindow(const TErrorLog& log, bool modal) = 0;
+};
+
+// Closing the main window, which ends the program.
+class ICloseRequest {
+public:
+    virtual ~ICloseRequest() = default;
+    virtual void RequestClose() = 0;
+};
+
+struct TBatchScreen {
+    IProgressView* Progress = nullptr;
+    IBatchControls* Controls = nullptr;
+    IBatchRowReport* RowReport = nullptr;
+    IWarningBox* Warnings = nullptr;
+    IErrorWindow* Errors = nullptr;
+    ICloseRequest* Close = nullptr;
+    IPowerOffService* PowerOff = nullptr;
+};
+
+// The settings a batch reads; the main window's models.
+struct TBatchSettings {
+    const TEncoderSettings& Encoder; // format, bitrate, ..., cbAfterConversion
+    const TOutputSettings& Output;   // output folder, collision policy, chKeepDates
+    const TTagSettings& Tags;
+    const TTagFields& TagFields;
+};
+
+// How a batch ended.
+enum TBatchEnd {
+    beCompleted,     // every checked row was visited
+    beAborted,       // the user aborted; the loop stopped after the current row
+    beNoCheckedRows, // early end: nothing checked
+    beToolsMissing,  // early end: ffmpeg does not exist
+    beNamingError,   // early end: the output could not be named or its folder not created
+    beParamsError,   // early end: a setting is not a number
+    beStartFailed    // early end: ffmpeg could not be started
+};
+
+struct TBatchResult {
+    TBatchEnd End = beCompleted;
+    int CheckedCount = 0;
+    int Converted = 0; // ffmpeg ended with 0 (or, in script export, lines written)
+    int Failed = 0;    // the error counter
+    int Skipped = 0;   // passed over by the "skip" policy
+    bool CloseRequested = false; // the program is to end (auto close, after-conversion choice, naming)
+    bool PoweredOff = false;     // ShutdownComputer was called and succeeded
+    QString Message;             // the early end's reason, when it has one
+    bool ScriptSaved = false;    // script export: the file was written
+};
+
+// The unattended run's exit status: 0 every checked file converted (or
+// skipped by the policy), 1 some failed, 2 aborted or ended early.
+int BatchExitStatus(const TBatchResult& result);
+
+// The row as the conversion sees it.
+TListRowInfo RowInfoFromModel(const TFileListModel& list, int row);
+
+// The missing-tools warning (caption "Varnello").
+void ShowToolsMissingWarning(const TAppStrings& strings, IWarningBox* warnings);
+QString ToolsMissingText(const TAppStrings& strings);
+
+// "Error (1)"; the exit code as an unsigned decimal (-1 is 4294967295).
+QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode);
+
+class TBatchDriver {
+public:
+    // The monitor becomes the runner's line handler while ffmpeg runs; its
+    // view is the progress view. errorLog is the model the error window shows.
+    TBatchDriver(TAppContext& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
+                 const TBatchScreen& screen);
+
+    // One batch over the checked rows.
+    TBatchResult actConvertExecute(const TBatchSettings& settings);
+
+    // The same loop in script-export mode: nothing is run, and at a normal
+    // end the script is saved to fileName in the form of its extension.
+    TBatchResult ExportScript(const TBatchSettings& settings, const QString& fileName);
+
+    // The script of the last batch (collected in every batch).
+    const TBatchScript& Script() const { return script_; }
+
+    // Analysis of each input; MediaFileAnalyzer(context) unless replaced.
+    TFileAnalyzer Analyzer;
+    // The two waits of each row.
+    int RowWaitMs = 150;
+
+private:
+    TBatchResult Run(const TBatchSettings& settings, const QString& scriptFile);
+    void EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message = QString());
+    void ShowStatus(const QString& text, TColor color);
+
+    TAppContext& ctx_;
+    TFileListModel& list_;
+    TEncoderMonitor& monitor_;
+    TErrorLog& errorLog_;
+    TBatchScreen screen_;
+    TBatchScript script_;
+};
+
+} // namespace varnello
