@@ -9,13 +9,24 @@
 // model's internals are its own business.
 #pragma once
 
+#include "media/analysis.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace varnello {
 
 struct TAppContext;
+struct TAppStrings;
+class TFileIcons;
 
 // The columns in their default display order. colStatusInt and colFileType
 // are internal and never shown.
@@ -55,6 +66,14 @@ enum TFileListColumn : int {
     colCount // number of columns, not a column
 };
 
+// What a cell holds: text, a whole number, a number with a fraction, or the
+// check mark.
+enum TCellKind { ckText, ckInt, ckFloat, ckBool };
+TCellKind CellKindOf(TFileListColumn column);
+
+// The indent of a chapter row's name cells.
+inline constexpr int kChapterIndent = 8;
+
 // Counts of the list at one moment.
 struct TGridInfo {
     int RowCount = 0;
@@ -66,6 +85,8 @@ struct TGridInfo {
 };
 
 class TFileListModel : public QAbstractTableModel {
+    Q_OBJECT
+
 public:
     explicit TFileListModel(TAppContext& context, QObject* parent = nullptr);
     ~TFileListModel() override;
@@ -99,6 +120,89 @@ public:
     // listed yet and exists; analyses it according to FileAnalysis.
     void AddToList(const QString& fileName, bool checked);
     bool IsFileOnList(const QString& fileName) const;
+
+    // The check actions; each is one batched change of the check column.
+    void actCheckAll();
+    void actUncheckAll();
+    void actInvertSelection();
+    void actCheckSelected(const QList<int>& selectedRows);
+    void actUncheckSelected(const QList<int>& selectedRows);
+    // Removes the checked rows and renumbers the rest.
+    void actRemoveChecked();
+    void actClearFileList();
+    // colNo := 1, 2, 3 ... in display order.
+    void RenumNg();
+    // Removes the given rows (any order, duplicates and invalid ones ignored).
+    void RemoveRowList(const QList<int>& rows);
+    // Moves the given rows, in their current order, in front of the row that
+    // is now at destRow (RowCount() moves them to the end).
+    void MoveRowList(const QList<int>& rows, int destRow);
+
+    // Counts of the list; the selection belongs to the view and is passed in.
+    TGridInfo GetGridInfo(const QList<int>& selectedRows = {}) const;
+
+    // The tools used for analysis. By default they are located afresh for
+    // each added file; inside a batch scope (BeginAddBatch/EndAddBatch, as
+    // the folder search and list loading use) they are located once.
+    using TMediaToolsProvider = std::function<TMediaTools()>;
+    void SetMediaToolsProvider(TMediaToolsProvider provider);
+    void BeginAddBatch();
+    void EndAddBatch();
+
+    // The icon registry of the window, or none (icons stay -1).
+    void SetFileIcons(TFileIcons* icons);
+
+    // Headers follow the string table; call after the language changed.
+    void LanguageChanged();
+
+    // ---- Qt model ------------------------------------------------------------
+    // Model column index = column id. Qt::DisplayRole gives the display text
+    // of a cell, Qt::EditRole its stored value, Qt::CheckStateRole the check
+    // mark of colActive.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count, const QModelIndex& destinationParent,
+                  int destinationChild) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+
+signals:
+    // After every change of rows or check marks (the window's InitControls).
+    void ListChanged();
+
+private:
+    struct TPendingRow;
+
+    TAppContext& FContext;
+    TFileIcons* FIcons = nullptr;
+    TMediaToolsProvider FToolsProvider;
+    int FBatchDepth = 0;
+    std::unique_ptr<TMediaTools> FBatchTools;
+    std::unique_ptr<TVideoFileInfo> FInfo; // reused: the record is large
+
+    // Column-major cells: one vector per text column, one per number column.
+    int FRows = 0;
+    std::array<std::vector<QString>, colCount> FText;
+    std::array<std::vector<double>, colCount> FNum;
+    std::vector<char> FActive;
+    int FCheckedCount = 0;
+    // Case-folded full path -> number of rows (file and chapter rows) with it.
+    QHash<QString, int> FIndex;
+
+    static QString IndexKey(const QString& fullName);
+    QString FullNameOf(int row) const;
+    void IndexAdd(int row);
+    void IndexRemove(int row);
+    void RebuildIndex();
+    void AppendRows(std::vector<TPendingRow>& rows);
+    void ApplyPermutation(const std::vector<int>& order); // order[new] = old
+    void KeepRows(const std::vector<char>& keep);
+    void SetCheckedRows(const std::vector<int>& rows, int mode); // 0 off, 1 on, 2 invert
+    TMediaTools CurrentTools();
 };
 
 } // namespace varnello

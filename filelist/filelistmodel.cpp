@@ -1,0 +1,839 @@
+#include "filelist/filelistmodel.h"
+
+#include "core/appcontext.h"
+#include "filelist/columns.h"
+#include "filelist/fileicons.h"
+#include "filelist/filelistops.h"
+#include "media/tags.h"
+#include "support/fileutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace varnello {
+
+namespace {
+
+const QString& ChapterIndent()
+{
+    static const QString indent(kChapterIndent, QLatin1Char(' '));
+    return indent;
+}
+
+// A cell of a number column holds whole numbers; fractions are rounded to the
+// nearest, halves to even.
+double ToIntCell(double v)
+{
+    return std::isfinite(v) ? std::nearbyint(v) : 0.0;
+}
+
+} // namespace
+
+TCellKind CellKindOf(TFileListColumn column)
+{
+    switch (column) {
+    case colActive:
+        return ckBool;
+    case colSize:
+    case colDuration:
+    case colAudioStreamSize:
+        return ckFloat;
+    case colNo:
+    case colIcon:
+    case colMenu:
+    case colChapterCount:
+    case colChapterNo:
+    case colChapterStart:
+    case colChapterEnd:
+    case colAudioBitrate:
+    case colAudioChannels:
+    case colAudioSampling:
+    case colStatusInt:
+    case colFileType:
+        return ckInt;
+    default:
+        return ckText;
+    }
+}
+
+// One row being built before it joins the list.
+struct TFileListModel::TPendingRow {
+    std::array<QString, colCount> Text;
+    std::array<double, colCount> Num{};
+    bool Active = false;
+};
+
+TFileListModel::TFileListModel(TAppContext& context, QObject* parent)
+    : QAbstractTableModel(parent), FContext(context), FInfo(std::make_unique<TVideoFileInfo>())
+{
+    FToolsProvider = [this] { return MediaToolsOf(FContext.AppParams, FContext.Process); };
+}
+
+TFileListModel::~TFileListModel() = default;
+
+// ---- cells --------------------------------------------------------------------------
+
+int TFileListModel::RowCount() const
+{
+    return FRows;
+}
+
+bool TFileListModel::IsValidRowIndex(int row) const
+{
+    return row >= 0 && row < FRows;
+}
+
+QVariant TFileListModel::Cell(int row, TFileListColumn column) const
+{
+    if (!IsValidRowIndex(row) || column < 0 || column >= colCount)
+        return {};
+    switch (CellKindOf(column)) {
+    case ckText:
+        return FText[column][row];
+    case ckBool:
+        return FActive[row] != 0;
+    case ckInt:
+        return static_cast<qint64>(FNum[column][row]);
+    case ckFloat:
+        return FNum[column][row];
+    }
+    return {};
+}
+
+QString TFileListModel::Text(int row, TFileListColumn column) const
+{
+    if (!IsValidRowIndex(row) || column < 0 || column >= colCount)
+        return {};
+    switch (CellKindOf(column)) {
+    case ckText:
+        return FText[column][row];
+    case ckBool:
+        return FActive[row] ? QStringLiteral("1") : QStringLiteral("0");
+    case ckInt:
+        return QString::number(static_cast<qint64>(FNum[column][row]));
+    case ckFloat:
+        return QString::number(FNum[column][row], 'g', 17);
+    }
+    return {};
+}
+
+qint64 TFileListModel::Int(int row, TFileListColumn column) const
+{
+    if (!IsValidRowIndex(row) || column < 0 || column >= colCount)
+        return 0;
+    switch (CellKindOf(column)) {
+    case ckText:
+        return FText[column][row].trimmed().toLongLong();
+    case ckBool:
+        return FActive[row] ? 1 : 0;
+    case ckInt:
+    case ckFloat:
+        return static_cast<qint64>(ToIntCell(FNum[column][row]));
+    }
+    return 0;
+}
+
+double TFileListModel::Number(int row, TFileListColumn column) const
+{
+    if (!IsValidRowIndex(row) || column < 0 || column >= colCount)
+        return 0;
+    switch (CellKindOf(column)) {
+    case ckText:
+        return FText[column][row].trimmed().toDouble();
+    case ckBool:
+        return FActive[row] ? 1 : 0;
+    case ckInt:
+    case ckFloat:
+        return FNum[column][row];
+    }
+    return 0;
+}
+
+void TFileListModel::SetCell(int row, TFileListColumn column, const QVariant& value)
+{
+    if (!IsValidRowIndex(row) || column < 0 || column >= colCount)
+        return;
+    const TCellKind kind = CellKindOf(column);
+    if (kind == ckBool) {
+        SetChecked(row, value.toBool());
+        return;
+    }
+    // The name cells make up the row's path, which the duplicate index holds.
+    const bool pathCell = column == colFileName || column == colDirectory || column == colFileType;
+    if (pathCell)
+        IndexRemove(row);
+    if (kind == ckText) {
+        FText[column][row] = value.toString();
+    } else {
+        bool ok = false;
+        double v = value.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            v = 0;
+        FNum[column][row] = kind == ckInt ? ToIntCell(v) : v;
+    }
+    if (pathCell)
+        IndexAdd(row);
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i);
+}
+
+bool TFileListModel::IsChapterRow(int row) const
+{
+    return IsValidRowIndex(row) && FNum[colFileType][row] == 1;
+}
+
+bool TFileListModel::IsChecked(int row) const
+{
+    return IsValidRowIndex(row) && FActive[row] != 0;
+}
+
+void TFileListModel::SetChecked(int row, bool checked)
+{
+    if (!IsValidRowIndex(row) || (FActive[row] != 0) == checked)
+        return;
+    FActive[row] = checked ? 1 : 0;
+    FCheckedCount += checked ? 1 : -1;
+    const QModelIndex i = index(row, colActive);
+    emit dataChanged(i, i, {Qt::CheckStateRole, Qt::DisplayRole, Qt::EditRole});
+    emit ListChanged();
+}
+
+void TFileListModel::SetStatus(int row, const QString& status)
+{
+    SetCell(row, colStatus, status);
+}
+
+QString TFileListModel::FullNameOf(int row) const
+{
+    QString name = FText[colFileName][row];
+    // Only a chapter row's own indent goes: a real name may begin or end with blanks.
+    if (FNum[colFileType][row] == 1 && name.startsWith(ChapterIndent()))
+        name.remove(0, kChapterIndent);
+    const QString& dir = FText[colDirectory][row];
+    if (dir.endsWith(QLatin1Char('/')))
+        return dir + name;
+    return dir + QLatin1Char('/') + name;
+}
+
+QString TFileListModel::GetNgFullFileName(int row) const
+{
+    return IsValidRowIndex(row) ? FullNameOf(row) : QString();
+}
+
+QString TFileListModel::GetNgDirectory(int row) const
+{
+    return IsValidRowIndex(row) ? FText[colDirectory][row] : QString();
+}
+
+QString TFileListModel::GetNgShortFileName(int row) const
+{
+    return IsValidRowIndex(row) ? FText[colFileName][row] : QString();
+}
+
+int TFileListModel::GetNgCheckedCount() const
+{
+    return FCheckedCount;
+}
+
+// ---- duplicate index -------------------------------------------------------------------
+
+QString TFileListModel::IndexKey(const QString& fullName)
+{
+    return fullName.toCaseFolded();
+}
+
+void TFileListModel::IndexAdd(int row)
+{
+    ++FIndex[IndexKey(FullNameOf(row))];
+}
+
+void TFileListModel::IndexRemove(int row)
+{
+    const auto it = FIndex.find(IndexKey(FullNameOf(row)));
+    if (it == FIndex.end())
+        return;
+    if (--it.value() <= 0)
+        FIndex.erase(it);
+}
+
+void TFileListModel::RebuildIndex()
+{
+    FIndex.clear();
+    FIndex.reserve(FRows);
+    for (int r = 0; r < FRows; ++r)
+        IndexAdd(r);
+}
+
+bool TFileListModel::IsFileOnList(const QString& fileName) const
+{
+    if (fileName.isEmpty())
+        return false;
+    return FIndex.contains(IndexKey(fileName));
+}
+
+// ---- adding ---------------------------------------------------------------------------
+
+void TFileListModel::SetMediaToolsProvider(TMediaToolsProvider provider)
+{
+    FToolsProvider = std::move(provider);
+    FBatchTools.reset();
+}
+
+void TFileListModel::BeginAddBatch()
+{
+    ++FBatchDepth;
+}
+
+void TFileListModel::EndAddBatch()
+{
+    if (FBatchDepth > 0 && --FBatchDepth == 0)
+        FBatchTools.reset();
+}
+
+TMediaTools TFileListModel::CurrentTools()
+{
+    if (FBatchDepth == 0)
+        return FToolsProvider ? FToolsProvider() : TMediaTools{};
+    if (!FBatchTools)
+        FBatchTools = std::make_unique<TMediaTools>(FToolsProvider ? FToolsProvider() : TMediaTools{});
+    return *FBatchTools;
+}
+
+void TFileListModel::SetFileIcons(TFileIcons* icons)
+{
+    FIcons = icons;
+}
+
+void TFileListModel::AppendRows(std::vector<TPendingRow>& rows)
+{
+    if (rows.empty())
+        return;
+    const int first = FRows;
+    const int n = static_cast<int>(rows.size());
+    beginInsertRows(QModelIndex(), first, first + n - 1);
+    for (int c = 0; c < colCount; ++c) {
+        const TCellKind kind = CellKindOf(static_cast<TFileListColumn>(c));
+        if (kind == ckText)
+            for (TPendingRow& r : rows)
+                FText[c].push_back(std::move(r.Text[c]));
+        else if (kind != ckBool)
+            for (const TPendingRow& r : rows)
+                FNum[c].push_back(r.Num[c]);
+    }
+    for (const TPendingRow& r : rows) {
+        FActive.push_back(r.Active ? 1 : 0);
+        if (r.Active)
+            ++FCheckedCount;
+    }
+    FRows += n;
+    for (int r = first; r < FRows; ++r)
+        IndexAdd(r);
+    endInsertRows();
+}
+
+void TFileListModel::AddToList(const QString& fileName, bool checked)
+{
+    const TAppParams& ap = FContext.AppParams;
+    // 1. Type filter.
+    if (ap.AcceptAllMediaFiles) {
+        if (!IsMediaFile(fileName))
+            return;
+    } else {
+        const QString name = QFileInfo(fileName).fileName();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || !IsAviFileExt(name.mid(dot + 1)))
+            return;
+    }
+    // 2. Absolute path, duplicates, existence (a regular file or a link to one).
+    if (fileName.isEmpty())
+        return;
+    const QString fName = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    if (IsFileOnList(fName))
+        return;
+    const QFileInfo fi(fName);
+    if (!fi.isFile())
+        return;
+    QString dir = fi.path(); // "/" for a file in the root stays "/"
+    const QString name = fi.fileName();
+
+    // 3. The file row.
+    std::vector<TPendingRow> rows(1);
+    TPendingRow& fr = rows[0];
+    fr.Num[colIcon] = -1;
+    fr.Num[colFileType] = 0;
+    fr.Num[colChapterStart] = -1;
+    fr.Num[colChapterEnd] = -1;
+    fr.Num[colChapterNo] = -1;
+    fr.Num[colNo] = FRows + 1;
+    fr.Text[colFullFileName] = fName;
+    fr.Text[colFileName] = name;
+    fr.Text[colDirectory] = dir;
+    fr.Active = checked;
+
+    // 4. Analysis. Without analysis nothing of the record is used (no
+    // duration, no streams, and MenuExists stays false), so it is skipped.
+    TVideoFileInfo& Info = *FInfo;
+    TTagRec tags;
+    const TFileAnalysis mode = ap.FileAnalysis;
+    const bool analysed = mode == faQuick || mode == faFull;
+    if (analysed) {
+        const TMediaTools tools = CurrentTools();
+        AnalyzeAddedFile(Info, fName, ap, tools, [&tags](const QString& f) { ReadTags(f, tags); });
+    }
+
+    // 5. Size.
+    const qint64 size = GetFileSizeSafe(fName);
+
+    // 6. Cells from the analysis.
+    if (analysed) {
+        fr.Num[colDuration] = std::isfinite(Info.Duration) ? Info.Duration : 0;
+        fr.Text[colTagTitle] = tags.Title;
+        fr.Text[colTagArtist] = tags.Artist;
+        fr.Text[colTagAlbum] = tags.Album;
+        fr.Text[colTagYear] = tags.Year;
+        fr.Text[colTagGenre] = tags.Genre;
+        fr.Text[colTagTrackNo] = TagTrackNoText(tags);
+        if (Info.NumberOfVideoStreams > 0)
+            fr.Text[colVideo] = VideoSummaryText(Info);
+        if (Info.NumberOfAudioStreams > 0) {
+            const TAudioStreamInfo& A = Info.AudioStreams[0];
+            const QString c = AudioCodecText(A);
+            fr.Text[colAudioCodecID] = A.CodecID;
+            fr.Text[colAudioProfile] = A.Profile;
+            if (!c.isEmpty())
+                fr.Text[colAudioCodec] = c;
+            fr.Text[colAudio] = AudioSummaryText(A, FContext.Strings);
+            fr.Num[colAudioBitrate] = A.Bitrate;
+            fr.Num[colAudioChannels] = A.Channels;
+            fr.Num[colAudioSampling] = A.SamplingRate;
+            fr.Num[colAudioStreamSize] = static_cast<double>(A.StreamSize);
+        }
+    }
+
+    // 7. Size, status, icon.
+    fr.Num[colSize] = static_cast<double>(size);
+    fr.Text[colStatus] = FContext.Strings.Main.Ready;
+    if (FIcons)
+        fr.Num[colIcon] = FIcons->GetFileIconIndex(fName);
+
+    // 8. Chapter rows (the chapters were read by the analysis when the file
+    // has a menu and splitting is on). One chapter is no reason to split.
+    if (analysed && Info.MenuExists && ap.SplitChapters && Info.ChapterCount > 1) {
+        fr.Num[colMenu] = 1;
+        fr.Active = false;
+        fr.Num[colChapterCount] = Info.ChapterCount;
+        const int chapterIcon = FIcons ? FIcons->IndexOf(kChapterIconKey) : -1;
+        for (int i = 0; i < kMaxChapters && Info.Chapters[i].Exists; ++i) {
+            const TMediaChapter& ch = Info.Chapters[i];
+            TPendingRow cr;
+            cr.Num[colFileType] = 1;
+            cr.Num[colNo] = FRows + static_cast<int>(rows.size()) + 1;
+            cr.Active = true;
+            cr.Text[colFileName] = ChapterIndent() + name;
+            cr.Text[colFullFileName] = ChapterIndent() + fName;
+            cr.Text[colDirectory] = dir;
+            cr.Text[colChapterTitle] = ch.Title;
+            cr.Num[colChapterNo] = i + 1;
+            cr.Num[colDuration] = ch.DurationMs;
+            cr.Num[colChapterStart] = ch.StartTimeMs;
+            cr.Num[colChapterEnd] = ch.EndTimeMs;
+            cr.Num[colIcon] = chapterIcon;
+            cr.Text[colStatus] = FContext.Strings.Main.Ready;
+            cr.Num[colSize] = ChapterSizeEstimate(Info.Duration, ch.DurationMs, size);
+            rows.push_back(std::move(cr));
+        }
+    }
+
+    AppendRows(rows);
+    // 9.
+    emit ListChanged();
+}
+
+// ---- check marks ---------------------------------------------------------------------
+
+void TFileListModel::SetCheckedRows(const std::vector<int>& rows, int mode)
+{
+    int first = -1, last = -1;
+    for (int r : rows) {
+        if (!IsValidRowIndex(r))
+            continue;
+        const bool was = FActive[r] != 0;
+        const bool now = mode == 2 ? !was : mode == 1;
+        if (was == now)
+            continue;
+        FActive[r] = now ? 1 : 0;
+        FCheckedCount += now ? 1 : -1;
+        first = first < 0 ? r : std::min(first, r);
+        last = std::max(last, r);
+    }
+    // One change notice for the whole span: a view repaints once.
+    if (first >= 0)
+        emit dataChanged(index(first, colActive), index(last, colActive),
+                         {Qt::CheckStateRole, Qt::DisplayRole, Qt::EditRole});
+    emit ListChanged();
+}
+
+static std::vector<int> AllRows(int n)
+{
+    std::vector<int> v(n);
+    std::iota(v.begin(), v.end(), 0);
+    return v;
+}
+
+void TFileListModel::actCheckAll()
+{
+    SetCheckedRows(AllRows(FRows), 1);
+}
+
+void TFileListModel::actUncheckAll()
+{
+    SetCheckedRows(AllRows(FRows), 0);
+}
+
+void TFileListModel::actInvertSelection()
+{
+    SetCheckedRows(AllRows(FRows), 2);
+}
+
+static std::vector<int> UniqueRows(const QList<int>& rows)
+{
+    std::vector<int> v(rows.begin(), rows.end());
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+}
+
+void TFileListModel::actCheckSelected(const QList<int>& selectedRows)
+{
+    SetCheckedRows(UniqueRows(selectedRows), 1);
+}
+
+void TFileListModel::actUncheckSelected(const QList<int>& selectedRows)
+{
+    SetCheckedRows(UniqueRows(selectedRows), 0);
+}
+
+// ---- removing --------------------------------------------------------------------------
+
+void TFileListModel::KeepRows(const std::vector<char>& keep)
+{
+    // One pass per column; the order of the kept rows stays as it is.
+    int kept = 0;
+    for (int r = 0; r < FRows; ++r)
+        kept += keep[r] ? 1 : 0;
+    for (int c = 0; c < colCount; ++c) {
+        const TCellKind kind = CellKindOf(static_cast<TFileListColumn>(c));
+        if (kind == ckText) {
+            std::vector<QString> v;
+            v.reserve(kept);
+            for (int r = 0; r < FRows; ++r)
+                if (keep[r])
+                    v.push_back(std::move(FText[c][r]));
+            FText[c].swap(v);
+        } else if (kind != ckBool) {
+            std::vector<double> v;
+            v.reserve(kept);
+            for (int r = 0; r < FRows; ++r)
+                if (keep[r])
+                    v.push_back(FNum[c][r]);
+            FNum[c].swap(v);
+        }
+    }
+    std::vector<char> a;
+    a.reserve(kept);
+    FCheckedCount = 0;
+    for (int r = 0; r < FRows; ++r)
+        if (keep[r]) {
+            a.push_back(FActive[r]);
+            FCheckedCount += FActive[r] ? 1 : 0;
+        }
+    FActive.swap(a);
+    FRows = kept;
+    RebuildIndex();
+}
+
+void TFileListModel::actRemoveChecked()
+{
+    if (FRows == 0)
+        return;
+    if (FCheckedCount == FRows) {
+        actClearFileList();
+        return;
+    }
+    if (FCheckedCount > 0) {
+        std::vector<char> keep(FRows);
+        for (int r = 0; r < FRows; ++r)
+            keep[r] = FActive[r] ? 0 : 1;
+        beginResetModel();
+        KeepRows(keep);
+        endResetModel();
+    }
+    RenumNg();
+    emit ListChanged();
+}
+
+void TFileListModel::actClearFileList()
+{
+    beginResetModel();
+    for (auto& v : FText)
+        std::vector<QString>().swap(v);
+    for (auto& v : FNum)
+        std::vector<double>().swap(v);
+    std::vector<char>().swap(FActive);
+    FRows = 0;
+    FCheckedCount = 0;
+    FIndex.clear();
+    endResetModel();
+    emit ListChanged();
+}
+
+void TFileListModel::RemoveRowList(const QList<int>& rows)
+{
+    const std::vector<int> v = UniqueRows(rows);
+    std::vector<char> keep(FRows, 1);
+    bool any = false;
+    for (int r : v)
+        if (IsValidRowIndex(r)) {
+            keep[r] = 0;
+            any = true;
+        }
+    if (!any)
+        return;
+    beginResetModel();
+    KeepRows(keep);
+    endResetModel();
+    emit ListChanged();
+}
+
+bool TFileListModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > FRows)
+        return false;
+    std::vector<char> keep(FRows, 1);
+    std::fill(keep.begin() + row, keep.begin() + row + count, 0);
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    KeepRows(keep);
+    endRemoveRows();
+    emit ListChanged();
+    return true;
+}
+
+void TFileListModel::RenumNg()
+{
+    for (int r = 0; r < FRows; ++r)
+        FNum[colNo][r] = r + 1;
+    if (FRows > 0)
+        emit dataChanged(index(0, colNo), index(FRows - 1, colNo));
+}
+
+// ---- reordering --------------------------------------------------------------------------
+
+void TFileListModel::ApplyPermutation(const std::vector<int>& order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    for (int c = 0; c < colCount; ++c) {
+        const TCellKind kind = CellKindOf(static_cast<TFileListColumn>(c));
+        if (kind == ckText) {
+            std::vector<QString> v(FRows);
+            for (int r = 0; r < FRows; ++r)
+                v[r] = std::move(FText[c][order[r]]);
+            FText[c].swap(v);
+        } else if (kind != ckBool) {
+            std::vector<double> v(FRows);
+            for (int r = 0; r < FRows; ++r)
+                v[r] = FNum[c][order[r]];
+            FNum[c].swap(v);
+        }
+    }
+    std::vector<char> a(FRows);
+    for (int r = 0; r < FRows; ++r)
+        a[r] = FActive[order[r]];
+    FActive.swap(a);
+
+    // Persistent indexes (a view's selection and current cell) follow their rows.
+    std::vector<int> newOf(FRows);
+    for (int r = 0; r < FRows; ++r)
+        newOf[order[r]] = r;
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from)
+        to.append(index(newOf[i.row()], i.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TFileListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= colCount || column == colIcon || FRows < 2)
+        return;
+    const auto col = static_cast<TFileListColumn>(column);
+    const TCellKind kind = CellKindOf(col);
+    std::vector<int> perm = AllRows(FRows);
+    const bool desc = order == Qt::DescendingOrder;
+    auto less = [&](int a, int b) {
+        int cmp = 0;
+        if (kind == ckText)
+            cmp = QString::localeAwareCompare(FText[col][a], FText[col][b]);
+        else if (kind == ckBool)
+            cmp = int(FActive[a] != 0) - int(FActive[b] != 0);
+        else
+            cmp = FNum[col][a] < FNum[col][b] ? -1 : (FNum[col][b] < FNum[col][a] ? 1 : 0);
+        return desc ? cmp > 0 : cmp < 0;
+    };
+    std::stable_sort(perm.begin(), perm.end(), less);
+    ApplyPermutation(perm);
+    emit ListChanged();
+}
+
+void TFileListModel::MoveRowList(const QList<int>& rows, int destRow)
+{
+    const std::vector<int> moving = [&] {
+        std::vector<int> v;
+        for (int r : UniqueRows(rows))
+            if (IsValidRowIndex(r))
+                v.push_back(r);
+        return v;
+    }();
+    if (moving.empty())
+        return;
+    destRow = std::clamp(destRow, 0, FRows);
+    std::vector<char> isMoving(FRows, 0);
+    for (int r : moving)
+        isMoving[r] = 1;
+    std::vector<int> perm;
+    perm.reserve(FRows);
+    for (int r = 0; r <= FRows; ++r) {
+        if (r == destRow)
+            perm.insert(perm.end(), moving.begin(), moving.end());
+        if (r < FRows && !isMoving[r])
+            perm.push_back(r);
+    }
+    bool same = true;
+    for (int r = 0; r < FRows && same; ++r)
+        same = perm[r] == r;
+    if (same)
+        return;
+    ApplyPermutation(perm);
+    emit ListChanged();
+}
+
+bool TFileListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                              const QModelIndex& destinationParent, int destinationChild)
+{
+    if (sourceParent.isValid() || destinationParent.isValid() || count <= 0 || sourceRow < 0 ||
+        sourceRow + count > FRows || destinationChild < 0 || destinationChild > FRows)
+        return false;
+    if (destinationChild >= sourceRow && destinationChild <= sourceRow + count)
+        return destinationChild == sourceRow || destinationChild == sourceRow + count;
+    QList<int> rows;
+    for (int r = sourceRow; r < sourceRow + count; ++r)
+        rows.append(r);
+    MoveRowList(rows, destinationChild);
+    return true;
+}
+
+// ---- counts ------------------------------------------------------------------------------
+
+TGridInfo TFileListModel::GetGridInfo(const QList<int>& selectedRows) const
+{
+    TGridInfo gi;
+    gi.RowCount = FRows;
+    gi.CheckedCount = FCheckedCount;
+    gi.UncheckedCount = FRows - FCheckedCount;
+    for (int r : UniqueRows(selectedRows)) {
+        if (!IsValidRowIndex(r))
+            continue;
+        ++gi.SelectedCount;
+        if (FActive[r])
+            ++gi.SelectedCheckedCount;
+        else
+            ++gi.SelectedUncheckedCount;
+    }
+    return gi;
+}
+
+// ---- Qt model ------------------------------------------------------------------------------
+
+int TFileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FRows;
+}
+
+int TFileListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : colCount;
+}
+
+QVariant TFileListModel::data(const QModelIndex& idx, int role) const
+{
+    if (!idx.isValid() || !IsValidRowIndex(idx.row()) || idx.column() < 0 || idx.column() >= colCount)
+        return {};
+    const int row = idx.row();
+    const auto col = static_cast<TFileListColumn>(idx.column());
+    const TCellKind kind = CellKindOf(col);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (kind == ckText)
+            return FText[col][row];
+        if (kind == ckBool || col == colIcon)
+            return {};
+        return NumberCellDrawText(col, FNum[col][row], FContext.Strings);
+    case Qt::EditRole:
+        return Cell(row, col);
+    case Qt::CheckStateRole:
+        if (kind == ckBool)
+            return FActive[row] ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(ColumnAlignment(col));
+    default:
+        return {};
+    }
+}
+
+bool TFileListModel::setData(const QModelIndex& idx, const QVariant& value, int role)
+{
+    if (!idx.isValid() || !IsValidRowIndex(idx.row()) || idx.column() < 0 || idx.column() >= colCount)
+        return false;
+    const auto col = static_cast<TFileListColumn>(idx.column());
+    if (role == Qt::CheckStateRole && col == colActive) {
+        SetChecked(idx.row(), value.value<Qt::CheckState>() == Qt::Checked);
+        return true;
+    }
+    if (role == Qt::EditRole) {
+        SetCell(idx.row(), col, value);
+        return true;
+    }
+    return false;
+}
+
+QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= colCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return ColumnCaption(static_cast<TFileListColumn>(section), FContext.Strings);
+    return {};
+}
+
+Qt::ItemFlags TFileListModel::flags(const QModelIndex& idx) const
+{
+    if (!idx.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (idx.column() == colActive)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void TFileListModel::LanguageChanged()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, colCount - 1);
+}
+
+} // namespace varnello

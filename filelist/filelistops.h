@@ -1,0 +1,71 @@
+// The decisions around the file list that need no rows of their own: the
+// texts a row gets from an analysis, the footer totals, which list commands
+// are available, and the items of the audio track selector. They are plain
+// functions so that the window, the unattended run and the tests all get the
+// same answers.
+#pragma once
+
+#include "filelist/filelistmodel.h"
+#include "media/tags.h"
+#include "media/videoinfo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace varnello {
+
+struct TAppStrings;
+
+// ---- row texts from an analysis ------------------------------------------------
+
+// "Codec, 1 234 kbit/s, 640 x 480" of the first video stream; empty without one.
+QString VideoSummaryText(const TVideoFileInfo& Info);
+// The display codec name of an audio stream ("MP3" for MPEG-1 layer 3).
+QString AudioCodecText(const TAudioStreamInfo& A);
+// "MP3, 128 kbit/s CBR, Channels: 2".
+QString AudioSummaryText(const TAudioStreamInfo& A, const TAppStrings& S);
+// TrackNo, or "TrackNo / TrackCount" when both are set.
+QString TagTrackNoText(const TTagRec& Tags);
+// A chapter's share of the file size, rounded half to even; 0 when it cannot
+// be estimated (unknown durations or size, or a chapter as long as the file).
+double ChapterSizeEstimate(double fileDurationMs, double chapterDurationMs, qint64 fileSize);
+
+// ---- footer --------------------------------------------------------------------
+
+// Footer captions by column id; empty where nothing is shown.
+using TFooterTexts = std::array<QString, colCount>;
+TFooterTexts ClearFooter();
+TFooterTexts CalcFooter(const TFileListModel& Model, const TAppStrings& S);
+
+// ---- command availability (InitControls) -----------------------------------------
+
+struct TListActionState {
+    bool actSaveFileList = false;
+    bool actClearFileList = false;
+    bool actInvertSelection = false;
+    bool actShowHideFileInfo = false;
+    bool actPlay = false;
+    bool actConvert = false;
+    bool actSaveBAT = false;
+    bool actRemoveChecked = false;
+    bool actCheckAll = false;
+    bool actUncheckAll = false;
+    bool actCheckSelected = false;
+    bool actUncheckSelected = false;
+    bool actExploreDirectory = false;
+};
+
+TListActionState ListActionAvailability(const TGridInfo& Info, int CheckedCount);
+// Caption of actExploreDirectory for a row's directory.
+QString ExploreDirectoryCaption(const TAppStrings& S, const QString& Directory);
+
+// ---- audio track selector ----------------------------------------------------------
+
+// Item 0 is automatic choice; item k stands for audio stream k - 1.
+QStringList AudioTrackItems(const TVideoFileInfo& Info, const TAppStrings& S);
+// The item index to keep after the items were refilled.
+int RestoredAudioTrackIndex(int rememberedIndex, int itemCount);
+
+} // namespace varnello

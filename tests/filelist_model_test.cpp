@@ -1,0 +1,410 @@
+// The file list model: which files get in, the rows a file gets (chapter rows
+// on real media with chapters), the duplicate index through every change, the
+// check actions, removal with renumbering, sorting and moving.
+#include "filelist/fileicons.h"
+#include "filelist/filelistmodel.h"
+#include "filelist/filelistops.h"
+
+#include "core/appcontext.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace varnello;
+
+namespace {
+
+const QString kMediaInfoLib = QStringLiteral("/usr/lib/x86_64-linux-gnu/libmediainfo.so.0");
+
+// Counts a signal's emissions.
+struct SignalCount {
+    int n = 0;
+    template <typename Sender, typename Signal> SignalCount(Sender* s, Signal sig)
+    {
+        QObject::connect(s, sig, [this] { ++n; });
+    }
+    int count() const { return n; }
+    void clear() { n = 0; }
+};
+
+class FileListModel : public ::testing::Test {
+protected:
+    TAppContext ctx;
+    testenv::TempDir tmp;
+
+    QString touch(const QString& name, const QByteArray& bytes = "x") const { return tmp.write(name, bytes); }
+
+    // The real tools, so analysis runs as in the program.
+    void UseRealTools(TFileListModel& m)
+    {
+        m.SetMediaToolsProvider([this] {
+            return TMediaTools{testenv::ToolOnPath("ffmpeg"), testenv::ToolOnPath("ffprobe"), kMediaInfoLib,
+                               ConsoleToolReader(ctx.Process)};
+        });
+    }
+
+    static QStringList Names(const TFileListModel& m)
+    {
+        QStringList out;
+        for (int r = 0; r < m.RowCount(); ++r)
+            out << QFileInfo(m.GetNgFullFileName(r)).fileName();
+        return out;
+    }
+    static QList<qint64> Numbers(const TFileListModel& m)
+    {
+        QList<qint64> out;
+        for (int r = 0; r < m.RowCount(); ++r)
+            out << m.Int(r, colNo);
+        return out;
+    }
+};
+
+TEST_F(FileListModel, TypeFilterAndExistence)
+{
+    struct Case {
+        const char* name;
+        bool acceptAll;
+        bool added;
+    };
+    const Case cases[] = {
+        {"film.avi", false, true},  {"film.XviD", false, true}, {"film.DIVX", false, true},
+        {"film.mp4", false, false}, {"film.mp4", true, true},   {"film.mkv", true, true},
+        {"notes.txt", true, false}, {"noext", true, false},     {"archive.avi.txt", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.acceptAll ? " all" : " avi"));
+        TFileListModel m(ctx);
+        ctx.AppParams.AcceptAllMediaFiles = c.acceptAll;
+        m.AddToList(touch(c.name), true);
+        EXPECT_EQ(m.RowCount(), c.added ? 1 : 0);
+    }
+
+    // Missing files, a folder with a media name, an empty name: nothing.
+    TFileListModel m(ctx);
+    ctx.AppParams.AcceptAllMediaFiles = false;
+    m.AddToList(tmp.file("missing.avi"), true);
+    m.AddToList(tmp.mkdir("folder.avi"), true);
+    m.AddToList(QString(), true);
+    m.AddToList(tmp.file(QString(5000, 'n') + ".avi"), true);
+    EXPECT_EQ(m.RowCount(), 0);
+}
+
+TEST_F(FileListModel, RowCellsWithoutAnalysis)
+{
+    const QString f = touch("sub/Film One.avi", QByteArray(1234, 'a'));
+    TFileListModel m(ctx);
+    SignalCount changed(&m, &TFileListModel::ListChanged);
+    // A relative name with "." and ".." is made absolute first.
+    const QString relative = QDir::current().relativeFilePath(tmp.path()) + "/sub/./../sub/Film One.avi";
+    m.AddToList(relative, false);
+    ASSERT_EQ(m.RowCount(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(m.GetNgFullFileName(0), f);
+    EXPECT_EQ(m.Text(0, colFullFileName), f);
+    EXPECT_EQ(m.GetNgShortFileName(0), "Film One.avi");
+    EXPECT_EQ(m.GetNgDirectory(0), tmp.path() + "/sub");
+    EXPECT_EQ(m.Int(0, colNo), 1);
+    EXPECT_FALSE(m.IsChecked(0));
+    EXPECT_EQ(m.Int(0, colIcon), -1);
+    EXPECT_EQ(m.Int(0, colFileType), 0);
+    EXPECT_EQ(m.Int(0, colChapterNo), -1);
+    EXPECT_EQ(m.Int(0, colChapterStart), -1);
+    EXPECT_EQ(m.Int(0, colChapterEnd), -1);
+    EXPECT_EQ(m.Number(0, colSize), 1234);
+    EXPECT_EQ(m.Text(0, colStatus), "Ready");
+    // Number cells never written read as 0, texts as empty.
+    EXPECT_EQ(m.Number(0, colDuration), 0);
+    EXPECT_EQ(m.Int(0, colAudioBitrate), 0);
+    EXPECT_EQ(m.Cell(0, colAudioChannels).toLongLong(), 0);
+    EXPECT_TRUE(m.Text(0, colAudioCodec).isEmpty());
+    EXPECT_FALSE(m.IsChapterRow(0));
+    // Invalid rows give empty answers.
+    for (int bad : {-1, 1, 100}) {
+        EXPECT_FALSE(m.IsValidRowIndex(bad));
+        EXPECT_TRUE(m.GetNgFullFileName(bad).isEmpty());
+        EXPECT_TRUE(m.GetNgDirectory(bad).isEmpty());
+        EXPECT_TRUE(m.GetNgShortFileName(bad).isEmpty());
+        EXPECT_FALSE(m.Cell(bad, colNo).isValid());
+        EXPECT_FALSE(m.IsChapterRow(bad));
+    }
+}
+
+TEST_F(FileListModel, BlanksAtTheEndsOfANameArePartOfThePath)
+{
+    const QString f = touch(" lead and trail .avi ");
+    // " lead and trail .avi " has the extension "avi " (trimmed by the filter).
+    TFileListModel m(ctx);
+    m.AddToList(f, true);
+    ASSERT_EQ(m.RowCount(), 1);
+    EXPECT_EQ(m.GetNgFullFileName(0), f);
+    EXPECT_TRUE(m.IsFileOnList(f));
+}
+
+TEST_F(FileListModel, DuplicatesAreFoundInAnyLetterCase)
+{
+    const QString a = touch("Movie.AVI");
+    const QString b = touch("movie.avi"); // a different file on Linux, the same entry for the list
+    TFileListModel m(ctx);
+    m.AddToList(a, true);
+    m.AddToList(a, true);
+    m.AddToList(b, true);
+    m.AddToList(tmp.path() + "/./MOVIE.avi", true);
+    EXPECT_EQ(m.RowCount(), 1);
+    EXPECT_TRUE(m.IsFileOnList(tmp.path() + "/MOVIE.AVI"));
+    EXPECT_FALSE(m.IsFileOnList(tmp.path() + "/other.avi"));
+
+    // The index follows removals, clearing and edits of the path cells.
+    m.AddToList(touch("second.avi"), false);
+    ASSERT_EQ(m.RowCount(), 2);
+    m.actRemoveChecked();
+    EXPECT_FALSE(m.IsFileOnList(a));
+    EXPECT_TRUE(m.IsFileOnList(tmp.file("second.avi")));
+    m.SetCell(0, colFileName, "renamed.avi");
+    EXPECT_FALSE(m.IsFileOnList(tmp.file("second.avi")));
+    EXPECT_TRUE(m.IsFileOnList(tmp.file("RENAMED.avi")));
+    m.actClearFileList();
+    EXPECT_FALSE(m.IsFileOnList(tmp.file("renamed.avi")));
+    m.AddToList(a, true);
+    EXPECT_EQ(m.RowCount(), 1);
+}
+
+TEST_F(FileListModel, CheckActionsAreOneChangeEach)
+{
+    TFileListModel m(ctx);
+    for (int i = 0; i < 6; ++i)
+        m.AddToList(touch(QString("f%1.avi").arg(i)), i % 2 == 0);
+    ASSERT_EQ(m.GetNgCheckedCount(), 3);
+    SignalCount data(&m, &QAbstractItemModel::dataChanged);
+    SignalCount changed(&m, &TFileListModel::ListChanged);
+
+    struct Step {
+        std::function<void()> act;
+        QList<bool> expected;
+    };
+    const Step steps[] = {
+        {[&] { m.actCheckAll(); }, {true, true, true, true, true, true}},
+        {[&] {
+             m.actUncheckSelected({4, 1, 1, 99, -3});
+         },
+         {true, false, true, true, false, true}},
+        {[&] { m.actInvertSelection(); }, {false, true, false, false, true, false}},
+        {[&] {
+             m.actCheckSelected({0, 5});
+         },
+         {true, true, false, false, true, true}},
+        {[&] { m.actUncheckAll(); }, {false, false, false, false, false, false}},
+    };
+    for (const Step& s : steps) {
+        data.clear();
+        changed.clear();
+        s.act();
+        QList<bool> got;
+        for (int r = 0; r < m.RowCount(); ++r)
+            got << m.IsChecked(r);
+        EXPECT_EQ(got, s.expected);
+        EXPECT_EQ(data.count(), 1);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(m.GetNgCheckedCount(), int(s.expected.count(true)));
+    }
+}
+
+TEST_F(FileListModel, RemoveCheckedRenumbers)
+{
+    TFileListModel m(ctx);
+    for (int i = 1; i <= 5; ++i)
+        m.AddToList(touch(QString("r%1.avi").arg(i)), i == 2 || i == 4);
+    m.actRemoveChecked();
+    EXPECT_EQ(Names(m), QStringList({"r1.avi", "r3.avi", "r5.avi"}));
+    EXPECT_EQ(Numbers(m), QList<qint64>({1, 2, 3}));
+    EXPECT_EQ(m.GetNgCheckedCount(), 0);
+    EXPECT_FALSE(m.IsFileOnList(tmp.file("r2.avi")));
+
+    // Nothing checked: nothing goes. All checked: the list is cleared.
+    m.actRemoveChecked();
+    EXPECT_EQ(m.RowCount(), 3);
+    m.actCheckAll();
+    m.actRemoveChecked();
+    EXPECT_EQ(m.RowCount(), 0);
+    EXPECT_EQ(m.GetNgCheckedCount(), 0);
+}
+
+TEST_F(FileListModel, GridInfoCountsSelection)
+{
+    TFileListModel m(ctx);
+    for (int i = 0; i < 4; ++i)
+        m.AddToList(touch(QString("g%1.avi").arg(i)), i < 3);
+    const TGridInfo gi = m.GetGridInfo({0, 3, 3, 17});
+    EXPECT_EQ(gi.RowCount, 4);
+    EXPECT_EQ(gi.CheckedCount, 3);
+    EXPECT_EQ(gi.UncheckedCount, 1);
+    EXPECT_EQ(gi.SelectedCount, 2);
+    EXPECT_EQ(gi.SelectedCheckedCount, 1);
+    EXPECT_EQ(gi.SelectedUncheckedCount, 1);
+}
+
+TEST_F(FileListModel, SortAndMoveReallyReorderRows)
+{
+    TFileListModel m(ctx);
+    m.AddToList(touch("b.avi", QByteArray(30, 'x')), true);
+    m.AddToList(touch("c.avi", QByteArray(10, 'x')), false);
+    m.AddToList(touch("a.avi", QByteArray(20, 'x')), true);
+
+    m.sort(colSize, Qt::AscendingOrder);
+    EXPECT_EQ(Names(m), QStringList({"c.avi", "a.avi", "b.avi"}));
+    EXPECT_FALSE(m.IsChecked(0));
+    m.sort(colFileName, Qt::DescendingOrder);
+    EXPECT_EQ(Names(m), QStringList({"c.avi", "b.avi", "a.avi"}));
+    m.sort(colActive, Qt::AscendingOrder);
+    EXPECT_EQ(Names(m), QStringList({"c.avi", "b.avi", "a.avi"}));
+    m.sort(colIcon, Qt::DescendingOrder); // not sortable
+    EXPECT_EQ(Names(m), QStringList({"c.avi", "b.avi", "a.avi"}));
+    // colNo keeps the number given when the row was added.
+    EXPECT_EQ(Numbers(m), QList<qint64>({2, 1, 3}));
+
+    m.MoveRowList({2}, 0);
+    EXPECT_EQ(Names(m), QStringList({"a.avi", "c.avi", "b.avi"}));
+    EXPECT_TRUE(m.moveRows(QModelIndex(), 0, 1, QModelIndex(), 3));
+    EXPECT_EQ(Names(m), QStringList({"c.avi", "b.avi", "a.avi"}));
+    m.MoveRowList({0, 2}, 2);
+    EXPECT_EQ(Names(m), QStringList({"b.avi", "c.avi", "a.avi"}));
+    for (const char* n : {"a.avi", "b.avi", "c.avi"})
+        EXPECT_TRUE(m.IsFileOnList(tmp.file(n)));
+    m.RenumNg();
+    EXPECT_EQ(Numbers(m), QList<qint64>({1, 2, 3}));
+    EXPECT_EQ(m.GetNgCheckedCount(), 2);
+}
+
+TEST_F(FileListModel, IconsPerExtension)
+{
+    struct Source : IFileIconSource {
+        int asked = 0;
+        int next = 0;
+        int AddFileIcon(const QString& fileName) override
+        {
+            ++asked;
+            return fileName.endsWith(".avi", Qt::CaseInsensitive) ? next++ : -1;
+        }
+        int AddIconImage(const QVariant& icon) override { return icon.isValid() ? next++ : -1; }
+    } source;
+    TFileIcons icons(&source);
+    EXPECT_EQ(icons.AddIcon("chapter", QVariant("picture")), 0);
+    EXPECT_EQ(icons.AddIcon(".CHAPTER", QVariant("again")), 0);
+    EXPECT_EQ(icons.AddIcon(".none", QVariant()), -1);
+
+    ctx.AppParams.AcceptAllMediaFiles = true;
+    TFileListModel m(ctx);
+    m.SetFileIcons(&icons);
+    m.AddToList(touch("a.avi"), true);
+    m.AddToList(touch("b.AVI"), true);
+    m.AddToList(touch("c.mkv"), true);
+    m.AddToList(touch("d.mkv"), true);
+    EXPECT_EQ(m.Int(0, colIcon), 1);
+    EXPECT_EQ(m.Int(1, colIcon), 1);
+    EXPECT_EQ(m.Int(2, colIcon), -1);
+    EXPECT_EQ(m.Int(3, colIcon), -1);
+    EXPECT_EQ(source.asked, 2); // once per extension, a failure included
+}
+
+// ---- real media ------------------------------------------------------------------
+
+TEST_F(FileListModel, ThreeChaptersGiveThreeChapterRows)
+{
+    const QString mkv = testenv::SharedMedia("mkv_chapters");
+    ASSERT_FALSE(mkv.isEmpty());
+    ctx.AppParams.AcceptAllMediaFiles = true;
+    ctx.AppParams.SplitChapters = true;
+    ctx.AppParams.FileAnalysis = faFull;
+    TFileIcons icons;
+    TFileListModel m(ctx);
+    UseRealTools(m);
+    m.SetFileIcons(&icons);
+    m.AddToList(mkv, true);
+    ASSERT_EQ(m.RowCount(), 4);
+
+    EXPECT_FALSE(m.IsChapterRow(0));
+    EXPECT_FALSE(m.IsChecked(0));
+    EXPECT_EQ(m.Int(0, colMenu), 1);
+    EXPECT_EQ(m.Int(0, colChapterCount), 3);
+    EXPECT_GT(m.Number(0, colDuration), 5000);
+    EXPECT_EQ(m.Text(0, colAudioCodec), "MP3");
+    const qint64 size = QFileInfo(mkv).size();
+    double chapterSizes = 0, chapterDurations = 0;
+    for (int r = 1; r <= 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(m.IsChapterRow(r));
+        EXPECT_TRUE(m.IsChecked(r));
+        EXPECT_EQ(m.Int(r, colNo), r + 1);
+        EXPECT_EQ(m.Int(r, colChapterNo), r);
+        EXPECT_EQ(m.GetNgShortFileName(r), "        " + QFileInfo(mkv).fileName());
+        EXPECT_EQ(m.Text(r, colFullFileName), "        " + mkv);
+        EXPECT_EQ(m.GetNgFullFileName(r), m.GetNgFullFileName(0));
+        EXPECT_EQ(m.GetNgDirectory(r), m.GetNgDirectory(0));
+        EXPECT_GE(m.Int(r, colChapterStart), 0);
+        EXPECT_GT(m.Int(r, colChapterEnd), m.Int(r, colChapterStart));
+        EXPECT_EQ(m.Int(r, colSize), qint64(m.Number(r, colSize))); // whole bytes
+        chapterSizes += m.Number(r, colSize);
+        chapterDurations += m.Number(r, colDuration);
+    }
+    EXPECT_FALSE(m.Text(1, colChapterTitle).isEmpty());
+    EXPECT_EQ(m.Int(1, colChapterStart), 0);
+    EXPECT_NEAR(chapterSizes, double(size), size * 0.03);
+    EXPECT_NEAR(chapterDurations, m.Number(0, colDuration), 100);
+    EXPECT_EQ(m.GetNgCheckedCount(), 3);
+
+    // The file is on the list through every one of its rows: no second copy.
+    m.AddToList(mkv, true);
+    EXPECT_EQ(m.RowCount(), 4);
+    EXPECT_TRUE(m.IsFileOnList(mkv.toUpper()));
+    m.RemoveRowList({0});
+    m.AddToList(mkv, true);
+    EXPECT_EQ(m.RowCount(), 3);
+
+    // Without analysis nothing tells of chapters: one row.
+    ctx.AppParams.FileAnalysis = faNone;
+    TFileListModel plain(ctx);
+    plain.AddToList(mkv, true);
+    EXPECT_EQ(plain.RowCount(), 1);
+    EXPECT_TRUE(plain.IsChecked(0));
+}
+
+TEST_F(FileListModel, AnalysedCellsOfRealMedia)
+{
+    ctx.AppParams.AcceptAllMediaFiles = true;
+    ctx.AppParams.FileAnalysis = faQuick;
+    TFileListModel m(ctx);
+    UseRealTools(m);
+    const QString avi = testenv::SharedMedia("avi_mp3");
+    const QString mp4 = testenv::SharedMedia("mp4_two_audio");
+    const QString silent = testenv::SharedMedia("no_audio");
+    const QString broken = testenv::SharedMedia("text_avi");
+    const QString empty = testenv::SharedMedia("zero_bytes");
+    for (const QString& f : {avi, mp4, silent, broken, empty})
+        m.AddToList(f, true);
+    ASSERT_EQ(m.RowCount(), 5);
+
+    EXPECT_EQ(m.Text(0, colAudioCodec), "MP3");
+    EXPECT_EQ(m.Int(0, colAudioBitrate), 128);
+    EXPECT_EQ(m.Int(0, colAudioChannels), 1);
+    EXPECT_TRUE(m.Text(0, colAudio).startsWith("MP3, 128 kbit/s")) << m.Text(0, colAudio).toStdString();
+    EXPECT_TRUE(m.Text(0, colAudio).endsWith("Channels: 1")) << m.Text(0, colAudio).toStdString();
+    EXPECT_TRUE(m.Text(0, colVideo).contains(" x ")) << m.Text(0, colVideo).toStdString();
+    EXPECT_GT(m.Number(0, colDuration), 2500);
+    EXPECT_EQ(m.Text(1, colAudioCodec), "AAC");
+    EXPECT_TRUE(m.Text(2, colAudio).isEmpty());
+    EXPECT_EQ(m.Int(2, colAudioBitrate), 0);
+    EXPECT_FALSE(m.Text(2, colVideo).isEmpty());
+    // Files whose analysis finds nothing keep their row with empty cells.
+    for (int r : {3, 4}) {
+        EXPECT_EQ(m.Number(r, colDuration), 0);
+        EXPECT_TRUE(m.Text(r, colAudio).isEmpty());
+        EXPECT_TRUE(m.Text(r, colVideo).isEmpty());
+        EXPECT_EQ(m.Text(r, colStatus), "Ready");
+    }
+    EXPECT_EQ(m.Number(4, colSize), 0);
+}
+
+} // namespace
