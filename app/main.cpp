@@ -1,12 +1,12 @@
-// Program entry. For now it starts, fills the application parameters, locates
-// the tools, reads its command line and exits cleanly; the windows and the
-// unattended conversion are attached as they land.
-#include "core/appparams.h"
+// Program entry. The windows come with a later part of the program; until
+// then, and whenever there is no display, Varnello runs unattended on the
+// console (core/startup.h).
 #include "core/identity.h"
+#include "core/startup.h"
+#include "support/shell.h"
 
 #include <QCoreApplication>
-#include <QStringList>
-#include <QTextStream>
+#include <QLocale>
 
 int main(int argc, char** argv)
 {
@@ -14,25 +14,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(varnello::kProductName);
     QCoreApplication::setApplicationVersion(varnello::kProductVersion);
 
-    varnello::TAppParams params;
-    varnello::InitAppParams(params);
-    varnello::GetFFmpegExe(params);
-    varnello::GetFFplayExe(params);
-    varnello::GetFFprobeExe(params);
-    varnello::GetMediaInfoDll(params);
-
-    QTextStream out(stdout);
-    const auto show = [&out](const char* name, const QString& path) {
-        out << "  " << name << ": " << (path.isEmpty() ? QStringLiteral("(not found)") : path) << "\n";
-    };
-    out << varnello::kAppTitle << "\n";
-    show("ffmpeg", params.ffmpeg);
-    show("ffplay", params.ffplay);
-    show("ffprobe", params.ffprobe);
-    show("MediaInfo", params.MediaInfoDll);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    for (const QString& arg : args)
-        out << "  argument: " << arg << "\n";
-    out << "The conversion engine is not attached yet; nothing to do.\n";
-    return 0;
+    varnello::TLogindPowerOff powerOff;
+    varnello::TUnattendedOptions options;
+    options.Args = QCoreApplication::arguments().mid(1);
+    options.SystemLanguage = QLocale::system().language();
+    options.PowerOff = &powerOff;
+    return varnello::RunUnattended(options);
 }

@@ -365,8 +365,8 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
             ForceDeleteFile(out);
 
         if (!scriptMode && (outputFormat == ofMP3 || outputFormat == ofExtract) && QFileInfo::exists(out)) {
-            const TAddTagContext tc{settings.Tags, settings.TagFields, ep.ParamsAudio,
-                                    ctx_.AppParams.MP3TagsToWrite, ctx_.AppParams.AACTagsToWrite};
+            const TAddTagContext tc{settings.Tags, settings.TagFields, ep.ParamsAudio, ctx_.AppParams.MP3TagsToWrite,
+                                    ctx_.AppParams.AACTagsToWrite};
             TagConvertedFile(in, out, &rowInfo, tc);
         }
 

@@ -55,7 +55,7 @@ struct TBatchRowReport {
     int FileCount = 0;  // CheckedFileCount
     QString Input;
     QString Output;
-    QString Status;     // the row's status text ("" when converted without event)
+    QString Status; // the row's status text ("" when converted without event)
     bool Failed = false;
     bool Aborted = false;
     bool Skipped = false;
@@ -115,9 +115,9 @@ enum TBatchEnd {
 struct TBatchResult {
     TBatchEnd End = beCompleted;
     int CheckedCount = 0;
-    int Converted = 0; // ffmpeg ended with 0 (or, in script export, lines written)
-    int Failed = 0;    // the error counter
-    int Skipped = 0;   // passed over by the "skip" policy
+    int Converted = 0;           // ffmpeg ended with 0 (or, in script export, lines written)
+    int Failed = 0;              // the error counter
+    int Skipped = 0;             // passed over by the "skip" policy
     bool CloseRequested = false; // the program is to end (auto close, after-conversion choice, naming)
     bool PoweredOff = false;     // ShutdownComputer was called and succeeded
     QString Message;             // the early end's reason, when it has one

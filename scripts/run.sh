@@ -16,4 +16,5 @@ if [ ! -s "$sample_dir/sample.avi" ]; then
     -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=5" \
     -c:v mpeg4 -c:a libmp3lame -shortest "$sample_dir/sample.avi"
 fi
-./build/varnello -AUTOCONVERT -AUTOCLOSE -SILENT -OVERWRITE=1 "-OUTDIR=$PWD/$sample_dir/out" "$PWD/$sample_dir/sample.avi"
+./build/varnello -AUTOCONVERT -AUTOCLOSE -SILENT -OVERWRITE=1 "$PWD/$sample_dir/sample.avi"
+echo "Converted: $sample_dir/sample.mp3"

@@ -1,0 +1,85 @@
+// The program's unattended run: start-up as far as a conversion needs it,
+// the command line, the batch, and the close.
+//
+// A script starts Varnello with -AUTOCONVERT and a list of files; nothing
+// needs a window for that. The run brings the program up in the usual order
+// (application parameters and tools, language, output directory list,
+// default and last-session encoder settings, settings file, command line),
+// converts the checked files on the console and ends with an exit status a
+// script can test. The screen of such a run is the console: warnings and the
+// error report go to standard error, the progress to standard output (one
+// line per file, nothing when silent). Ctrl+C aborts the batch the way the
+// Abort button does.
+#pragma once
+
+#include "convert/batch.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace varnello {
+
+class IPowerOffService;
+
+struct TUnattendedOptions {
+    QStringList Args;         // the command line without the program's name
+    QString ProgramDirectory; // empty: the directory of the running program
+    QLocale::Language SystemLanguage = QLocale::English;
+    IPowerOffService* PowerOff = nullptr; // the "Close Windows" choice; none: not carried out
+    std::FILE* Out = stdout;
+    std::FILE* Err = stderr;
+};
+
+// Exit statuses of a run.
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitNotDone = 2; // aborted, ended early, or nothing to do
+
+// True when the arguments ask for the switch list.
+bool WantsHelp(const QStringList& args);
+
+// The whole run; returns the process exit status.
+int RunUnattended(const TUnattendedOptions& options);
+
+// The console's side of a batch.
+class TConsoleBatchView : public IProgressView, public IBatchRowReport {
+public:
+    explicit TConsoleBatchView(std::FILE* out) : out_(out) {}
+    void SetTimeText(const QString&) override {}
+    void SetSizeText(const QString&) override {}
+    void SetBitrateText(const QString&) override {}
+    void SetSpeedText(const QString&) override {}
+    void SetStatusText(const QString&) override {}
+    void SetInputFileText(const QString&) override {}
+    void SetOutputFileText(const QString&) override {}
+    int ProgressPosition() const override { return position_; }
+    void SetProgressPosition(int position) override { position_ = position; }
+    void SetWindowCaption(const QString&) override {}
+    void SetApplicationTitle(const QString&) override {}
+    void SetAbortCaption(const QString&) override {}
+    void SetWindowVisible(bool) override {}
+    // "[2/3] /in/b.avi -> /out/b.mp3: OK" (or the row's status).
+    void RowFinished(const TBatchRowReport& report) override;
+    static QString RowLine(const TBatchRowReport& report);
+
+private:
+    std::FILE* out_;
+    int position_ = 0;
+};
+
+// The error window on the console: the caption and the log on standard error.
+class TConsoleErrorWindow : public IErrorWindow {
+public:
+    explicit TConsoleErrorWindow(std::FILE* err) : err_(err) {}
+    void SetErrorWindowCaption(const QString& caption) override { caption_ = caption; }
+    void ShowErrorWindow(const TErrorLog& log, bool modal) override;
+
+private:
+    std::FILE* err_;
+    QString caption_;
+};
+
+} // namespace varnello
