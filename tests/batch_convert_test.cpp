@@ -1,0 +1,216 @@
+// End-to-end batches with the real ffmpeg on generated media: the output
+// formats and their settings, chapters, time range, audio track, dates, and
+// what a batch leaves in the list, the error log and on the screen.
+#include "batch_testkit.h"
+
+#include "support/fileutil.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace varnello;
+using namespace batchkit;
+
+namespace {
+
+class BatchConvert : public BatchFixture {};
+
+TEST_F(BatchConvert, OutputFormats)
+{
+    struct Case {
+        const char* name;
+        const char* source; // shared medium
+        const char* inputName;
+        int format;      // 0 MP3, 1 WAV, 2 extract
+        int bitrateMode; // MP3: 0 CBR, 1 ABR, 2 preset
+        const char* bitrate;
+        int preset;
+        const char* sampling; // "" automatic
+        const char* channels; // "" automatic
+        int track;            // audio track item, 0 automatic
+        const char* outName;
+        const char* codec;
+        const char* sampleRate; // "" not checked
+        const char* channelCount;
+        int minKbps; // whole-file bitrate bounds, 0 not checked
+        int maxKbps;
+    };
+    const Case cases[] = {
+        {"mp3 cbr", "avi_mp3", "cbr.avi", 0, 0, "192", 3, "", "", 0, "cbr.mp3", "mp3", "", "", 185, 200},
+        {"mp3 abr", "avi_mp3", "abr.avi", 0, 1, "64", 3, "", "", 0, "abr.mp3", "mp3", "", "", 40, 100},
+        {"mp3 preset 320", "avi_mp3", "p0.avi", 0, 2, "128", 0, "", "", 0, "p0.mp3", "mp3", "", "", 300, 330},
+        {"mp3 preset V9", "avi_mp3", "p9.avi", 0, 2, "128", 10, "", "", 0, "p9.mp3", "mp3", "", "", 8, 120},
+        {"wav 22050 mono", "avi_mp3", "w.avi", 1, 0, "128", 3, "22050", "1 - Mono", 0, "w.wav", "pcm_s16le", "22050",
+         "1", 0, 0},
+        {"extract mp3", "avi_mp3", "x.avi", 2, 0, "128", 3, "", "", 0, "x.mp3", "mp3", "44100", "", 120, 136},
+        {"extract aac", "mp4_two_audio", "aac.mp4", 2, 0, "128", 3, "", "", 0, "aac.m4a", "aac", "", "", 0, 0},
+        {"second track", "mp4_two_audio", "t2.mp4", 2, 0, "128", 3, "", "", 2, "t2.ac3", "ac3", "", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->actClearFileList();
+        settings = DefaultMainSettings();
+        settings.Encoder.cbOutputFormat.SetItemIndex(c.format);
+        settings.Encoder.cbBitrateMode.SetItemIndex(c.bitrateMode);
+        SetItem(settings.Encoder.cbAudioBitrate, c.bitrate);
+        settings.Encoder.cbPresets.SetItemIndex(c.preset);
+        if (*c.sampling)
+            SetItem(settings.Encoder.cbAudioSampling, c.sampling);
+        if (*c.channels)
+            SetItem(settings.Encoder.cbAudioChannels, c.channels);
+        if (c.track > 0) {
+            settings.Encoder.cbAudioTrackNo.Items = QStringList{"Auto", "1", "2"};
+            settings.Encoder.cbAudioTrackNo.SetItemIndex(c.track);
+        }
+        Add(Copy(c.source, c.inputName));
+        ASSERT_EQ(list->RowCount(), 1);
+
+        const TBatchResult r = Convert();
+        EXPECT_EQ(r.End, beCompleted);
+        EXPECT_EQ(r.Converted, 1);
+        EXPECT_EQ(BatchExitStatus(r), 0);
+        EXPECT_EQ(list->Text(0, colStatus), QString()) << qPrintable(log.Text());
+
+        const QString out = tmp.file(c.outName);
+        ASSERT_TRUE(QFileInfo(out).isFile()) << qPrintable(ctx.CurrentEncodingParams.Params_OnePass);
+        const auto p = Probe(out);
+        EXPECT_EQ(p.value("codec_name"), c.codec);
+        if (*c.sampleRate) {
+            EXPECT_EQ(p.value("sample_rate"), c.sampleRate);
+        }
+        if (*c.channelCount) {
+            EXPECT_EQ(p.value("channels"), c.channelCount);
+        }
+        if (c.minKbps > 0) {
+            const double kbps = QFileInfo(out).size() * 8.0 / 1000.0 / p.value("duration").toDouble();
+            EXPECT_GE(kbps, c.minKbps);
+            EXPECT_LE(kbps, c.maxKbps);
+        }
+    }
+}
+
+// A stream whose codec has no extension of its own is written as ".WAV",
+// encoded instead of copied.
+TEST_F(BatchConvert, UnknownCodecBecomesWav)
+{
+    const QString in =
+        Make("odd.mkv", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-c:a", "libopus"});
+    settings.Encoder.cbOutputFormat.SetItemIndex(ofExtract);
+    Add(in);
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.Converted, 1) << qPrintable(log.Text());
+    const QString out = tmp.file("odd.WAV");
+    ASSERT_TRUE(QFileInfo(out).isFile()) << qPrintable(ctx.CurrentEncodingParams.Params_OnePass + "\n" +
+                                                       QDir(tmp.path()).entryList().join(", "));
+    EXPECT_FALSE(ctx.CurrentEncodingParams.Params_OnePass.contains("-c:a copy"));
+    EXPECT_EQ(Probe(out).value("codec_name"), "pcm_s16le");
+}
+
+TEST_F(BatchConvert, ThreeChaptersToThreeNamedFiles)
+{
+    ctx.AppParams.SplitChapters = true;
+    ctx.AppParams.FileAnalysis = faFull;
+    Add(Copy("mkv_chapters", "book.mkv"));
+    ASSERT_EQ(list->RowCount(), 4); // the file and its three chapters
+    list->SetChecked(0, false);     // only the chapters
+
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.Converted, 3) << qPrintable(log.Text());
+    const QStringList mp3s = QDir(tmp.path()).entryList({"*.mp3"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(mp3s.size(), 3) << qPrintable(mp3s.join(", "));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(mp3s[i].startsWith(QStringLiteral("book - 0%1").arg(i + 1))) << qPrintable(mp3s[i]);
+        EXPECT_NEAR(DurationOf(tmp.file(mp3s[i])), 2.0, 0.15);
+    }
+}
+
+TEST_F(BatchConvert, TimeRangeAndVolume)
+{
+    const QString in =
+        Make("loud.mkv", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-c:a", "pcm_s16le"});
+    settings.Encoder.cbOutputFormat.SetItemIndex(ofWAV);
+    settings.Encoder.TimeStart.Checked = true;
+    settings.Encoder.TimeStart.S.Position = 1;
+    settings.Encoder.TimeEnd.Checked = true;
+    settings.Encoder.TimeEnd.S.Position = 2;
+    settings.Encoder.TimeEnd.Ms.Position = 500;
+    settings.Encoder.tbAudioVolume.SetPosition(50);
+    Add(in);
+    ASSERT_EQ(Convert().Converted, 1) << qPrintable(log.Text());
+
+    const QString out = tmp.file("loud.wav");
+    EXPECT_NEAR(DurationOf(out), 1.5, 0.05);
+    // Half the volume: the peak sample is about half the source's.
+    auto peak = [](const QString& file) {
+        const QByteArray b = ReadAll(file);
+        int m = 0;
+        for (qsizetype i = b.indexOf("data") + 8; i + 1 < b.size(); i += 2)
+            m = std::max(m, std::abs(int(qint16(quint8(b[i]) | (quint8(b[i + 1]) << 8)))));
+        return m;
+    };
+    const QString ref = tmp.file("ref.wav");
+    ASSERT_TRUE(testenv::MakeMedia(ref, {"-i", in, "-c:a", "pcm_s16le"}));
+    EXPECT_NEAR(double(peak(out)) / peak(ref), 0.5, 0.05) << qPrintable(ctx.CurrentEncodingParams.Params_OnePass);
+}
+
+TEST_F(BatchConvert, KeepsTheInputsDates)
+{
+    const QString in = Copy("avi_mp3", "old.avi");
+    TFileTimes t;
+    ASSERT_TRUE(GetFileTimes(in, t));
+    t.LastWriteTime = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    t.LastAccessTime = QDateTime(QDate(2002, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    ASSERT_TRUE(SetFileTimes(in, t));
+    tmp.write("old.mp3", "taken"); // the output is renamed, and still gets the dates
+
+    settings.Output.chKeepDates = true;
+    Add(in);
+    ASSERT_EQ(Convert().Converted, 1);
+    EXPECT_EQ(list->Text(0, colStatus), "OK - Renamed");
+    TFileTimes o;
+    ASSERT_TRUE(GetFileTimes(tmp.file("old_001.mp3"), o));
+    EXPECT_EQ(o.LastWriteTime, t.LastWriteTime);
+    // Reading the input may move its access time (relatime); the output gets
+    // the time the input had when its conversion began.
+    TFileTimes now;
+    ASSERT_TRUE(GetFileTimes(in, now));
+    EXPECT_EQ(o.LastAccessTime, now.LastAccessTime);
+
+    // Without the check box the output is new.
+    settings.Output.chKeepDates = false;
+    ASSERT_EQ(Convert().Converted, 1);
+    ASSERT_TRUE(GetFileTimes(tmp.file("old_002.mp3"), o));
+    EXPECT_GT(o.LastWriteTime.date().year(), 2020);
+}
+
+TEST_F(BatchConvert, ProgressAndScreenAroundABatch)
+{
+    Add(Copy("avi_mp3", "a.avi"));
+    Add(Copy("avi_mp3", "b.avi"));
+    list->SetChecked(1, false);
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.CheckedCount, 1);
+    EXPECT_EQ(screen.rows.size(), 1u);
+    EXPECT_TRUE(screen.windowShown);
+    EXPECT_EQ(screen.disabled, 1);
+    EXPECT_EQ(screen.enabled, 1);
+    EXPECT_EQ(screen.position, 100);
+    EXPECT_EQ(screen.abortCaption, "Close");
+    EXPECT_TRUE(screen.statusTexts.contains("Please wait..."));
+    EXPECT_EQ(screen.errorWindowShown, 0);
+    EXPECT_EQ(screen.closeRequests, 0);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("b.mp3"))); // unchecked rows are left alone
+    EXPECT_FALSE(ctx.ConversionRunning);
+    EXPECT_EQ(ctx.Process.LineHandler, nullptr);
+
+    // A silent unattended run shows no progress window.
+    screen.windowShown = false;
+    ctx.AppParams.RunParams.bAutoConvert = true;
+    ctx.AppParams.RunParams.Silent = 1;
+    Convert();
+    EXPECT_FALSE(screen.windowShown);
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// The command line: every switch and spelling, profile selection, files and
+// lists; and the built program run unattended the way a script runs it.
+#include "core/runparams.h"
+#include "core/startup.h"
+
+#include "settings/profiles.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace varnello;
+
+namespace {
+
+class RunParams : public ::testing::Test {
+protected:
+    testenv::TempDir tmp;
+    TAppParams ap;
+    TEncoderSettings enc;
+    QStringList added;
+    QStringList lists;
+    int defaults = 0;
+
+    void SetUp() override
+    {
+        InitAppParams(ap, tmp.mkdir("prog"));
+        PrepareEncoderControls(enc, TControlTexts{});
+    }
+    void Parse(const QStringList& args)
+    {
+        TRunParamsTarget t{ap,
+                           enc,
+                           "Auto",
+                           [this](const QString& f) { added << f; },
+                           [this](const QString& f) { lists << f; },
+                           [this] {
+                               ++defaults;
+                               SetDefaultParams(enc, "Auto");
+                           }};
+        ParseRunParams(args, t);
+    }
+};
+
+TEST_F(RunParams, SwitchTable)
+{
+    struct Case {
+        QStringList args;
+        std::function<bool(const TRunParams&)> check;
+        const char* what;
+    };
+    const QString dir = tmp.path();
+    const std::vector<Case> cases = {
+        {{"-AUTOCONVERT"}, [](const TRunParams& r) { return r.bAutoConvert && !r.bAutoClose; }, "autoconvert"},
+        {{" -autoconvert "}, [](const TRunParams& r) { return r.bAutoConvert; }, "trimmed, any case"},
+        {{"-AutoClose"}, [](const TRunParams& r) { return r.bAutoClose && !r.bAutoConvert; }, "autoclose"},
+        {{"AUTOCONVERT"}, [](const TRunParams& r) { return !r.bAutoConvert; }, "needs the dash"},
+        {{"-AUTOCONVERT=1"}, [](const TRunParams& r) { return !r.bAutoConvert; }, "exact spelling"},
+        {{"-OVERWRITE=0"}, [](const TRunParams& r) { return r.bOverwriteParams && r.Overwrite == opRename; }, "ow 0"},
+        {{"-overwrite=false"},
+         [](const TRunParams& r) { return r.bOverwriteParams && r.Overwrite == opRename; },
+         "ow f"},
+        {{"-OVERWRITE=RENAME"},
+         [](const TRunParams& r) { return r.Overwrite == opRename && r.bOverwriteParams; },
+         "rn"},
+        {{"-OVERWRITE=1"}, [](const TRunParams& r) { return r.Overwrite == opOverwrite; }, "ow 1"},
+        {{"-OVERWRITE=True"}, [](const TRunParams& r) { return r.Overwrite == opOverwrite; }, "ow true"},
+        {{"-OVERWRITE=overwrite"}, [](const TRunParams& r) { return r.Overwrite == opOverwrite; }, "ow word"},
+        {{"-OVERWRITE=2"}, [](const TRunParams& r) { return r.Overwrite == opSkip; }, "ow 2"},
+        {{"-OVERWRITE=skip"}, [](const TRunParams& r) { return r.Overwrite == opSkip; }, "ow skip"},
+        {{"-OVERWRITE=3"}, [](const TRunParams& r) { return !r.bOverwriteParams; }, "ow 3 ignored"},
+        {{"-OVERWRITE=1", "-OVERWRITE=2"}, [](const TRunParams& r) { return r.Overwrite == opSkip; }, "later wins"},
+        {{"-SILENT"}, [](const TRunParams& r) { return r.Silent == 1; }, "silent"},
+        {{"-SILENT=1"}, [](const TRunParams& r) { return r.Silent == 1; }, "silent 1"},
+        {{"-silent=true"}, [](const TRunParams& r) { return r.Silent == 1; }, "silent true"},
+        {{"-SILENT=2"}, [](const TRunParams& r) { return r.Silent == 2; }, "silent 2"},
+        {{"-SILENT=NoErrors"}, [](const TRunParams& r) { return r.Silent == 2; }, "silent noerrors"},
+        {{"-SILENT", "-SILENT=0"}, [](const TRunParams& r) { return r.Silent == 0; }, "silent 0"},
+        {{"-SILENT", "-SILENT=FALSE"}, [](const TRunParams& r) { return r.Silent == 0; }, "silent false"},
+        {{"-SILENT=3"}, [](const TRunParams& r) { return r.Silent == 0; }, "silent 3 ignored"},
+        {{"-SILENT=yes"}, [](const TRunParams& r) { return r.Silent == 0; }, "silent yes ignored"},
+        {{"-OUTDIR=\"/tmp/some dir/\""}, [](const TRunParams& r) { return r.OutDir == "/tmp/some dir"; }, "outdir"},
+        {{"-outdir=/x/ä\"b\""}, [](const TRunParams& r) { return r.OutDir == "/x/äb"; }, "outdir quotes removed"},
+        {{"-OUTFILE=\"Out File.mp3\""}, [](const TRunParams& r) { return r.OutFile == "Out File.mp3"; }, "outfile"},
+        {{"-OutFile=MiXeD.Mp3"}, [](const TRunParams& r) { return r.OutFile == "MiXeD.Mp3"; }, "value keeps case"},
+        {{"-stra\u00DFe"},
+         [](const TRunParams& r) { return !r.bAutoConvert && r.Silent == 0 && r.OutDir.isEmpty(); },
+         "unknown switch ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ap.RunParams = TRunParams{};
+        Parse(c.args);
+        EXPECT_TRUE(c.check(ap.RunParams));
+    }
+    EXPECT_TRUE(added.isEmpty());
+}
+
+TEST_F(RunParams, ToolPaths)
+{
+    const QString ffmpeg = testenv::WriteScript(tmp, "bin dir/my ffmpeg", "exit 0\n");
+    const QString kit = tmp.mkdir("kit");
+    const QString kitFFmpeg = testenv::WriteScript(tmp, "kit/FFmpeg/ffmpeg", "exit 0\n");
+    const QString kitMediaInfo = tmp.write("kit/MediaInfo/libmediainfo.so.0", "x");
+    const QString before = ap.ffplay;
+
+    Parse({"-ffmpeg=\"" + ffmpeg + "\"", "-FFPLAY=" + tmp.file("none")});
+    EXPECT_EQ(ap.ffmpeg, ffmpeg);
+    EXPECT_EQ(ap.ffplay, before); // a path that names no file is ignored
+
+    Parse({"-MEDIAINFO=" + kitMediaInfo});
+    EXPECT_EQ(ap.MediaInfoDll, kitMediaInfo);
+
+    ap.MediaInfoDll.clear();
+    Parse({"-TOOLS=" + kit + "/"});
+    EXPECT_EQ(ap.ToolsDir, kit);
+    EXPECT_EQ(ap.ffmpeg, kitFFmpeg);
+    EXPECT_EQ(ap.ffplay, before); // no kit/FFmpeg/ffplay
+    EXPECT_EQ(ap.MediaInfoDll, kitMediaInfo);
+
+    Parse({"-TOOLS=" + tmp.file("missing")});
+    EXPECT_EQ(ap.ToolsDir, kit);
+}
+
+TEST_F(RunParams, ProfileSelection)
+{
+    TEncoderSettings mp3 = enc;
+    mp3.cbBitrateMode.SetItemIndex(1);
+    ASSERT_TRUE(QDir().mkpath(ap.ProfilesDir));
+    ASSERT_TRUE(SaveProfile(ap.ProfilesDir + "/MyMP3.ini", mp3));
+    TEncoderSettings wav = enc;
+    wav.cbOutputFormat.SetItemIndex(1);
+    const QString elsewhere = tmp.mkdir("elsewhere") + "/Wav.INI";
+    ASSERT_TRUE(SaveProfile(elsewhere, wav));
+
+    Parse({"-PROFILE=MyMP3"});
+    EXPECT_EQ(enc.cbBitrateMode.ItemIndex, 1);
+    Parse({"-profile=default"});
+    EXPECT_EQ(defaults, 1);
+    EXPECT_EQ(enc.cbBitrateMode.ItemIndex, 0);
+    Parse({"-PROFILE=\"" + elsewhere + "\""});
+    EXPECT_EQ(enc.cbOutputFormat.ItemIndex, 1);
+    Parse({"-PROFILE=Nothing", "-PROFILE=" + tmp.file("elsewhere/MyMP3")});
+    EXPECT_EQ(enc.cbOutputFormat.ItemIndex, 1); // neither exists: unchanged
+    EXPECT_EQ(enc.cbBitrateMode.ItemIndex, 0);
+}
+
+TEST_F(RunParams, FilesAndLists)
+{
+    const QString media = tmp.write("a film.avi", "x");
+    const QString lst = tmp.write("list.LsT", "x");
+    Parse({" " + media + " ", lst, tmp.file("missing.avi"), tmp.file("missing.lst"), tmp.path()});
+    EXPECT_EQ(added, QStringList{media});
+    EXPECT_EQ(lists, QStringList{lst});
+}
+
+// The built program, copied into a temporary folder so that what it saves
+// beside itself stays there.
+class Unattended : public ::testing::Test {
+protected:
+    testenv::TempDir tmp;
+    QString program;
+    QString err;
+    QString out;
+
+    void SetUp() override
+    {
+        const QString prog = tmp.mkdir("prog");
+        program = prog + "/varnello";
+        ASSERT_TRUE(QFile::copy(VARNELLO_BINARY_DIR "/varnello", program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        QDir().mkpath(prog + "/lang");
+        QFile::copy(VARNELLO_SOURCE_DIR "/lang/English.ini", prog + "/lang/English.ini");
+    }
+    int Run(const QStringList& args)
+    {
+        QProcess p;
+        p.setWorkingDirectory(tmp.path());
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QString Media(const QString& name) const
+    {
+        const QString dst = tmp.file(name);
+        QFile::copy(testenv::SharedMedia("avi_mp3"), dst);
+        return dst;
+    }
+};
+
+TEST_F(Unattended, ConvertsAndReportsByExitStatus)
+{
+    const QString a = Media("clip one.avi");
+    const QString b = Media("clip two.avi");
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + tmp.file("out"), a, b}), 0) << qPrintable(err);
+    EXPECT_TRUE(QFileInfo(tmp.file("out/clip one.mp3")).size() > 0);
+    EXPECT_TRUE(QFileInfo(tmp.file("out/clip two.mp3")).size() > 0);
+    EXPECT_EQ(out.count('\n'), 2) << qPrintable(out); // one line per file
+    EXPECT_TRUE(out.contains("[2/2] " + b + " -> " + tmp.file("out/clip two.mp3") + ": OK")) << qPrintable(out);
+    // -AUTOCLOSE saves the directory list and nothing else.
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/data/directories.ini")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("prog/Varnello.ini")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("prog/profiles/__Last.ini")));
+
+    // Silent: no output; existing outputs skipped.
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-OVERWRITE=SKIP", "-OUTDIR=" + tmp.file("out"), a}), 0);
+    EXPECT_TRUE(out.isEmpty());
+
+    // A failing file among good ones: status 1, the error report on stderr.
+    const QString bad = tmp.write("bad.avi", "not a video at all");
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-OVERWRITE=1", bad, a}), 1);
+    EXPECT_TRUE(err.contains("Errors (1)")) << qPrintable(err);
+    EXPECT_TRUE(err.contains("is probably damaged!"));
+    EXPECT_TRUE(QFileInfo(tmp.file("clip one.mp3")).size() > 0);
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=1", bad}), 1);
+    EXPECT_FALSE(err.contains("probably damaged")); // -SILENT=2: no error report
+
+    // Without -AUTOCLOSE the close saves the settings as usual.
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-SILENT", "-OVERWRITE=1", a}), 0);
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/Varnello.ini")));
+}
+
+TEST_F(Unattended, NothingToDo)
+{
+    struct Case {
+        QStringList args;
+        int status;
+        const char* stderrText;
+    };
+    const std::vector<Case> cases = {
+        {{"-AUTOCONVERT", "-AUTOCLOSE"}, 2, "no file to convert"},
+        {{"-AUTOCONVERT", "-AUTOCLOSE", tmp.file("missing.avi")}, 2, "no file to convert"},
+        {{Media("x.avi")}, 2, "-AUTOCONVERT"},
+        {{"-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=" + tmp.write("file", "x") + "/sub", Media("y.avi")},
+         2,
+         "create directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.args.join(' ')));
+        EXPECT_EQ(Run(c.args), c.status);
+        EXPECT_TRUE(err.contains(c.stderrText, Qt::CaseInsensitive)) << qPrintable(err);
+    }
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("x.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("y.mp3")));
+
+    EXPECT_EQ(Run({"--help"}), 0);
+    for (const char* sw : {"-AUTOCONVERT", "-AUTOCLOSE", "-PROFILE=", "-OUTDIR=", "-OUTFILE=", "-OVERWRITE=", "-SILENT",
+                           "-FFMPEG=", "-FFPLAY=", "-MEDIAINFO=", "-TOOLS=", "Exit status"})
+        EXPECT_TRUE(out.contains(sw)) << sw;
+}
+
+TEST_F(Unattended, FileListArgument)
+{
+    const QString a = Media("l1.avi");
+    const QString b = Media("l2.avi");
+    const QString lst = tmp.write("files.lst", (a + "\r\n" + b + "\r\n").toUtf8());
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", lst}), 0) << qPrintable(err);
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("l1.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("l2.mp3")));
+}
+
+} // namespace
