@@ -219,10 +219,11 @@ QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEnc
                 ep.StartOffsetMs = start;
         }
         ep.EndOffsetMs = -1;
-        if (s.TimeEnd.Checked)
+        if (s.TimeEnd.Checked) {
             ep.EndOffsetMs = OffsetMs(s.TimeEnd);
-        if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < ep.StartOffsetMs)
-            ep.EndOffsetMs = 0;
+            if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < ep.StartOffsetMs)
+                ep.EndOffsetMs = 0;
+        }
         if (ep.EndOffsetMs >= 0) {
             ep.DurationMs = ep.EndOffsetMs - ep.StartOffsetMs;
             if (ep.StartOffsetMs < 0)
