@@ -298,6 +298,13 @@ void ApplyUnknownCodecFallback(const TEncoderSettings& s, const QString& Ext, TE
         ep.Params_OnePass.remove(at, copy.size());
 }
 
+int ProgressDurationSecOf(const TEncodingParams& ep, const TVideoFileInfo& info)
+{
+    if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < 0)
+        return int(qint64(info.Seconds) - ep.StartOffsetMs / 1000);
+    return ep.DurationMs / 1000;
+}
+
 TFileAnalyzer MediaFileAnalyzer(TAppContext& ctx)
 {
     return [&ctx](TVideoFileInfo& info, const QString& fileName) {

@@ -32,11 +32,11 @@ struct Fixture {
     }
 };
 
-using Setup = std::function<void(Fixture&)>;
+using Arrange = std::function<void(Fixture&)>;
 
 struct AudioCase {
     const char* name;
-    Setup setup;
+    Arrange setup;
     const char* audio;
 };
 
@@ -166,7 +166,7 @@ TEST(ConvertAudioParams, Table)
 
 struct RangeCase {
     const char* name;
-    Setup setup;
+    Arrange setup;
     QString onePass; // with IN and OUT for the quoted names
     int durationMs;
     int quickMs;
@@ -395,6 +395,32 @@ TEST(ConvertFitMp3Bitrate, Ladder)
                        {1472, 7, 0, 2000, 1472}, {33, 64, 8, 2000, 40}, {320, 64, 64, 320, 320}};
     for (const C& c : cases)
         EXPECT_EQ(FitMp3Bitrate(c.value, c.def, c.min, c.max), c.want) << c.value;
+}
+
+TEST(ConvertOnePass, ProgressDuration)
+{
+    const struct {
+        const char* name;
+        Arrange setup;
+        int seconds;
+    } cases[] = {
+        {"whole file", [](Fixture&) {}, 125},
+        {"range",
+         [](Fixture& f) {
+             SetOffset(f.s.TimeStart, 0, 0, 10, 0);
+             SetOffset(f.s.TimeEnd, 0, 0, 40, 999);
+         },
+         30},
+        {"start only", [](Fixture& f) { SetOffset(f.s.TimeStart, 0, 0, 30, 900); }, 95},
+        {"end only", [](Fixture& f) { SetOffset(f.s.TimeEnd, 0, 1, 0, 0); }, 60},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.ctx.CurrentFileInfo.Seconds = 125;
+        c.setup(f);
+        f.Build();
+        EXPECT_EQ(ProgressDurationSecOf(f.ep, f.ctx.CurrentFileInfo), c.seconds) << c.name;
+    }
 }
 
 TEST(ConvertOnePass, ErrorMarkerIsSeen)
