@@ -4,6 +4,7 @@
 // command-line split.
 #include "convert/encodingparams.h"
 #include "convert_testutil.h"
+#include "support/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -420,6 +421,33 @@ TEST(ConvertOnePass, ProgressDuration)
         c.setup(f);
         f.Build();
         EXPECT_EQ(ProgressDurationSecOf(f.ep, f.ctx.CurrentFileInfo), c.seconds) << c.name;
+    }
+}
+
+class RecordingWarnings : public IWarningBox {
+public:
+    QStringList texts;
+    void ShowWarningBox(const QString& text, const QString& caption) override { texts << caption + ": " + text; }
+};
+
+TEST(ConvertOnePass, WarningsOnlyWhenAsked)
+{
+    for (const bool show : {false, true}) {
+        Fixture f;
+        f.s.cbAudioBitrate.Items[1] = "fast";
+        f.s.cbAudioBitrate.SetItemIndex(1);
+        f.s.cbAudioSampling.Items[1] = "%s";
+        f.s.cbAudioSampling.SetItemIndex(1);
+        RecordingWarnings warnings;
+        GetEncodingParams(f.ctx, f.s, f.ep, show, nullptr, &warnings);
+        EXPECT_EQ(f.ep.ParamsAudio, "ERROR");
+        if (show) {
+            EXPECT_EQ(warnings.texts, QStringList({"Varnello: Audio bitrate: fast\r\nBitrate must be an integer value!",
+                                                   "Varnello: Audio sampling frequency: %s\r\nFrequency must be an "
+                                                   "integer value!"}));
+        } else {
+            EXPECT_TRUE(warnings.texts.isEmpty());
+        }
     }
 }
 
