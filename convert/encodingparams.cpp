@@ -140,7 +140,7 @@ QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncoding
 
     ep.AudioSampling = -1;
     const QString sampling = TrimText(s.cbAudioSampling.Text());
-    if (!IsAutoText(sampling, texts.Auto)) {
+    if (sampling != texts.Auto) {
         if (const auto v = StrToIntStrict(sampling)) {
             ep.AudioSampling = *v;
         } else {
@@ -151,7 +151,7 @@ QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncoding
 
     ep.AudioChannels = -1;
     const QString channels = TrimText(s.cbAudioChannels.Text());
-    if (!IsAutoText(channels, texts.Auto)) {
+    if (channels != texts.Auto) {
         const qsizetype blank = channels.indexOf(QLatin1Char(' '));
         if (const auto v = StrToIntStrict(blank >= 0 ? channels.left(blank) : channels))
             ep.AudioChannels = *v;
