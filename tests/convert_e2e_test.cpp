@@ -23,6 +23,7 @@ struct E2ECase {
     const char* sampleRate;
     const char* channels;
     double minSeconds, maxSeconds;
+    const char* bitRate = ""; // the stream's, in bit/s
 };
 
 TEST(ConvertEndToEnd, RealFfmpegRuns)
@@ -36,7 +37,7 @@ TEST(ConvertEndToEnd, RealFfmpegRuns)
              SetOffset(s.TimeStart, 0, 0, 0, 500);
              SetOffset(s.TimeEnd, 0, 0, 2, 0);
          },
-         "-out 'one' \"x\" $y.mp3", "mp3", "44100", "", 1.3, 1.7},
+         "-out 'one' \"x\" $y.mp3", "mp3", "44100", "", 1.3, 1.7, "96000"},
         {"wav 22050 mono louder",
          [](TEncoderSettings& s) {
              s.cbOutputFormat.SetItemIndex(1);
@@ -70,6 +71,9 @@ TEST(ConvertEndToEnd, RealFfmpegRuns)
         EXPECT_EQ(probe.value("codec_name"), c.codec) << c.name;
         if (*c.sampleRate) {
             EXPECT_EQ(probe.value("sample_rate"), c.sampleRate) << c.name;
+        }
+        if (*c.bitRate) {
+            EXPECT_EQ(probe.value("bit_rate"), c.bitRate) << c.name;
         }
         if (*c.channels) {
             EXPECT_EQ(probe.value("channels"), c.channels) << c.name;
