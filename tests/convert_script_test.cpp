@@ -79,7 +79,7 @@ TEST(ConvertScript, ShLayout)
 }
 
 // Awkward names: the sh form hands each one to ffmpeg exactly (and runs
-// nothing); the bat form writes the specified line or refuses the name.
+// nothing); the bat form writes the usual batch line or refuses the name.
 TEST(ConvertScript, AwkwardNamesInBothForms)
 {
     struct C {
@@ -134,7 +134,7 @@ TEST(ConvertScript, AwkwardNamesInBothForms)
         for (const char* canary : {"PWNED", "PWNED2", "PWNED3"})
             EXPECT_FALSE(QFileInfo::exists(tmp.file(canary))) << c.name;
 
-        // bat: the specified line ("%" doubled for cmd), or no file at all.
+        // bat: the usual batch line ("%" doubled for cmd), or no file at all.
         const QString bat = tmp.file("run.bat");
         QString error;
         EXPECT_EQ(script.Save(bat, &error), c.batOk) << c.name;
