@@ -140,7 +140,7 @@ QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncoding
 
     ep.AudioSampling = -1;
     const QString sampling = TrimText(s.cbAudioSampling.Text());
-    if (!IsAutoText(sampling, texts.Auto)) {
+    if (sampling != texts.Auto) {
         if (const auto v = StrToIntStrict(sampling)) {
             ep.AudioSampling = *v;
         } else {
@@ -151,7 +151,7 @@ QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncoding
 
     ep.AudioChannels = -1;
     const QString channels = TrimText(s.cbAudioChannels.Text());
-    if (!IsAutoText(channels, texts.Auto)) {
+    if (channels != texts.Auto) {
         const qsizetype blank = channels.indexOf(QLatin1Char(' '));
         if (const auto v = StrToIntStrict(blank >= 0 ? channels.left(blank) : channels))
             ep.AudioChannels = *v;
@@ -219,10 +219,11 @@ QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEnc
                 ep.StartOffsetMs = start;
         }
         ep.EndOffsetMs = -1;
-        if (s.TimeEnd.Checked)
+        if (s.TimeEnd.Checked) {
             ep.EndOffsetMs = OffsetMs(s.TimeEnd);
-        if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < ep.StartOffsetMs)
-            ep.EndOffsetMs = 0;
+            if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < ep.StartOffsetMs)
+                ep.EndOffsetMs = 0;
+        }
         if (ep.EndOffsetMs >= 0) {
             ep.DurationMs = ep.EndOffsetMs - ep.StartOffsetMs;
             if (ep.StartOffsetMs < 0)
@@ -295,6 +296,13 @@ void ApplyUnknownCodecFallback(const TEncoderSettings& s, const QString& Ext, TE
     const qsizetype at = ep.Params_OnePass.indexOf(copy, from);
     if (at >= 0)
         ep.Params_OnePass.remove(at, copy.size());
+}
+
+int ProgressDurationSecOf(const TEncodingParams& ep, const TVideoFileInfo& info)
+{
+    if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < 0)
+        return int(qint64(info.Seconds) - ep.StartOffsetMs / 1000);
+    return ep.DurationMs / 1000;
 }
 
 TFileAnalyzer MediaFileAnalyzer(TAppContext& ctx)

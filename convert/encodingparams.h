@@ -120,6 +120,11 @@ bool HasParamsError(const TEncodingParams& ep);
 // driver and the command-line display call it right after GetEncodingParams.
 void ApplyUnknownCodecFallback(const TEncoderSettings& s, const QString& Ext, TEncodingParams& ep);
 
+// The length the progress of one file is measured against, in whole seconds:
+// the range's length, or for a start without an end the file's length minus
+// the start.
+int ProgressDurationSecOf(const TEncodingParams& ep, const TVideoFileInfo& info);
+
 // Analyses one input file into a record: the batch driver, the display and the
 // preview take it as a parameter so tests can feed prepared records.
 using TFileAnalyzer = std::function<void(TVideoFileInfo& Info, const QString& FileName)>;

@@ -4,8 +4,10 @@
 // the preview need a handful of facts about the row they work on. They take
 // them as this small value record instead of reaching into the list model, so
 // they can be used (and tested) without a list: the batch driver, the
-// command-line display and the preview fill it from the model, one row at a
-// time (see RowInfoFromModel in the batch driver).
+// command-line display and the preview fill it from the model's cells, one
+// row at a time: RowIndex, RowCount (TFileListModel::RowCount),
+// GetNgFullFileName, GetNgDirectory, GetNgShortFileName, IsChapterRow and the
+// colChapterNo / colChapterTitle / colChapterStart / colChapterEnd cells.
 #pragma once
 
 #include <QString>

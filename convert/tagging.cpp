@@ -89,14 +89,21 @@ bool AddTag(const QString& SrcFile, const QString& Mp3File, const TListRowInfo* 
         }
     }
     if (ext == QLatin1String(".AAC") || ext == QLatin1String(".M4A")) {
+        bool written = false;
         switch (tc.AACTagsToWrite) {
         case attwAPE:
-            return WriteTags(Mp3File, rec, ttAPEv2);
+            written = WriteTags(Mp3File, rec, ttAPEv2);
+            break;
         case atteBoth:
-            return WriteBoth(Mp3File, rec, ttAPEv2, ttID3v2);
+            written = WriteBoth(Mp3File, rec, ttAPEv2, ttID3v2);
+            break;
         default:
-            return WriteTags(Mp3File, rec, ttID3v2);
+            written = WriteTags(Mp3File, rec, ttID3v2);
+            break;
         }
+        // An MP4 container carries neither APEv2 nor ID3v2: the custom fields
+        // then go into its own atoms instead of being lost.
+        return written || WriteTags(Mp3File, rec, ttAutomatic);
     }
     return WriteTags(Mp3File, rec, ttAutomatic);
 }
