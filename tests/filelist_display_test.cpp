@@ -156,6 +156,17 @@ TEST(FileListDisplay, RowWithoutAnalysisShowsOnlyItsSize)
     EXPECT_TRUE(m.setData(m.index(0, colActive), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_FALSE(m.IsChecked(0));
     EXPECT_EQ(m.headerData(colAudioBitrate, Qt::Horizontal).toString(), "Audio bitrate [kbit/s]");
+
+    // A click on the icon opens the file only when asked for and while it exists.
+    EXPECT_TRUE(FileToOpenAfterIconClick(m, ctx.AppParams, colIcon, 0).isEmpty());
+    ctx.AppParams.OpenFileAfterIconClick = true;
+    EXPECT_EQ(FileToOpenAfterIconClick(m, ctx.AppParams, colIcon, 0), tmp.file("a.avi"));
+    EXPECT_TRUE(FileToOpenAfterIconClick(m, ctx.AppParams, colFileName, 0).isEmpty());
+    EXPECT_TRUE(FileToOpenAfterIconClick(m, ctx.AppParams, colIcon, 1).isEmpty());
+    // A file in the root folder keeps one delimiter.
+    m.SetCell(0, colDirectory, "/");
+    EXPECT_EQ(m.GetNgFullFileName(0), "/a.avi");
+    EXPECT_TRUE(FileToOpenAfterIconClick(m, ctx.AppParams, colIcon, 0).isEmpty());
 }
 
 TEST(FileListDisplay, ColumnTableAndCommands)
