@@ -100,9 +100,9 @@ QString SearchDescriptorTree(const QString& dir, const QString& descriptor, cons
     return QString();
 }
 
-QString LocateTool(TAppParams& params, const ToolSpec& spec)
+QString LocateTool(TAppParams& params, const ToolSpec& tool)
 {
-    QString& field = params.*(spec.Field);
+    QString& field = params.*(tool.Field);
     QString result;
     if (!field.isEmpty()) {
         const QString absolute = QFileInfo(field).absoluteFilePath();
@@ -110,18 +110,18 @@ QString LocateTool(TAppParams& params, const ToolSpec& spec)
             result = absolute;
     }
     if (result.isEmpty()) {
-        const QString atDefault = params.ToolsDir + spec.SubPath;
+        const QString atDefault = params.ToolsDir + tool.SubPath;
         if (IsExistingFile(atDefault))
             result = atDefault;
     }
     if (result.isEmpty()) {
-        result = FindToolByDescriptor(params.ProgramDirectory, spec.ToolName, kBits, spec.Version);
+        result = FindToolByDescriptor(params.ProgramDirectory, tool.ToolName, kBits, tool.Version);
         if (!IsExistingFile(result))
             result.clear();
     }
     if (result.isEmpty()) {
-        result = spec.IsLibrary ? FindLibraryIn(spec.SystemName, SystemLibraryDirs())
-                                : QStandardPaths::findExecutable(spec.SystemName);
+        result = tool.IsLibrary ? FindLibraryIn(tool.SystemName, SystemLibraryDirs())
+                                : QStandardPaths::findExecutable(tool.SystemName);
     }
     field = result;
     return result;

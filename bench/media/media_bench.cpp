@@ -5,6 +5,7 @@
 // Usage: media_bench [file count, default 200]
 #include "core/appparams.h"
 #include "media/analysis.h"
+#include "media/tags.h"
 #include "process/conrun.h"
 
 #include <QCoreApplication>
@@ -101,8 +102,9 @@ int main(int argc, char** argv)
         files << out;
     }
 
-    // The tag reader is wired in by the program; here it stands for nothing.
-    const TReadTagsHook readTags = [](const QString&) {};
+    // The tag reader, as the file list wires it in.
+    TTagRec tags;
+    const TReadTagsHook readTags = [&tags](const QString& f) { ReadTags(f, tags); };
     TVideoFileInfo info;
     AnalyzeAddedFile(info, files.first(), faQuick, tools, false, readTags); // loads the library once
 
