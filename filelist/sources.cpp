@@ -151,8 +151,15 @@ bool LoadFileList(TFileListModel& model, TAppContext& ctx, const QString& lstFil
 QByteArray FileListText(const TFileListModel& model)
 {
     QString text;
-    for (int r = 0; r < model.RowCount(); ++r)
-        text += model.GetNgFullFileName(r) + QStringLiteral("\r\n");
+    for (int r = 0; r < model.RowCount(); ++r) {
+        const QString name = model.GetNgFullFileName(r);
+        // A line break inside a name would turn into lines of its own, which
+        // could name other files when the list is read back; such a name has
+        // no line form, so it is left out.
+        if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
+            continue;
+        text += name + QStringLiteral("\r\n");
+    }
     return text.toUtf8();
 }
 

@@ -57,7 +57,8 @@ bool LoadFileList(TFileListModel& model, TAppContext& ctx, const QString& lstFil
 QString ListFileLinePath(const QString& line);
 
 // Every row's full name in display order (chapter rows included), CR LF
-// after each line, UTF-8 without byte-order mark.
+// after each line, UTF-8 without byte-order mark. A name holding a line
+// break cannot be written as one line and is left out.
 QByteArray FileListText(const TFileListModel& model);
 // Writes FileListText atomically; false when it could not be written.
 bool SaveFileList(const TFileListModel& model, const QString& lstFile);

@@ -176,6 +176,13 @@ TEST_F(FileListSources, SavedListWithChaptersLoadsAsOneFileAgain)
     ASSERT_TRUE(LoadFileList(unsplit, ctx, lst, screen));
     EXPECT_EQ(unsplit.RowCount(), 2);
 
+    // A name with a line break would read back as other paths: it is left out.
+    const QString smuggled = touch(QString("evil.avi\n") + avi);
+    TFileListModel odd(ctx);
+    odd.AddToList(smuggled, true);
+    ASSERT_EQ(odd.RowCount(), 1);
+    EXPECT_TRUE(FileListText(odd).isEmpty());
+
     // Saving into a folder that cannot take the file fails and says so.
     EXPECT_FALSE(SaveFileList(m, tmp.file("no/such/dir/x.lst")));
 }
