@@ -1,0 +1,316 @@
+#include "convert/encodingparams.h"
+
+#include "convert/preview.h"
+#include "core/appcontext.h"
+#include "core/identity.h"
+#include "media/analysis.h"
+#include "media/toolrun.h"
+#include "support/shell.h"
+#include "support/textutil.h"
+
+namespace varnello {
+
+namespace {
+
+// The audio stream the track setting chooses: stream k-1 for item k >= 1,
+// the first stream for the automatic item. A slot the file does not fill is a
+// cleared record (bitrate 0, no codec).
+const TAudioStreamInfo& ChosenAudioStream(const TEncoderSettings& s, const TVideoFileInfo& info)
+{
+    static const TAudioStreamInfo empty;
+    const int item = s.cbAudioTrackNo.ItemIndex;
+    const int index = item >= 1 ? item - 1 : 0;
+    return index < kMaxAudioStreams ? info.AudioStreams[size_t(index)] : empty;
+}
+
+bool IsAutoText(const QString& text, const QString& autoText)
+{
+    return text.toUpper() == autoText.toUpper();
+}
+
+qint32 OffsetMs(const TTimeOffsetState& t)
+{
+    const qint64 ms =
+        (qint64(t.H.Position) * 3600 + qint64(t.M.Position) * 60 + qint64(t.S.Position)) * 1000 + t.Ms.Position;
+    return qint32(ms);
+}
+
+// A relative name starting with "-" would be an option to ffmpeg.
+QString OutputArgument(const QString& fileName)
+{
+    return fileName.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + fileName : fileName;
+}
+
+void Warn(bool show, IWarningBox* warnings, const QString& text, const QString& value)
+{
+    if (show && warnings)
+        warnings->ShowWarningBox(ExpandLangText(text, value), kProductName);
+}
+
+} // namespace
+
+void ClearEncodingParams(TEncodingParams& ep)
+{
+    ep = TEncodingParams{};
+}
+
+QString GetAudioCodecStr(const TEncoderSettings& s)
+{
+    switch (s.cbOutputFormat.ItemIndex) {
+    case ofMP3:
+        return QStringLiteral("libmp3lame");
+    case ofExtract:
+        return QStringLiteral("copy");
+    default:
+        return QString();
+    }
+}
+
+QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info)
+{
+    const int k = s.cbAudioTrackNo.ItemIndex;
+    if (k < 1 || k > info.NumberOfAudioStreams || k > kMaxAudioStreams)
+        return QString();
+    return QStringLiteral("-map 0:") + QString::number(info.AudioStreams[size_t(k - 1)].StreamIndex);
+}
+
+QString GetExt(const TEncoderSettings& s, const TVideoFileInfo& info, bool bIncludeDot, const QString& Codec)
+{
+    Q_UNUSED(Codec);
+    QString ext = s.cbOutputFormat.ItemIndex == ofMP3 ? QStringLiteral("mp3") : QStringLiteral("wav");
+    if (s.cbOutputFormat.ItemIndex == ofExtract) {
+        const TAudioStreamInfo& stream = ChosenAudioStream(s, info);
+        const QString codec = stream.CodecFF.isEmpty() ? stream.Codec : stream.CodecFF;
+        ext = CodecToExtension(codec, QStringLiteral("UNSUPPORTED"));
+        if (ext == QLatin1String("UNSUPPORTED"))
+            ext = QStringLiteral("WAV");
+    }
+    return bIncludeDot ? QLatin1Char('.') + ext : ext;
+}
+
+quint16 FitMp3Bitrate(quint16 Value, quint16 Default, quint8 Min, quint16 Max)
+{
+    static const quint16 ladder[] = {32,  40,  48,   56,   64,   80,   96,   112,  128,  160, 192,
+                                     224, 256, 320,  384,  448,  512,  576,  640,  704,  768, 832,
+                                     896, 960, 1024, 1088, 1152, 1216, 1280, 1344, 1408, 1472};
+    quint16 fitted = Default;
+    for (const quint16 step : ladder) {
+        if (step >= Value) {
+            fitted = step;
+            break;
+        }
+    }
+    if (Value < Min)
+        return Min;
+    if (Value > Max)
+        return Max;
+    return fitted;
+}
+
+QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+                          IWarningBox* warnings)
+{
+    const TMainModuleStrings& texts = ctx.Strings.Main;
+    const bool mp3 = s.cbOutputFormat.ItemIndex == ofMP3;
+    int errors = 0;
+    QString t;
+
+    ep.AudioCodec = GetAudioCodecStr(s);
+    ep.MP3BitrateMode = s.cbBitrateMode.ItemIndex == 0 ? bmCbr : s.cbBitrateMode.ItemIndex == 1 ? bmAbr : bmPreset;
+    ep.AudioBitrate = -1;
+    ep.LamePreset = -1;
+    const bool cbrOrAbr = ep.MP3BitrateMode == bmCbr || ep.MP3BitrateMode == bmAbr;
+
+    if (mp3 && cbrOrAbr) {
+        const QString bitrate = TrimText(s.cbAudioBitrate.Text());
+        if (IsAutoText(bitrate, texts.Auto)) {
+            qint32 value = ChosenAudioStream(s, ctx.CurrentFileInfo).Bitrate;
+            if (value <= 0)
+                value = 128;
+            if (ep.MP3BitrateMode == bmCbr)
+                value = FitMp3Bitrate(quint16(qMin<qint32>(value, 0xFFFF)), 64, 64, 320);
+            ep.AudioBitrate = value;
+        } else if (const auto v = StrToIntStrict(bitrate)) {
+            ep.AudioBitrate = *v;
+        } else {
+            ++errors;
+            Warn(ShowErrors, warnings, texts.AudioBitrateMustBeInteger, bitrate);
+        }
+    }
+
+    ep.AudioSampling = -1;
+    const QString sampling = TrimText(s.cbAudioSampling.Text());
+    if (sampling != texts.Auto) {
+        if (const auto v = StrToIntStrict(sampling)) {
+            ep.AudioSampling = *v;
+        } else {
+            ++errors;
+            Warn(ShowErrors, warnings, texts.AudioSamplingMustBeInteger, sampling);
+        }
+    }
+
+    ep.AudioChannels = -1;
+    const QString channels = TrimText(s.cbAudioChannels.Text());
+    if (channels != texts.Auto) {
+        const qsizetype blank = channels.indexOf(QLatin1Char(' '));
+        if (const auto v = StrToIntStrict(blank >= 0 ? channels.left(blank) : channels))
+            ep.AudioChannels = *v;
+    }
+
+    ep.AudioVolume = s.tbAudioVolume.Position;
+
+    if (ep.AudioBitrate > 0 && cbrOrAbr) {
+        t += QStringLiteral(" -b:a ") + QString::number(ep.AudioBitrate) + QLatin1Char('k');
+        if (ep.MP3BitrateMode == bmAbr)
+            t += QStringLiteral(" -abr 1");
+    }
+    if (mp3 && ep.MP3BitrateMode == bmPreset) {
+        const int preset = s.cbPresets.ItemIndex;
+        if (preset == 0)
+            t += QStringLiteral(" -b:a 320k");
+        else if (preset >= 1)
+            t += QStringLiteral(" -q:a ") + QString::number(preset - 1);
+    }
+    if (ep.AudioSampling > 0)
+        t += QStringLiteral(" -ar ") + QString::number(ep.AudioSampling);
+    if (ep.AudioChannels > 0)
+        t += QStringLiteral(" -ac ") + QString::number(ep.AudioChannels);
+    if (ep.AudioVolume != 100)
+        t += QStringLiteral(" -af volume=") + PercentToFactorText(ep.AudioVolume);
+
+    if (!ep.AudioCodec.isEmpty())
+        t = QStringLiteral("-c:a ") + ep.AudioCodec + t;
+    t.remove(QLatin1Char('"'));
+
+    if (ep.AudioCodec == QLatin1String("copy"))
+        t = QStringLiteral("-c:a copy");
+    else if (errors > 0)
+        return kParamsError;
+
+    if (s.cbAudioTrackNo.ItemIndex > 0)
+        t += QLatin1Char(' ') + GetMapParams(s, ctx.CurrentFileInfo);
+
+    return TrimText(QStringLiteral("-vn -sn ") + t);
+}
+
+QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+                               const TListRowInfo* row)
+{
+    Q_UNUSED(ShowErrors);
+    QString result;
+    if (row && row->IsValid() && row->IsChapterRow) {
+        const qint64 start = row->ChapterStartMs;
+        const qint64 end = row->ChapterEndMs;
+        if (end - start > 0) {
+            ep.StartOffsetMs = qint32(start);
+            ep.EndOffsetMs = qint32(end);
+            ep.DurationMs = qint32(end - start);
+        }
+        if (ep.DurationMs >= 0)
+            result = QStringLiteral(" -t ") + MsToSecondsText(ep.DurationMs, 0);
+    } else if (ctx.PreviewFromPercent) {
+        // The preview has put its start into the record.
+    } else {
+        ep.DurationMs = -1;
+        ep.StartOffsetMs = -1;
+        if (s.TimeStart.Checked) {
+            const qint32 start = OffsetMs(s.TimeStart);
+            if (start > 0)
+                ep.StartOffsetMs = start;
+        }
+        ep.EndOffsetMs = -1;
+        if (s.TimeEnd.Checked) {
+            ep.EndOffsetMs = OffsetMs(s.TimeEnd);
+            if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < ep.StartOffsetMs)
+                ep.EndOffsetMs = 0;
+        }
+        if (ep.EndOffsetMs >= 0) {
+            ep.DurationMs = ep.EndOffsetMs - ep.StartOffsetMs;
+            if (ep.StartOffsetMs < 0)
+                ep.DurationMs -= 1; // no start: the length is the end offset itself
+            if (ep.DurationMs < 0)
+                ep.DurationMs = 0;
+        }
+        if (ep.DurationMs >= 0)
+            result = QStringLiteral(" -t ") + MsToSecondsText(ep.DurationMs, 0);
+    }
+    return TrimText(result);
+}
+
+void GetEncodingParams(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+                       const TListRowInfo* row, IWarningBox* warnings)
+{
+    ep.DisableSubtitles = true;
+    ep.ffmpeg = GetFFmpegExe(ctx.AppParams);
+    ep.ffplay = GetFFplayExe(ctx.AppParams);
+
+    ep.StartOffsetQuickMs = -1;
+    ep.StartOffsetSlowMs = -1;
+    QString seekBefore;
+    QString seekAfter;
+
+    ep.ParamsAudio = GetAudioParamsStr(ctx, s, ep, ShowErrors, warnings);
+    ep.ParamsAdditional = GetAdditionalParamsStr(ctx, s, ep, ShowErrors, row);
+
+    // Open the input 40 s before the wanted start (fast) and decode the rest
+    // of the way (exact).
+    if (ep.StartOffsetMs > 0) {
+        const qint32 quick = ep.StartOffsetMs - 40000;
+        ep.StartOffsetQuickMs = quick;
+        if (quick > 0) {
+            seekBefore = QStringLiteral("-ss ") + MsToSecondsText(quick, 0);
+            ep.StartOffsetSlowMs = 40000;
+            seekAfter = QStringLiteral("-ss 40.000 ");
+        } else {
+            seekAfter = QStringLiteral("-ss ") + MsToSecondsText(ep.StartOffsetMs, 0) + QLatin1Char(' ');
+            ep.StartOffsetSlowMs = ep.StartOffsetMs;
+        }
+    }
+
+    if (ep.StartOffsetMs <= 0 && ep.EndOffsetMs <= 0)
+        ep.DurationMs = qint32(qint64(ctx.CurrentFileInfo.Seconds) * 1000);
+
+    GetFFplayParamsStr(ep, s.tbAudioVolume.Position);
+
+    ep.ParamsALL = ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional;
+    ep.Params_OnePass = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
+                        QLatin1Char(' ') + seekAfter + ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional +
+                        QLatin1Char(' ') + QuoteFileName(OutputArgument(ep.fOut));
+}
+
+bool HasParamsError(const TEncodingParams& ep)
+{
+    return ep.ParamsAudio == kParamsError || ep.ParamsAdditional == kParamsError;
+}
+
+void ApplyUnknownCodecFallback(const TEncoderSettings& s, const QString& Ext, TEncodingParams& ep)
+{
+    if (s.cbOutputFormat.ItemIndex != ofExtract || Ext != QLatin1String(".WAV"))
+        return;
+    // Searched after the input argument, so an input whose name holds the
+    // same letters keeps its name.
+    const QString input = QuoteFileName(ep.fIn);
+    const qsizetype inputAt = ep.Params_OnePass.indexOf(input);
+    const qsizetype from = inputAt >= 0 ? inputAt + input.size() : 0;
+    const QString copy = QStringLiteral("-c:a copy");
+    const qsizetype at = ep.Params_OnePass.indexOf(copy, from);
+    if (at >= 0)
+        ep.Params_OnePass.remove(at, copy.size());
+}
+
+int ProgressDurationSecOf(const TEncodingParams& ep, const TVideoFileInfo& info)
+{
+    if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < 0)
+        return int(qint64(info.Seconds) - ep.StartOffsetMs / 1000);
+    return ep.DurationMs / 1000;
+}
+
+TFileAnalyzer MediaFileAnalyzer(TAppContext& ctx)
+{
+    return [&ctx](TVideoFileInfo& info, const QString& fileName) {
+        AnalyzeMediaFile(info, fileName, GetFFmpegExe(ctx.AppParams), GetMediaInfoDll(ctx.AppParams),
+                         ConsoleToolReader(ctx.Process));
+    };
+}
+
+} // namespace varnello

@@ -1,0 +1,136 @@
+// The ffmpeg command line of one conversion.
+//
+// Varnello never encodes audio itself: every conversion is one ffmpeg run with
+// a parameter line built here from the encoder settings (the main window's
+// audio and additional-settings panels, as TEncoderSettings), the analysis of
+// the file being converted (CurrentFileInfo of the application context) and,
+// for a chapter row, the chapter's range. Everything derived goes into a
+// TEncodingParams record whose last field, Params_OnePass, is the complete
+// line. The batch driver runs it, the script export and the command-line
+// display print it, the preview uses the same record.
+//
+// The record is refilled, not cleared, by each build: fields a build does not
+// set keep their previous values (a chapter row with an empty range keeps the
+// offsets of the build before; a percentage preview keeps the start it put in).
+//
+// File names inside the parameter text are written with QuoteFileName, so the
+// runner's command-line split (SplitCommandLine) gives every name back exactly,
+// whatever characters it holds, and no name can add an argument. The output
+// name is the last argument; one that does not start with "/" but with "-"
+// would be read by ffmpeg as an option, so such a name gets "./" in front.
+// The output naming always gives absolute paths, so this only guards callers
+// that pass something else.
+#pragma once
+
+#include "convert/listrow.h"
+#include "media/videoinfo.h"
+#include "settings/encodersettings.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace varnello {
+
+struct TAppContext;
+class IWarningBox;
+
+enum TMP3BitrateMode : quint8 { bmCbr = 0, bmAbr = 1, bmPreset = 2 };
+
+// Output formats: the items of cbOutputFormat.
+enum TOutputFormat : int { ofMP3 = 0, ofWAV = 1, ofExtract = 2 };
+
+struct TEncodingParams {
+    QString AudioCodec;        // "libmp3lame", "copy", or empty for WAV
+    qint32 AudioBitrate = -1;  // kbit/s; -1 when none applies
+    qint32 AudioQuality = -1;  // carried, not used
+    qint32 AudioSampling = -1; // Hz; -1 automatic
+    qint32 AudioChannels = -1; // -1 automatic
+    qint32 AudioVolume = 100;  // percent, 1..300
+    qint32 AudioTrack = -1;    // carried, not used
+    TMP3BitrateMode MP3BitrateMode = bmCbr;
+    qint32 LamePreset = -1;
+    QString ParamsAudio;      // the audio part
+    QString ParamsAdditional; // the duration part ("-t ...") or empty
+    QString ParamsALL;        // ParamsAudio + " " + ParamsAdditional
+    QString ffmpeg;           // full path of ffmpeg
+    QString ffplay;           // full path of ffplay
+    QString fIn;              // input file, set by the caller before a build
+    QString fOut;             // output file, set by the caller before a build
+    bool DisableSubtitles = false;
+    QString Params_OnePass;         // the complete ffmpeg parameter line
+    QString ParamsFFplay;           // the preview's ffplay parameter line
+    QString ParamsPreviewEncoding;  // carried, not used
+    qint32 StartOffsetMs = -1;      // start of the range; -1 or 0: the beginning
+    qint32 EndOffsetMs = -1;        // end of the range; -1: the end of the file
+    qint32 DurationMs = -1;         // length of the range; -1: up to the end
+    qint32 StartOffsetQuickMs = -1; // skipped before the input is opened (fast seek)
+    qint32 StartOffsetSlowMs = -1;  // skipped by decoding (exact seek)
+    QString OutputExt;              // carried, not used
+};
+
+void ClearEncodingParams(TEncodingParams& ep);
+
+// The marker that replaces the audio part when a setting is not a number; the
+// batch driver ends the batch when it finds it.
+inline const QString kParamsError = QStringLiteral("ERROR");
+
+// "libmp3lame" for MP3, "copy" for extract, empty otherwise.
+QString GetAudioCodecStr(const TEncoderSettings& s);
+
+// "-map 0:N" for the chosen audio track (N: the file's own stream index), empty
+// for the automatic track or a track the file does not have.
+QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info);
+
+// The output extension: "mp3", "wav", or for extract the extension of the
+// chosen source stream's codec ("WAV" when its codec is unknown). Codec is
+// not used; it is there for the callers that pass GetAudioCodecStr.
+QString GetExt(const TEncoderSettings& s, const TVideoFileInfo& info, bool bIncludeDot,
+               const QString& Codec = QString());
+
+// Moves a bitrate onto the MPEG audio bitrate ladder (32 ... 1472 kbit/s),
+// then into Min..Max; Default when Value lies above the ladder.
+quint16 FitMp3Bitrate(quint16 Value, quint16 Default, quint8 Min, quint16 Max);
+
+// The audio part; sets the audio fields of ep. Reads ctx.CurrentFileInfo (for
+// "Auto" bitrates and the track map) and ctx.Strings.Main (the automatic entry
+// and the warning texts). With ShowErrors and a warning box, a setting that is
+// not a number is also shown to the user.
+QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+                          IWarningBox* warnings = nullptr);
+
+// The duration part ("-t 83.500" or empty); sets the offsets of ep. row is the
+// list row being converted, null for none. With ctx.PreviewFromPercent set
+// (and no chapter row) the offsets stay as the preview put them.
+QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+                               const TListRowInfo* row);
+
+// Fills ep from the settings, ending with Params_OnePass and ParamsFFplay. The
+// caller sets fIn and fOut first. The tool paths come from the locators of the
+// application parameters (which store them there as well).
+void GetEncodingParams(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+                       const TListRowInfo* row, IWarningBox* warnings = nullptr);
+
+// True when the audio or the duration part is the "ERROR" marker.
+bool HasParamsError(const TEncodingParams& ep);
+
+// An extracted stream of an unknown codec is written as WAV (extension
+// ".WAV"): then ffmpeg must encode instead of copy, so the first "-c:a copy"
+// is taken out of Params_OnePass. Does nothing for any other case. The batch
+// driver and the command-line display call it right after GetEncodingParams.
+void ApplyUnknownCodecFallback(const TEncoderSettings& s, const QString& Ext, TEncodingParams& ep);
+
+// The length the progress of one file is measured against, in whole seconds:
+// the range's length, or for a start without an end the file's length minus
+// the start.
+int ProgressDurationSecOf(const TEncodingParams& ep, const TVideoFileInfo& info);
+
+// Analyses one input file into a record: the batch driver, the display and the
+// preview take it as a parameter so tests can feed prepared records.
+using TFileAnalyzer = std::function<void(TVideoFileInfo& Info, const QString& FileName)>;
+
+// The real analysis (AnalyzeMediaFile with the located ffmpeg and MediaInfo,
+// the console runner over ctx.Process). ctx must outlive the function.
+TFileAnalyzer MediaFileAnalyzer(TAppContext& ctx);
+
+} // namespace varnello

@@ -1,0 +1,204 @@
+#include "convert/outputname.h"
+
+#include "support/fileutil.h"
+#include "support/shell.h"
+#include "support/textutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace varnello {
+
+namespace {
+
+// Position of the extension's dot in the last path element, -1 when none.
+qsizetype ExtensionDot(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    return dot > slash ? dot : -1;
+}
+
+QString WithoutExtension(const QString& fileName)
+{
+    const qsizetype dot = ExtensionDot(fileName);
+    return dot >= 0 ? fileName.left(dot) : fileName;
+}
+
+QString FileNameOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 ? path.mid(slash + 1) : path;
+}
+
+QString DirectoryOf(const TListRowInfo& row, const QString& in)
+{
+    if (!row.Directory.isEmpty())
+        return NormalizeDirName(row.Directory);
+    const qsizetype slash = in.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 ? in.left(slash) : QString();
+}
+
+QString Join(const QString& dir, const QString& name)
+{
+    return dir + QLatin1Char('/') + name;
+}
+
+QString Absolute(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return path;
+    return QDir::current().absoluteFilePath(path);
+}
+
+TOverwriteParams Policy(const TNamingContext& nc)
+{
+    if (nc.Run.bOverwriteParams)
+        return nc.Run.Overwrite;
+    switch (nc.Output.cbOutputExists.ItemIndex) {
+    case 1:
+        return opOverwrite;
+    case 2:
+        return opSkip;
+    default:
+        return opRename;
+    }
+}
+
+} // namespace
+
+QString ChangeFileExt(const QString& FileName, const QString& Ext)
+{
+    return WithoutExtension(FileName) + Ext;
+}
+
+bool OutputNameTaken(const QString& FileName)
+{
+    if (FileName.isEmpty())
+        return false;
+    struct stat st {};
+    return ::lstat(QFile::encodeName(FileName).constData(), &st) == 0;
+}
+
+bool IsSameFile(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+QString UniqueFileName(const QString& FileName, const QString& Separator, int Width)
+{
+    if (!OutputNameTaken(FileName))
+        return FileName;
+    const qsizetype dot = ExtensionDot(FileName);
+    const QString base = dot >= 0 ? FileName.left(dot) : FileName;
+    const QString ext = dot >= 0 ? FileName.mid(dot) : QString();
+    for (int n = 1; n <= 100000; ++n) {
+        const QString candidate = base + Separator + PadLeft(QString::number(n), Width, QLatin1Char('0')) + ext;
+        if (!OutputNameTaken(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bChapter, const TNamingContext& nc,
+                          QString& sStatus, QString& sErr, bool* closeProgram)
+{
+    const QString in = RowInputPath(row);
+    const TRunParams& run = nc.Run;
+    const QString inputName = FileNameOf(in);
+    QString out;
+
+    if (run.bAutoConvert && !run.OutFile.isEmpty()) {
+        out = run.OutFile;
+        if (!out.contains(QLatin1Char('/')))
+            out = run.OutDir.isEmpty() ? Join(DirectoryOf(row, in), out) : Join(run.OutDir, out);
+    } else if (run.bAutoConvert && !run.OutDir.isEmpty()) {
+        if (!IsExistingDir(run.OutDir))
+            QDir().mkpath(run.OutDir);
+        if (!IsExistingDir(run.OutDir) && run.Silent < 2) {
+            sErr = ExpandLangText(nc.Strings.Main.CantCreateDirectory, run.OutDir);
+            if (closeProgram)
+                *closeProgram = true;
+            return QString();
+        }
+        out = ChangeFileExt(Join(NormalizeDirName(run.OutDir), inputName), Ext);
+    } else {
+        const QString home = QDir::homePath();
+        switch (nc.Output.cbOutDirMode.ItemIndex) {
+        case 1:
+            out = Join(NormalizeDirName(ShellFolderPath(16, home)), inputName);
+            break;
+        case 2:
+            out = Join(NormalizeDirName(ShellFolderPath(13, home)), inputName);
+            break;
+        case 3:
+            out = Join(NormalizeDirName(ShellFolderPath(5, home)), inputName);
+            break;
+        case 4:
+            out = Join(NormalizeDirName(TrimText(nc.Output.cbOutDir.Text)), inputName);
+            break;
+        default:
+            out = in;
+            break;
+        }
+        out = ChangeFileExt(out, Ext);
+    }
+
+    if (bChapter) {
+        out = WithoutExtension(out);
+        const QString number = PadLeft(QString::number(row.ChapterNo), 2, QLatin1Char('0'));
+        QString title = TrimText(row.ChapterTitle);
+        if (title.isEmpty())
+            title = QStringLiteral("Chapter ") + number;
+        title = ReplaceInvalidFileNameChars(title, QStringLiteral("_"), true);
+        if (!StartsWithDigit(title))
+            title = number + QStringLiteral(" - ") + title;
+        out = out + QStringLiteral(" - ") + title + Ext;
+    }
+
+    out = Absolute(out);
+
+    if (OutputNameTaken(out)) {
+        switch (Policy(nc)) {
+        case opSkip:
+            sStatus = nc.Strings.Main.Skipped;
+            sErr = kSkipVerdict;
+            break;
+        case opOverwrite:
+            sStatus = nc.Strings.Main.OK_Overwritten;
+            if (IsSameFile(out, in))
+                out = UniqueFileName(out, QStringLiteral("_"), 3);
+            break;
+        default:
+            out = UniqueFileName(out, QStringLiteral("_"), 3);
+            sStatus = nc.Strings.Main.OK_Renamed;
+            break;
+        }
+    }
+
+    out.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return out;
+}
+
+bool ForceOutputDirectory(const QString& outFile, const TAppStrings& strings, QString& message)
+{
+    const qsizetype slash = outFile.lastIndexOf(QLatin1Char('/'));
+    const QString dir = slash > 0 ? outFile.left(slash) : (slash == 0 ? QStringLiteral("/") : QString());
+    if (dir.isEmpty() || IsExistingDir(dir))
+        return true;
+    QDir().mkpath(dir);
+    if (IsExistingDir(dir))
+        return true;
+    message = ExpandLangText(strings.Main.CantCreateDirectory, dir);
+    return false;
+}
+
+} // namespace varnello

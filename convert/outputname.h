@@ -1,0 +1,73 @@
+// Where a converted file goes and what it is called.
+//
+// Before a row is converted, GetOutputFileName decides the output's full path:
+// its directory (next to the input, the desktop, music or documents folder, a
+// folder of the user's choice, or what an unattended run's -OUTFILE / -OUTDIR
+// say), its name (the input's name with the new extension; for a chapter row
+// the chapter's number and title added), and what happens when a file of that
+// name exists already (a free numbered name, overwrite, or skip the row).
+// The batch driver calls it once per checked row and acts on the verdict; the
+// script export uses the same names.
+//
+// Output paths are always absolute (a relative -OUTDIR or custom folder counts
+// from the current directory), so an output name never starts with "-" and
+// is never taken for an ffmpeg option.
+#pragma once
+
+#include "convert/listrow.h"
+#include "core/appparams.h"
+#include "lang/appstrings.h"
+#include "settings/settingsfile.h"
+
+#include <QString>
+
+namespace varnello {
+
+// The verdict text that tells the driver to pass the row over.
+inline const QString kSkipVerdict = QStringLiteral("skip");
+
+// What the naming reads besides the row.
+struct TNamingContext {
+    const TOutputSettings& Output; // cbOutDirMode, cbOutDir, cbOutputExists
+    const TRunParams& Run;         // bAutoConvert, OutFile, OutDir, Silent, Overwrite
+    const TAppStrings& Strings;
+};
+
+// The name itself when nothing of that name exists; otherwise the first free
+// name-without-extension + Separator + n + extension for n = 1 ... 100000, n
+// padded with "0" to Width digits (clip_001.mp3). Empty when all are taken.
+QString UniqueFileName(const QString& FileName, const QString& Separator, int Width);
+
+// Replaces the extension of the file name (the part from the last "." of its
+// last path element) by Ext, which carries its dot; appends it when there is none.
+QString ChangeFileExt(const QString& FileName, const QString& Ext);
+
+// True when a file, directory or link of that name exists (a dangling link counts).
+bool OutputNameTaken(const QString& FileName);
+
+// True when both names are the same text or name the same existing file (a link,
+// a second path to the same folder, a hard link).
+bool IsSameFile(const QString& a, const QString& b);
+
+// The output path for row. Ext: the extension with its dot (GetExt with the dot).
+// bChapter: the row is a chapter row. On a collision sStatus receives "OK -
+// Renamed", "OK - Overwritten" or "Skipped" (Main.OK_Renamed, ...); otherwise it
+// is left as it is. sErr receives kSkipVerdict when the row is to be skipped
+// (the driver then shows "Skipped" in the row's status cell, unless a script is
+// exported, and in the progress window, with the output name), or a message when
+// the batch must stop; otherwise it is left as it is. The result is empty when the
+// batch must stop; then *closeProgram (when given) is set when the program is to
+// end as well (an unattended -OUTDIR that cannot be created).
+//
+// Policy: Run.Overwrite when Run.bOverwriteParams is set, otherwise the
+// cbOutputExists item (none selected: rename). Overwrite never replaces the
+// input itself: an output that is the input file gets a numbered name.
+QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bChapter, const TNamingContext& nc,
+                          QString& sStatus, QString& sErr, bool* closeProgram = nullptr);
+
+// The driver's last naming step: creates the output's directory with all
+// missing parents. False, with message set to Main.CantCreateDirectory for
+// that directory, when it still does not exist afterwards.
+bool ForceOutputDirectory(const QString& outFile, const TAppStrings& strings, QString& message);
+
+} // namespace varnello

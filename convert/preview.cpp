@@ -1,0 +1,71 @@
+#include "convert/preview.h"
+
+#include "core/appcontext.h"
+#include "core/identity.h"
+#include "support/textutil.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <csignal>
+
+namespace varnello {
+
+QString GetFFplayParamsStr(TEncodingParams& ep, int volumePosition)
+{
+    const QString ss = ep.StartOffsetMs > 0
+                           ? QStringLiteral("-ss ") + MsToSecondsText(ep.StartOffsetMs, 4) + QLatin1Char(' ')
+                           : QString();
+    const QString t = ep.DurationMs > 0 ? QStringLiteral(" -t ") + MsToSecondsText(ep.DurationMs, 4) : QString();
+    const QString af = volumePosition != 100
+                           ? QStringLiteral(" -af volume=") + PercentToFactorText(volumePosition) + QLatin1Char(' ')
+                           : QString();
+    const QString title =
+        kProductName + QStringLiteral(" - ") + QFileInfo(ep.fIn).fileName() + QStringLiteral(" - Press Q to exit!");
+    ep.ParamsFFplay = QStringLiteral(" -i ") + QuoteFileName(ep.fIn) + QLatin1Char(' ') + ss + t + af +
+                      QStringLiteral(" -sn -window_title ") + QuoteFileName(title);
+    return ep.ParamsFFplay;
+}
+
+void ClosePreview(TAppContext& ctx)
+{
+    const pid_t pid = ctx.Process.CurrentChild.ProcessId;
+    if (pid <= 0)
+        return;
+    WriteToChildInput(ctx.Process, QStringLiteral("q"));
+    ::kill(pid, SIGKILL);
+}
+
+void SetPreviewStart(TAppContext& ctx, bool fromPercent, int percent)
+{
+    ctx.PreviewFromPercent = fromPercent;
+    if (fromPercent)
+        ctx.PreviewPercent = percent < 0 || percent > 100 ? 0 : percent;
+}
+
+TConsoleRunResult actPlayExecute(TAppContext& ctx, const TEncoderSettings& s, const TListRowInfo* row,
+                                 const TFileAnalyzer& analyze)
+{
+    ClosePreview(ctx);
+    if (!ctx.PreviewFromPercent)
+        ctx.PreviewPercent = 0;
+    if (!row || !row->IsValid())
+        return {};
+
+    const QString in = RowInputPath(*row);
+    ClearVideoFileInfo(ctx.CurrentFileInfo);
+    if (analyze)
+        analyze(ctx.CurrentFileInfo, in);
+
+    TEncodingParams& ep = ctx.CurrentEncodingParams;
+    ep.fIn = in;
+    ep.StartOffsetMs = ctx.PreviewPercent >= 1
+                           ? qint32(std::nearbyint(double(ctx.PreviewPercent) * ctx.CurrentFileInfo.Duration / 100.0))
+                           : 0;
+    GetEncodingParams(ctx, s, ep, false, row);
+
+    // The runner takes the tool's path as it is (no command line to quote it in).
+    return RunConsoleProcess(ctx.Process, ep.ffplay, ep.ParamsFFplay, &ctx.EncoderOutput, QString(), 5);
+}
+
+} // namespace varnello

@@ -1,0 +1,46 @@
+// Listening to a file before converting it: ffplay plays the selected row with
+// the volume and time range of the current settings, or from a percentage of
+// its length. ffplay runs through the console runner like every tool, so the
+// window that starts a preview stays usable through the runner's line handler;
+// a new preview, a conversion or closing the program stops a playing one first
+// (ClosePreview).
+//
+// Nothing here opens a window of its own: the Play command and its percentage
+// menu live in the main window, which calls actPlayExecute.
+#pragma once
+
+#include "convert/encodingparams.h"
+#include "convert/listrow.h"
+#include "process/conrun.h"
+
+#include <QString>
+
+namespace varnello {
+
+struct TAppContext;
+
+// Builds ep.ParamsFFplay from fIn, the start offset, the duration and the
+// volume position, and returns it:
+//   -i "<in>" [-ss 0090.000 ][ -t 0030.000][ -af volume=1.50 ] -sn -window_title "Varnello - <name> - Press Q to exit!"
+// (with a blank in front). Names are written with QuoteFileName.
+QString GetFFplayParamsStr(TEncodingParams& ep, int volumePosition);
+
+// Stops the running child: "q" on its input, then at once SIGKILL. Nothing
+// happens when no child runs.
+void ClosePreview(TAppContext& ctx);
+
+// The Play button (PreviewFromPercent off) and the "Start from N%" items
+// (on, with the menu item's percentage; one outside 0..100 counts as 0) set
+// the context before they call actPlayExecute.
+void SetPreviewStart(TAppContext& ctx, bool fromPercent, int percent = 0);
+
+// Plays row with ffplay: stops a running preview, analyses the row's input into
+// ctx.CurrentFileInfo, puts the percentage start into the record, builds the
+// parameters (GetEncodingParams) and runs ffplay through RunConsoleProcess,
+// its lines going into ctx.EncoderOutput. Returns when ffplay ends. With an
+// invalid row (or none) nothing is played and the result's Started is false
+// with an empty ErrorText.
+TConsoleRunResult actPlayExecute(TAppContext& ctx, const TEncoderSettings& s, const TListRowInfo* row,
+                                 const TFileAnalyzer& analyze);
+
+} // namespace varnello

@@ -1,0 +1,313 @@
+// Output names: the directory by mode and by the unattended switches, chapter
+// names, the three collision policies and the input path of a row. Every case
+// works inside the test's own folder; existing files are made there first.
+#include "convert/outputname.h"
+#include "convert_testutil.h"
+#include "support/fileutil.h"
+#include "support/shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace varnello;
+using namespace convtest;
+
+struct Naming {
+    testenv::TempDir tmp;
+    TOutputSettings out = Defaults().Output;
+    TRunParams run;
+    TAppStrings strings;
+    TListRowInfo row;
+
+    Naming()
+    {
+        row.RowIndex = 0;
+        row.Directory = tmp.path() + "/videos";
+        row.FileName = "clip.avi";
+        QDir().mkpath(row.Directory);
+        touch("videos/clip.avi");
+    }
+    void touch(const QString& rel) const { tmp.write(rel, "x"); }
+    QString at(const QString& rel) const { return tmp.file(rel); }
+
+    struct Result {
+        QString name, status, err;
+        bool close = false;
+    };
+    Result Name(const QString& ext, bool chapter = false)
+    {
+        Result r;
+        r.name = GetOutputFileName(row, ext, chapter, TNamingContext{out, run, strings}, r.status, r.err, &r.close);
+        return r;
+    }
+};
+
+struct NameCase {
+    const char* name;
+    std::function<void(Naming&)> setup;
+    const char* ext;
+    bool chapter;
+    const char* want; // relative to the test folder ("" for an empty result)
+    const char* status;
+    const char* err;
+};
+
+TEST(ConvertOutputName, Table)
+{
+    const NameCase cases[] = {
+        {"same folder", [](Naming&) {}, ".mp3", false, "videos/clip.mp3", "", ""},
+        {"rename", [](Naming& n) { n.touch("videos/clip.mp3"); }, ".mp3", false, "videos/clip_001.mp3", "OK - Renamed",
+         ""},
+        {"rename again",
+         [](Naming& n) {
+             n.touch("videos/clip.mp3");
+             n.touch("videos/clip_001.mp3");
+         },
+         ".mp3", false, "videos/clip_002.mp3", "OK - Renamed", ""},
+        {"overwrite",
+         [](Naming& n) {
+             n.touch("videos/clip.mp3");
+             n.out.cbOutputExists.SetItemIndex(1);
+         },
+         ".mp3", false, "videos/clip.mp3", "OK - Overwritten", ""},
+        {"overwrite never replaces the input",
+         [](Naming& n) {
+             n.row.FileName = "song.mp3";
+             n.touch("videos/song.mp3");
+             n.out.cbOutputExists.SetItemIndex(1);
+         },
+         ".mp3", false, "videos/song_001.mp3", "OK - Overwritten", ""},
+        {"overwrite never replaces the input reached through a link",
+         [](Naming& n) {
+             n.row.FileName = "song.mp3";
+             n.touch("videos/song.mp3");
+             QFile::link(n.at("videos"), n.at("linked"));
+             n.out.cbOutDirMode.SetItemIndex(4);
+             n.out.cbOutDir.Text = n.at("linked");
+             n.out.cbOutputExists.SetItemIndex(1);
+         },
+         ".mp3", false, "linked/song_001.mp3", "OK - Overwritten", ""},
+        {"skip",
+         [](Naming& n) {
+             n.touch("videos/clip.mp3");
+             n.out.cbOutputExists.SetItemIndex(2);
+         },
+         ".mp3", false, "videos/clip.mp3", "Skipped", "skip"},
+        {"no policy selected renames",
+         [](Naming& n) {
+             n.touch("videos/clip.mp3");
+             n.out.cbOutputExists.SetItemIndex(-1);
+         },
+         ".mp3", false, "videos/clip_001.mp3", "OK - Renamed", ""},
+        {"command line policy wins",
+         [](Naming& n) {
+             n.touch("videos/clip.mp3");
+             n.out.cbOutputExists.SetItemIndex(0);
+             n.run.bOverwriteParams = true;
+             n.run.Overwrite = opSkip;
+         },
+         ".mp3", false, "videos/clip.mp3", "Skipped", "skip"},
+        {"a dangling link is taken", [](Naming& n) { QFile::link(n.at("nowhere"), n.at("videos/clip.mp3")); }, ".mp3",
+         false, "videos/clip_001.mp3", "OK - Renamed", ""},
+        {"custom folder with trailing slash",
+         [](Naming& n) {
+             n.out.cbOutDirMode.SetItemIndex(4);
+             n.out.cbOutDir.Text = "  " + n.at("out/") + " ";
+         },
+         ".wav", false, "out/clip.wav", "", ""},
+        {"unattended output file next to the input",
+         [](Naming& n) {
+             n.run.bAutoConvert = true;
+             n.run.OutFile = "result.mp3";
+         },
+         ".wav", false, "videos/result.mp3", "", ""},
+        {"unattended output file in the output folder",
+         [](Naming& n) {
+             n.run.bAutoConvert = true;
+             n.run.OutFile = "result.mp3";
+             n.run.OutDir = n.at("cli");
+         },
+         ".wav", false, "cli/result.mp3", "", ""},
+        {"unattended output file with its own folder",
+         [](Naming& n) {
+             n.run.bAutoConvert = true;
+             n.run.OutFile = n.at("own/result.ogg");
+             n.run.OutDir = n.at("cli");
+         },
+         ".wav", false, "own/result.ogg", "", ""},
+        {"unattended output folder is created",
+         [](Naming& n) {
+             n.run.bAutoConvert = true;
+             n.run.OutDir = n.at("new/deeper/");
+         },
+         ".mp3", false, "new/deeper/clip.mp3", "", ""},
+        {"output folder only counts when unattended", [](Naming& n) { n.run.OutDir = n.at("cli"); }, ".mp3", false,
+         "videos/clip.mp3", "", ""},
+        {"chapter with title",
+         [](Naming& n) {
+             n.row.ChapterNo = 3;
+             n.row.ChapterTitle = " Intro ";
+             n.row.FileName = "    clip.avi";
+         },
+         ".mp3", true, "videos/clip - 03 - Intro.mp3", "", ""},
+        {"chapter without title", [](Naming& n) { n.row.ChapterNo = 3; }, ".mp3", true,
+         "videos/clip - 03 - Chapter 03.mp3", "", ""},
+        {"chapter title starting with a digit",
+         [](Naming& n) {
+             n.row.ChapterNo = 2;
+             n.row.ChapterTitle = "1984 Live";
+         },
+         ".mp3", true, "videos/clip - 1984 Live.mp3", "", ""},
+        {"chapter title with invalid characters",
+         [](Naming& n) {
+             n.row.ChapterNo = 1;
+             n.row.ChapterTitle = "Part 1: Intro?";
+         },
+         ".m4a", true, "videos/clip - 01 - Part 1_ Intro_.m4a", "", ""},
+        {"chapter title with a slash and a quote stays in the folder",
+         [](Naming& n) {
+             n.row.ChapterNo = 12;
+             n.row.ChapterTitle = "../up \"there\"";
+         },
+         ".mp3", true, "videos/clip - 12 - .._up 'there'.mp3", "", ""},
+        {"chapter of an unattended output file",
+         [](Naming& n) {
+             n.run.bAutoConvert = true;
+             n.run.OutFile = "result.mp3";
+             n.row.ChapterNo = 4;
+         },
+         ".wav", true, "videos/result - 04 - Chapter 04.wav", "", ""},
+        {"chapter name collides",
+         [](Naming& n) {
+             n.row.ChapterNo = 1;
+             n.row.ChapterTitle = "A";
+             n.touch("videos/clip - 01 - A.mp3");
+         },
+         ".mp3", true, "videos/clip - 01 - A_001.mp3", "OK - Renamed", ""},
+        {"input without extension",
+         [](Naming& n) {
+             n.row.FileName = "raw";
+             n.touch("videos/raw");
+         },
+         ".mp3", false, "videos/raw.mp3", "", ""},
+        {"dots in the folder are no extension",
+         [](Naming& n) {
+             n.row.Directory = n.at("v.1");
+             n.row.FileName = "clip";
+         },
+         ".mp3", false, "v.1/clip.mp3", "", ""},
+    };
+    for (const NameCase& c : cases) {
+        Naming n;
+        c.setup(n);
+        const Naming::Result r = n.Name(c.ext, c.chapter);
+        const QString want = *c.want ? n.at(c.want) : QString();
+        EXPECT_EQ(r.name, want) << c.name;
+        EXPECT_EQ(r.status, QString::fromUtf8(c.status)) << c.name;
+        EXPECT_EQ(r.err, QString::fromUtf8(c.err)) << c.name;
+        EXPECT_FALSE(r.close) << c.name;
+    }
+}
+
+TEST(ConvertOutputName, SystemFolders)
+{
+    const struct {
+        int mode, csidl;
+    } cases[] = {{1, 16}, {2, 13}, {3, 5}};
+    for (const auto& c : cases) {
+        Naming n;
+        n.out.cbOutDirMode.SetItemIndex(c.mode);
+        const QString dir = NormalizeDirName(ShellFolderPath(c.csidl, QDir::homePath()));
+        QString want = dir + "/clip.mp3";
+        if (QFileInfo::exists(want)) // a real file there is renamed, not touched
+            continue;
+        EXPECT_EQ(n.Name(".mp3").name, want) << c.mode;
+    }
+}
+
+TEST(ConvertOutputName, UnattendedFolderThatCannotBeMade)
+{
+    for (const int silent : {0, 1, 2}) {
+        Naming n;
+        n.touch("blocker");
+        n.run.bAutoConvert = true;
+        n.run.OutDir = n.at("blocker/sub");
+        n.run.Silent = silent;
+        const Naming::Result r = n.Name(".mp3");
+        if (silent < 2) {
+            EXPECT_EQ(r.name, "");
+            EXPECT_EQ(r.err, "Couldn't create directory \"" + n.at("blocker/sub") + "\" !");
+            EXPECT_TRUE(r.close);
+        } else {
+            EXPECT_EQ(r.name, n.at("blocker/sub/clip.mp3"));
+            EXPECT_EQ(r.err, "");
+            EXPECT_FALSE(r.close);
+        }
+    }
+}
+
+TEST(ConvertOutputName, RelativeFoldersBecomeAbsolute)
+{
+    Naming n;
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(n.tmp.path()));
+    n.out.cbOutDirMode.SetItemIndex(4);
+    n.out.cbOutDir.Text = "-rel";
+    const QString name = n.Name(".mp3").name;
+    QDir::setCurrent(old);
+    EXPECT_EQ(name, QDir(n.tmp.path()).absoluteFilePath("-rel/clip.mp3"));
+    EXPECT_TRUE(name.startsWith('/'));
+}
+
+TEST(ConvertOutputName, InputPathOfARow)
+{
+    const struct {
+        const char *full, *dir, *name, *want;
+    } cases[] = {
+        {"", "/videos", "clip.avi", "/videos/clip.avi"},
+        {"", "/", "a.avi", "/a.avi"},
+        {"", "/videos/", "   clip.avi", "/videos/clip.avi"},
+        {"", "", "clip.avi", "clip.avi"},
+        {"/videos/ lead blank.avi", "/videos", "lead blank.avi", "/videos/ lead blank.avi"},
+    };
+    for (const auto& c : cases) {
+        TListRowInfo row;
+        row.FullFileName = c.full;
+        row.Directory = c.dir;
+        row.FileName = c.name;
+        EXPECT_EQ(RowInputPath(row), c.want) << c.want;
+    }
+}
+
+TEST(ConvertOutputName, UniqueFileNameWidthsAndSeparators)
+{
+    testenv::TempDir tmp;
+    const QString f = tmp.write("a.b.mp3", "x");
+    EXPECT_EQ(UniqueFileName(tmp.file("free.mp3"), "_", 3), tmp.file("free.mp3"));
+    EXPECT_EQ(UniqueFileName(f, "_", 3), tmp.file("a.b_001.mp3"));
+    EXPECT_EQ(UniqueFileName(f, " - ", 1), tmp.file("a.b - 1.mp3"));
+    for (int i = 1; i <= 9; ++i)
+        tmp.write(QString("a.b-%1.mp3").arg(i), "x");
+    EXPECT_EQ(UniqueFileName(f, "-", 1), tmp.file("a.b-10.mp3"));
+}
+
+TEST(ConvertOutputName, ForceOutputDirectory)
+{
+    testenv::TempDir tmp;
+    TAppStrings strings;
+    QString message;
+    EXPECT_TRUE(ForceOutputDirectory(tmp.file("x/y/z.mp3"), strings, message));
+    EXPECT_TRUE(QFileInfo(tmp.file("x/y")).isDir());
+    tmp.write("file", "x");
+    EXPECT_FALSE(ForceOutputDirectory(tmp.file("file/sub/z.mp3"), strings, message));
+    EXPECT_EQ(message, "Couldn't create directory \"" + tmp.file("file/sub") + "\" !");
+}
+
+} // namespace

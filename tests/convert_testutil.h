@@ -1,0 +1,95 @@
+// Small helpers shared by the conversion tests: settings in a known state,
+// audio streams of a pretend analysis, and a look at a real output file.
+#pragma once
+
+#include "core/appcontext.h"
+#include "settings/settingsfile.h"
+#include "testenv.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QString>
+
+#include <ostream>
+
+// Failures show texts, not code units.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace convtest {
+
+using namespace varnello;
+
+// Points the tool paths at the system's tools, so no build searches for them.
+inline void UseSystemTools(TAppContext& ctx)
+{
+    ctx.AppParams.ffmpeg = testenv::ToolOnPath("ffmpeg");
+    ctx.AppParams.ffplay = testenv::ToolOnPath("ffplay");
+    if (ctx.AppParams.ffplay.isEmpty()) // not needed to play anything here
+        ctx.AppParams.ffplay = ctx.AppParams.ffmpeg;
+    ctx.AppParams.ffprobe = testenv::ToolOnPath("ffprobe");
+}
+
+// The main window's settings as after start-up.
+inline TMainSettings Defaults()
+{
+    return DefaultMainSettings();
+}
+
+// Selects the item with this text (it must exist).
+inline void Pick(TComboBoxState& c, const QString& text)
+{
+    c.SetItemIndex(c.IndexOf(text));
+}
+
+// Gives the track list n stream entries and selects item k.
+inline void PickTrack(TEncoderSettings& s, int n, int k)
+{
+    QStringList items{s.cbAudioTrackNo.Items.value(0)};
+    for (int i = 1; i <= n; ++i)
+        items << QString::number(i);
+    s.cbAudioTrackNo.Items = items;
+    s.cbAudioTrackNo.SetItemIndex(k);
+}
+
+inline void SetOffset(TTimeOffsetState& t, int h, int m, int sec, int ms)
+{
+    t.Checked = true;
+    t.H.SetPosition(h);
+    t.M.SetPosition(m);
+    t.S.SetPosition(sec);
+    t.Ms.SetPosition(ms);
+}
+
+// Adds an audio stream to a pretend analysis.
+inline void AddStream(TVideoFileInfo& info, const QString& codecFF, int bitrate, int streamIndex)
+{
+    TAudioStreamInfo& a = info.AudioStreams[info.NumberOfAudioStreams];
+    a.Exists = true;
+    a.CodecFF = codecFF;
+    a.Bitrate = bitrate;
+    a.StreamIndex = quint8(streamIndex);
+    ++info.NumberOfAudioStreams;
+}
+
+// ffprobe's view of the first audio stream and the format: codec_name,
+// sample_rate, channels, bit_rate, duration (keys as ffprobe names them).
+inline QMap<QString, QString> Probe(const QString& file)
+{
+    QProcess p;
+    p.start(testenv::ToolOnPath("ffprobe"),
+            {"-v", "error", "-select_streams", "a:0", "-show_entries",
+             "stream=codec_name,sample_rate,channels,bit_rate:format=duration,bit_rate", "-of", "default=nw=1", file});
+    p.waitForFinished(30000);
+    QMap<QString, QString> out;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0 && !out.contains(line.left(eq)))
+            out.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return out;
+}
+
+} // namespace convtest
