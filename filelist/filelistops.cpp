@@ -3,6 +3,8 @@
 #include "lang/appstrings.h"
 #include "support/textutil.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace varnello {
@@ -152,6 +154,16 @@ TListActionState ListActionAvailability(const TGridInfo& Info, int CheckedCount)
 QString ExploreDirectoryCaption(const TAppStrings& S, const QString& Directory)
 {
     return ExpandLangText(S.Main.actExploreDirectory, Directory);
+}
+
+// ---- clicks ---------------------------------------------------------------------------------
+
+QString FileToOpenAfterIconClick(const TFileListModel& Model, const TAppParams& Params, int Column, int Row)
+{
+    if (Column != colIcon || !Params.OpenFileAfterIconClick || !Model.IsValidRowIndex(Row))
+        return {};
+    const QString f = Model.GetNgFullFileName(Row);
+    return QFileInfo(f).isFile() ? f : QString();
 }
 
 // ---- audio track selector ----------------------------------------------------------------

@@ -61,6 +61,12 @@ TListActionState ListActionAvailability(const TGridInfo& Info, int CheckedCount)
 // Caption of actExploreDirectory for a row's directory.
 QString ExploreDirectoryCaption(const TAppStrings& S, const QString& Directory);
 
+// ---- clicks -------------------------------------------------------------------------
+
+// ngCellClick: the file to open with its associated program after a click on
+// a row's icon cell; empty when nothing is to be opened.
+QString FileToOpenAfterIconClick(const TFileListModel& Model, const TAppParams& Params, int Column, int Row);
+
 // ---- audio track selector ----------------------------------------------------------
 
 // Item 0 is automatic choice; item k stands for audio stream k - 1.

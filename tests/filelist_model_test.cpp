@@ -405,6 +405,21 @@ TEST_F(FileListModel, AnalysedCellsOfRealMedia)
         EXPECT_EQ(m.Text(r, colStatus), "Ready");
     }
     EXPECT_EQ(m.Number(4, colSize), 0);
+
+    // The file's own tags fill the tag cells.
+    const QString tagged = tmp.file("tagged.mp3");
+    ASSERT_TRUE(
+        testenv::MakeMedia(tagged, {"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "libmp3lame", "-metadata",
+                                    "title=Tune", "-metadata", "artist=Band", "-metadata", "album=Disc", "-metadata",
+                                    "date=1999", "-metadata", "genre=Jazz", "-metadata", "track=3/12"}));
+    m.AddToList(tagged, true);
+    ASSERT_EQ(m.RowCount(), 6);
+    EXPECT_EQ(m.Text(5, colTagTitle), "Tune");
+    EXPECT_EQ(m.Text(5, colTagArtist), "Band");
+    EXPECT_EQ(m.Text(5, colTagAlbum), "Disc");
+    EXPECT_EQ(m.Text(5, colTagYear), "1999");
+    EXPECT_EQ(m.Text(5, colTagGenre), "Jazz");
+    EXPECT_EQ(m.Text(5, colTagTrackNo), "3 / 12");
 }
 
 } // namespace

@@ -1,0 +1,217 @@
+#include "filelist/sources.h"
+
+#include "core/appcontext.h"
+#include "filelist/filelistmodel.h"
+#include "lang/appstrings.h"
+#include "media/analysis.h"
+#include "support/fileutil.h"
+#include "support/ini.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace varnello {
+
+namespace {
+
+// Keeps the model's tools located once for a whole run of additions.
+class TAddBatchScope {
+public:
+    explicit TAddBatchScope(TFileListModel& m) : FModel(m) { FModel.BeginAddBatch(); }
+    ~TAddBatchScope() { FModel.EndAddBatch(); }
+    TAddBatchScope(const TAddBatchScope&) = delete;
+    TAddBatchScope& operator=(const TAddBatchScope&) = delete;
+
+private:
+    TFileListModel& FModel;
+};
+
+bool PassesTypeFilter(const TAppParams& ap, const QString& fileName)
+{
+    if (ap.AcceptAllMediaFiles)
+        return IsMediaFile(fileName);
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && IsAviFileExt(name.mid(dot + 1));
+}
+
+QString DirectoryOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// Adds the names in order; before every tenth name it stops on request or
+// lets the window catch up. withUpdate: the loop runs inside a grid update.
+void AddNamesInOrder(TFileListModel& model, TAppContext& ctx, const QStringList& names, IFileListScreen& screen,
+                     bool withUpdate)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i % 10 == 0) {
+            if (ctx.StopRequested)
+                break;
+            if (withUpdate)
+                screen.EndUpdate();
+            screen.ProcessMessages();
+            screen.ScrollToLastRow();
+            screen.CalcFooter();
+            if (withUpdate)
+                screen.BeginUpdate();
+        }
+        model.AddToList(names[i], true);
+    }
+}
+
+} // namespace
+
+void AddChosenFiles(TFileListModel& model, TAppContext& ctx, const QStringList& files, IFileListScreen& screen)
+{
+    if (files.isEmpty())
+        return;
+    screen.UpdateInitialFolders(DirectoryOf(files.first()));
+    ctx.StopRequested = false;
+    TAddBatchScope batch(model);
+    for (const QString& f : files) {
+        if (ctx.StopRequested)
+            break;
+        model.AddToList(f, true);
+    }
+    screen.CalcFooter();
+}
+
+QStringList CollectFolderFiles(const TAppContext& ctx, const QString& folder, IFileListScreen& screen)
+{
+    QStringList found;
+    qint64 entries = 0;
+    FindFilesRecursive(QStringLiteral("*.*"), folder, found, kAddFolderDepth, [&](qint64) {
+        if (++entries % 30 == 0)
+            screen.ProcessMessages();
+        return !ctx.StopRequested;
+    });
+    QStringList names;
+    names.reserve(found.size());
+    for (const QString& f : found)
+        if (PassesTypeFilter(ctx.AppParams, f))
+            names.append(f);
+    return names;
+}
+
+void AddFolder(TFileListModel& model, TAppContext& ctx, const QString& folder, IFileListScreen& screen)
+{
+    if (folder.isEmpty() || !IsExistingDir(folder))
+        return;
+    ctx.StopRequested = false;
+    screen.UpdateInitialFolders(folder);
+    screen.BeginUpdate();
+    TAddBatchScope batch(model);
+    const QStringList names = CollectFolderFiles(ctx, folder, screen);
+    AddNamesInOrder(model, ctx, names, screen, true);
+    screen.EndUpdate();
+    screen.CalcFooter();
+}
+
+QString ListFileLinePath(const QString& line)
+{
+    const qsizetype slash = line.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return line;
+    const QString dir = line.left(slash);
+    const QString name = line.mid(slash + 1);
+    const QString normalized = NormalizeDirName(dir);
+    if (normalized.isEmpty())
+        // "/x", "/./x": the root; "./x": relative to the current folder.
+        return (dir.isEmpty() || dir.startsWith(QLatin1Char('/'))) ? QLatin1Char('/') + name : name;
+    return normalized + QLatin1Char('/') + name;
+}
+
+bool LoadFileList(TFileListModel& model, TAppContext& ctx, const QString& lstFile, IFileListScreen& screen)
+{
+    QFile f(lstFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = SplitTextLines(DecodeTextWithBom(f.readAll()));
+    f.close();
+    screen.BeginUpdate();
+    TAddBatchScope batch(model);
+    for (qsizetype i = 0; i < lines.size() && !ctx.StopRequested; ++i) {
+        if (i % 10 == 0) {
+            screen.EndUpdate();
+            screen.ProcessMessages();
+            screen.ScrollToLastRow();
+            screen.BeginUpdate();
+        }
+        model.AddToList(ListFileLinePath(lines[i]), true);
+    }
+    screen.EndUpdate();
+    return true;
+}
+
+QByteArray FileListText(const TFileListModel& model)
+{
+    QString text;
+    for (int r = 0; r < model.RowCount(); ++r) {
+        const QString name = model.GetNgFullFileName(r);
+        // A line break inside a name would turn into lines of its own, which
+        // could name other files when the list is read back; such a name has
+        // no line form, so it is left out.
+        if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
+            continue;
+        text += name + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+bool SaveFileList(const TFileListModel& model, const QString& lstFile)
+{
+    return WriteFileAtomic(lstFile, FileListText(model));
+}
+
+void AddDroppedPaths(TFileListModel& model, TAppContext& ctx, const QStringList& paths, IFileListScreen& screen)
+{
+    ctx.StopRequested = false;
+    QStringList sorted = paths;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    TAddBatchScope batch(model);
+    for (const QString& path : sorted) {
+        if (ctx.StopRequested)
+            break;
+        if (path.endsWith(QLatin1String(".lst"), Qt::CaseInsensitive)) {
+            LoadFileList(model, ctx, path, screen);
+        } else if (ctx.AppParams.DragAcceptDirectories && IsExistingDir(path)) {
+            screen.UpdateInitialFolders(path);
+            AddNamesInOrder(model, ctx, CollectFolderFiles(ctx, path, screen), screen, false);
+        } else {
+            // A folder while folders are not accepted fails the type filter here.
+            model.AddToList(path, true);
+            screen.UpdateInitialFolders(DirectoryOf(path));
+        }
+    }
+    model.RenumNg();
+    screen.CalcFooter();
+}
+
+QString AddFilesDialogFilter(const TAppStrings& S, bool acceptAllMediaFiles)
+{
+    QString patterns;
+    if (acceptAllMediaFiles) {
+        QStringList p;
+        for (const QString& ext : MediaExtensions())
+            p << QStringLiteral("*.") + ext.toLower();
+        patterns = p.join(QLatin1Char(';'));
+    } else {
+        patterns = QStringLiteral("*.avi;*.xvid;*.divx");
+    }
+    return S.Main.dlgOpen_Filter1 + QLatin1Char('|') + patterns;
+}
+
+QString FileListDialogFilter(const QString& label)
+{
+    return label + QStringLiteral("|*.lst");
+}
+
+} // namespace varnello

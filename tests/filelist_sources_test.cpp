@@ -1,0 +1,304 @@
+// The sources of the file list: list files (reading awkward and huge ones,
+// writing them), folder searches with their filters, pumping and stopping,
+// and dropped paths in sorted order.
+#include "filelist/sources.h"
+
+#include "core/appcontext.h"
+#include "filelist/filelistmodel.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace varnello;
+
+namespace {
+
+const QString kMediaInfoLib = QStringLiteral("/usr/lib/x86_64-linux-gnu/libmediainfo.so.0");
+
+// Records what the sources ask of the window; onPump runs inside ProcessMessages.
+struct RecordingScreen : IFileListScreen {
+    int pumps = 0, footers = 0, updates = 0, openUpdates = 0;
+    QStringList folders;
+    std::function<void()> onPump;
+    void ProcessMessages() override
+    {
+        ++pumps;
+        if (onPump)
+            onPump();
+    }
+    void BeginUpdate() override
+    {
+        ++updates;
+        ++openUpdates;
+    }
+    void EndUpdate() override { --openUpdates; }
+    void CalcFooter() override { ++footers; }
+    void UpdateInitialFolders(const QString& dir) override { folders << dir; }
+};
+
+class FileListSources : public ::testing::Test {
+protected:
+    TAppContext ctx;
+    testenv::TempDir tmp;
+    RecordingScreen screen;
+
+    QString touch(const QString& name) const { return tmp.write(name, "x"); }
+    static QStringList Names(const TFileListModel& m)
+    {
+        QStringList out;
+        for (int r = 0; r < m.RowCount(); ++r)
+            out << QFileInfo(m.GetNgFullFileName(r)).fileName();
+        return out;
+    }
+};
+
+TEST_F(FileListSources, ListFileLinesAreNormalised)
+{
+    struct Case {
+        const char* line;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/a/b/./x.avi", "/a/b/x.avi"},
+        {"/a/b/x.avi", "/a/b/x.avi"},
+        {"/x.avi", "/x.avi"},
+        {"/./x.avi", "/x.avi"},
+        {"./x.avi", "x.avi"},
+        {"x.avi", "x.avi"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListFileLinePath(c.line), c.path) << c.line;
+}
+
+TEST_F(FileListSources, LoadingAwkwardListFiles)
+{
+    const QString a = touch("dir/a.avi");
+    const QString b = touch("dir/b.avi");
+    const QString c = touch("dir/ünï cödé.avi");
+    QByteArray text;
+    text += "\r\n";                                            // empty line
+    text += (tmp.path() + "/dir/./a.avi\r\n").toUtf8();        // "\." before the name
+    text += (a + "\n").toUtf8();                               // the same file again
+    text += QByteArray(100000, 'z') + ".avi\r\n";              // far too long for a path
+    text += tmp.path().toUtf8() + "/dir/\xff\xfe\xfa.avi\r\n"; // not UTF-8
+    text += (tmp.path() + "/dir/missing.avi\r").toUtf8();
+    text += (c + "\r\n").toUtf8();
+    text += (b).toUtf8(); // last line without a line break
+    const QString lst = tmp.write("list.lst", text);
+
+    TFileListModel m(ctx);
+    ASSERT_TRUE(LoadFileList(m, ctx, lst, screen));
+    EXPECT_EQ(Names(m), QStringList({"a.avi", "ünï cödé.avi", "b.avi"}));
+    EXPECT_EQ(screen.openUpdates, 0);
+
+    // A byte-order mark selects the encoding: UTF-16 here.
+    QByteArray utf16("\xff\xfe", 2);
+    const QString line = c + "\r\n";
+    utf16.append(reinterpret_cast<const char*>(line.utf16()), line.size() * 2);
+    TFileListModel m2(ctx);
+    ASSERT_TRUE(LoadFileList(m2, ctx, tmp.write("utf16.lst", utf16), screen));
+    EXPECT_EQ(Names(m2), QStringList({"ünï cödé.avi"}));
+
+    // An unreadable list adds nothing and says so.
+    EXPECT_FALSE(LoadFileList(m2, ctx, tmp.file("none.lst"), screen));
+    EXPECT_FALSE(LoadFileList(m2, ctx, tmp.mkdir("folder.lst"), screen));
+    EXPECT_EQ(m2.RowCount(), 1);
+}
+
+TEST_F(FileListSources, HugeListFilePumpsAndStops)
+{
+    const QString real = touch("real.avi");
+    QByteArray text;
+    for (int i = 0; i < 100000; ++i)
+        text += (tmp.path() + QString("/gone/%1.avi\r\n").arg(i)).toUtf8();
+    text += real.toUtf8() + "\r\n";
+    const QString lst = tmp.write("huge.lst", text);
+
+    TFileListModel m(ctx);
+    ASSERT_TRUE(LoadFileList(m, ctx, lst, screen));
+    EXPECT_EQ(m.RowCount(), 1);
+    EXPECT_EQ(screen.pumps, 10001); // before lines 0, 10, 20 ...
+
+    // A close request during the pump ends the loading.
+    RecordingScreen closing;
+    closing.onPump = [&] { ctx.StopRequested = closing.pumps == 3; };
+    TFileListModel m2(ctx);
+    ASSERT_TRUE(LoadFileList(m2, ctx, lst, closing));
+    EXPECT_EQ(closing.pumps, 3);
+    EXPECT_EQ(m2.RowCount(), 0);
+    EXPECT_EQ(closing.openUpdates, 0);
+    EXPECT_TRUE(ctx.StopRequested); // loading never clears the flag itself
+}
+
+TEST_F(FileListSources, SavedListWithChaptersLoadsAsOneFileAgain)
+{
+    const QString mkv = testenv::SharedMedia("mkv_chapters");
+    ASSERT_FALSE(mkv.isEmpty());
+    ctx.AppParams.AcceptAllMediaFiles = true;
+    ctx.AppParams.SplitChapters = true;
+    ctx.AppParams.FileAnalysis = faFull;
+    auto tools = [this] {
+        return TMediaTools{testenv::ToolOnPath("ffmpeg"), testenv::ToolOnPath("ffprobe"), kMediaInfoLib,
+                           ConsoleToolReader(ctx.Process)};
+    };
+    TFileListModel m(ctx);
+    m.SetMediaToolsProvider(tools);
+    const QString avi = touch("plain.avi");
+    m.AddToList(avi, true);
+    m.AddToList(mkv, true);
+    ASSERT_EQ(m.RowCount(), 5);
+
+    const QString lst = tmp.file("out/saved.lst");
+    QDir().mkpath(tmp.file("out"));
+    ASSERT_TRUE(SaveFileList(m, lst));
+    QFile f(lst);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes, (avi + "\r\n" + mkv + "\r\n" + mkv + "\r\n" + mkv + "\r\n" + mkv + "\r\n").toUtf8());
+    EXPECT_FALSE(bytes.startsWith("\xef\xbb\xbf"));
+
+    // The repeated paths are duplicates: the file comes back once, split anew.
+    TFileListModel again(ctx);
+    again.SetMediaToolsProvider(tools);
+    ASSERT_TRUE(LoadFileList(again, ctx, lst, screen));
+    EXPECT_EQ(again.RowCount(), 5);
+    EXPECT_EQ(again.Int(2, colChapterNo), 1);
+    ctx.AppParams.SplitChapters = false;
+    TFileListModel unsplit(ctx);
+    unsplit.SetMediaToolsProvider(tools);
+    ASSERT_TRUE(LoadFileList(unsplit, ctx, lst, screen));
+    EXPECT_EQ(unsplit.RowCount(), 2);
+
+    // A name with a line break would read back as other paths: it is left out.
+    const QString smuggled = touch(QString("evil.avi\n") + avi);
+    TFileListModel odd(ctx);
+    odd.AddToList(smuggled, true);
+    ASSERT_EQ(odd.RowCount(), 1);
+    EXPECT_TRUE(FileListText(odd).isEmpty());
+
+    // Saving into a folder that cannot take the file fails and says so.
+    EXPECT_FALSE(SaveFileList(m, tmp.file("no/such/dir/x.lst")));
+}
+
+TEST_F(FileListSources, FolderSearchFiltersAndKeepsOrder)
+{
+    touch("f/b.avi");
+    touch("f/a.AVI");
+    touch("f/notes.txt");
+    touch("f/clip.mp4");
+    touch("f/sub/c.divx");
+    touch("f/sub/deeper/d.xvid");
+    QFile::link(tmp.file("f"), tmp.file("f/sub/loop")); // a link back up: must end
+    TFileListModel m(ctx);
+    AddFolder(m, ctx, tmp.file("f"), screen);
+    QStringList names = Names(m);
+    EXPECT_EQ(names.size(), 4);
+    EXPECT_EQ(QStringList(names.mid(2)), QStringList({"c.divx", "d.xvid"}));
+    EXPECT_EQ(screen.folders, QStringList({tmp.file("f")}));
+    EXPECT_EQ(screen.openUpdates, 0);
+    EXPECT_GE(screen.footers, 2);
+
+    ctx.AppParams.AcceptAllMediaFiles = true;
+    TFileListModel all(ctx);
+    AddFolder(all, ctx, tmp.file("f"), screen);
+    EXPECT_EQ(all.RowCount(), 5); // clip.mp4 as well, notes.txt never
+
+    // Nothing chosen, or no folder: nothing happens.
+    TFileListModel none(ctx);
+    AddFolder(none, ctx, QString(), screen);
+    AddFolder(none, ctx, tmp.file("f/b.avi"), screen);
+    EXPECT_EQ(none.RowCount(), 0);
+}
+
+TEST_F(FileListSources, FolderSearchPumpsStopsAndSkipsVanishedFiles)
+{
+    for (int i = 0; i < 40; ++i)
+        touch(QString("many/d%1/f.avi").arg(i, 2, 10, QChar('0')));
+    // The search runs inside the grid update; the adding pumps outside it.
+    int addPumps = 0;
+    RecordingScreen vanishing;
+    vanishing.onPump = [&] {
+        if (vanishing.openUpdates > 0)
+            return;
+        // Files deleted after the search and before their turn are skipped.
+        if (++addPumps == 1)
+            for (int i = 0; i < 40; i += 2)
+                QFile::remove(tmp.file(QString("many/d%1/f.avi").arg(i, 2, 10, QChar('0'))));
+    };
+    TFileListModel m(ctx);
+    AddFolder(m, ctx, tmp.file("many"), vanishing);
+    EXPECT_EQ(m.RowCount(), 20);
+    EXPECT_EQ(addPumps, 4);                   // before names 0, 10, 20, 30
+    EXPECT_GE(vanishing.pumps - addPumps, 1); // the search pumped every 30 entries
+
+    // A close request stops the adding at the next tenth name.
+    RecordingScreen closing;
+    closing.onPump = [&] { ctx.StopRequested = closing.openUpdates == 0; };
+    TFileListModel m2(ctx);
+    AddFolder(m2, ctx, tmp.file("many"), closing);
+    EXPECT_EQ(m2.RowCount(), 10);
+    EXPECT_EQ(closing.openUpdates, 0);
+
+    // A request during the search ends it and adds nothing.
+    RecordingScreen early;
+    early.onPump = [&] { ctx.StopRequested = true; };
+    TFileListModel m3(ctx);
+    AddFolder(m3, ctx, tmp.file("many"), early);
+    EXPECT_EQ(m3.RowCount(), 0);
+    EXPECT_EQ(early.pumps, 1);
+}
+
+TEST_F(FileListSources, DroppedPathsInSortedOrder)
+{
+    for (int i = 25; i >= 1; --i)
+        touch(QString("drop/File%1.avi").arg(i, 2, 10, QChar('0')));
+    touch("drop/lower.avi");
+    touch("zfolder/inside.avi");
+    const QString lst = tmp.write("mlist.LST", (tmp.file("listed.avi") + "\r\n").toUtf8());
+    touch("listed.avi");
+
+    // Files, a list and a folder dropped in a muddled order.
+    QStringList dropped;
+    for (int i = 1; i <= 25; ++i)
+        dropped << tmp.file(QString("drop/File%1.avi").arg(26 - i, 2, 10, QChar('0')));
+    dropped << tmp.file("drop/lower.avi") << tmp.file("zfolder") << lst;
+    ctx.AppParams.DragAcceptDirectories = true;
+    TFileListModel m(ctx);
+    m.AddToList(touch("first.avi"), true); // already there: numbering starts over after the drop
+    ctx.StopRequested = true;              // a drop clears an old request
+    AddDroppedPaths(m, ctx, dropped, screen);
+    QStringList expected{"first.avi"};
+    for (int i = 1; i <= 25; ++i)
+        expected << QString("File%1.avi").arg(i, 2, 10, QChar('0'));
+    expected << "lower.avi"
+             << "listed.avi"
+             << "inside.avi";
+    EXPECT_EQ(Names(m), expected);
+    for (int r = 0; r < m.RowCount(); ++r)
+        EXPECT_EQ(m.Int(r, colNo), r + 1);
+
+    // Folders are ignored while folders are not accepted.
+    ctx.AppParams.DragAcceptDirectories = false;
+    TFileListModel m2(ctx);
+    AddDroppedPaths(m2, ctx, {tmp.file("zfolder")}, screen);
+    EXPECT_EQ(m2.RowCount(), 0);
+}
+
+TEST_F(FileListSources, DialogFilters)
+{
+    EXPECT_EQ(AddFilesDialogFilter(ctx.Strings, false), "AVI files (AVI, XVID, DIVX)|*.avi;*.xvid;*.divx");
+    const QString all = AddFilesDialogFilter(ctx.Strings, true);
+    EXPECT_TRUE(all.startsWith("AVI files (AVI, XVID, DIVX)|*.")) << all.toStdString();
+    EXPECT_TRUE(all.contains(";*.mkv;")) << all.toStdString();
+    EXPECT_EQ(all.count("*."), MediaExtensions().size());
+    EXPECT_EQ(FileListDialogFilter(ctx.Strings.Main.dlgOpenFileList_Filter), "File list (*.LST)|*.lst");
+}
+
+} // namespace
