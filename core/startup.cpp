@@ -4,6 +4,7 @@
 #include "core/identity.h"
 #include "core/runparams.h"
 #include "filelist/filelistmodel.h"
+#include "filelist/sources.h"
 #include "lang/langinilist.h"
 #include "settings/listfile.h"
 #include "settings/profiles.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <csignal>
 #include <memory>
@@ -81,35 +81,6 @@ void Print(std::FILE* f, const QString& text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
     std::fflush(f);
-}
-
-// A file list: one path per line; a byte-order mark selects UTF-8 or UTF-16,
-// otherwise UTF-8. Each path is added as a checked row.
-void LoadLstFile(const QString& lstFile, TFileListModel& list, const TAppContext& ctx)
-{
-    QFile f(lstFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = f.readAll();
-    auto encoding = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    QString text = decoder(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (ctx.StopRequested)
-            break;
-        if (line.isEmpty())
-            continue;
-        const qsizetype slash = line.lastIndexOf(QLatin1Char('/'));
-        const QString dir = slash >= 0 ? NormalizeDirName(line.left(slash + 1)) : QString();
-        const QString name = slash >= 0 ? line.mid(slash + 1) : line;
-        const QString path =
-            dir.isEmpty() ? (slash == 0 ? QLatin1Char('/') + name : name) : dir + QLatin1Char('/') + name;
-        list.AddToList(path, true);
-    }
 }
 
 } // namespace
@@ -183,11 +154,12 @@ int RunUnattended(const TUnattendedOptions& options)
     LoadSettingsFromIni(settings, ap);
 
     TFileListModel list(ctx);
+    IFileListScreen listScreen; // no window: nothing to repaint
     TRunParamsTarget target{ap,
                             settings.Encoder,
                             ctx.Strings.Main.Auto,
                             [&list](const QString& f) { list.AddToList(f, true); },
-                            [&list, &ctx](const QString& f) { LoadLstFile(f, list, ctx); },
+                            [&list, &ctx, &listScreen](const QString& f) { LoadFileList(list, ctx, f, listScreen); },
                             nullptr};
     ParseRunParams(options.Args, target);
 
