@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Batch benchmark: four generated 10-minute AVI files (MPEG-4 video at a tiny
+# size, AC-3 stereo audio) converted to MP3 with the default preset
+#  (a) by Varnello's unattended mode (analysis, naming, the two waits per
+#      file, tagging included), and
+#  (b) by a shell loop running the same ffmpeg command line per file.
+# RUNS rounds of each, alternating; prints both medians and the median of the
+# per-round ratios (target: at most 1.15).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build}
+RUNS=${RUNS:-3}
+SECONDS_LONG=${DURATION:-600}
+
+cmake -S . -B "$BUILD" -G Ninja >/dev/null
+nice cmake --build "$BUILD" -j2 --target varnello >/dev/null
+
+FFMPEG=$(command -v ffmpeg)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# The program runs from a folder of its own, so what it saves stays there.
+# Its encoder profile: MP3, LAME preset mode with the default preset (item 3).
+mkdir -p "$WORK/prog/profiles" "$WORK/in" "$WORK/a" "$WORK/b"
+cp "$BUILD/varnello" "$WORK/prog/varnello"
+printf '[MAIN]\nAppName=Varnello\nAppVer=1.3\n[AUDIO]\nOutputFormat=MP3\nAudioBitrateMode=2\nLamePreset=3\n' \
+  >"$WORK/prog/profiles/bench_preset.ini"
+
+echo "Generating four ${SECONDS_LONG}-second AVI files ..."
+"$FFMPEG" -y -hide_banner -loglevel error \
+  -f lavfi -i "testsrc=size=64x48:rate=25:duration=$SECONDS_LONG" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$SECONDS_LONG" \
+  -ac 2 -c:v mpeg4 -c:a ac3 -b:a 192k -shortest "$WORK/in/clip1.avi"
+for i in 2 3 4; do cp "$WORK/in/clip1.avi" "$WORK/in/clip$i.avi"; done
+
+now() { date +%s.%N; }
+varnello_wall=(); loop_wall=(); ratios=()
+for ((r = 1; r <= RUNS; r++)); do
+  rm -f "$WORK"/a/* "$WORK"/b/*
+  t0=$(now)
+  "$WORK/prog/varnello" -AUTOCONVERT -AUTOCLOSE -SILENT -PROFILE=bench_preset -OVERWRITE=1 "-OUTDIR=$WORK/a" \
+    "$WORK"/in/clip1.avi "$WORK"/in/clip2.avi "$WORK"/in/clip3.avi "$WORK"/in/clip4.avi
+  t1=$(now)
+  # The command line that profile gives (see the script export).
+  for f in "$WORK"/in/*.avi; do
+    "$FFMPEG" -y -i "$f" -vn -sn -c:a libmp3lame -q:a 2 "$WORK/b/$(basename "${f%.avi}").mp3" </dev/null 2>/dev/null
+  done
+  t2=$(now)
+  v=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+  l=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.3f", b - a }')
+  varnello_wall+=("$v"); loop_wall+=("$l")
+  ratios+=("$(awk -v v="$v" -v l="$l" 'BEGIN { printf "%.4f", v / l }')")
+  echo "round $r: varnello ${v}s, shell loop ${l}s"
+  for i in 1 2 3 4; do
+    [ -s "$WORK/a/clip$i.mp3" ] || { echo "varnello wrote no clip$i.mp3" >&2; exit 1; }
+  done
+done
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.4f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+echo "median wall time: varnello $(median "${varnello_wall[@]}")s, shell loop $(median "${loop_wall[@]}")s"
+echo "median ratio varnello / shell loop: $(median "${ratios[@]}") (target <= 1.15)"
