@@ -415,9 +415,9 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
             screen_.Close->RequestClose();
     } else {
         if (errorCount > 0 && screen_.Errors) {
+            screen_.Errors->SetErrorWindowCaption(errorsCaption);
             if (!ctx_.AbortForced)
                 screen_.Errors->ShowErrorWindow(errorLog_, false);
-            screen_.Errors->SetErrorWindowCaption(errorsCaption);
         }
         if (ctx_.CheckedFileCount > 0 && !scriptMode && !aborted && errorCount == 0) {
             const int choice = settings.Encoder.cbAfterConversion.ItemIndex;
