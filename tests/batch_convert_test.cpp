@@ -126,6 +126,63 @@ TEST_F(BatchConvert, ThreeChaptersToThreeNamedFiles)
     }
 }
 
+// A chapter row and its whole-file row, both checked: each gets its own file.
+TEST_F(BatchConvert, ChapterRowsBesideTheirFile)
+{
+    ctx.AppParams.SplitChapters = true;
+    ctx.AppParams.FileAnalysis = faFull;
+    Add(Copy("mkv_chapters", "whole.mkv"));
+    ASSERT_EQ(list->RowCount(), 4);
+    list->SetChecked(0, true);
+    list->SetChecked(1, true);
+    list->SetChecked(2, false);
+    list->SetChecked(3, false);
+    ASSERT_EQ(Convert().Converted, 2) << qPrintable(log.Text());
+    EXPECT_NEAR(DurationOf(tmp.file("whole.mp3")), 6.0, 0.2);
+    const QStringList chapters = QDir(tmp.path()).entryList({"whole - *.mp3"}, QDir::Files);
+    ASSERT_EQ(chapters.size(), 1);
+    EXPECT_NEAR(DurationOf(tmp.file(chapters[0])), 2.0, 0.15);
+}
+
+// Names that a shell or an argument split would take apart reach ffmpeg
+// whole, and the output keeps them.
+TEST_F(BatchConvert, AwkwardFileNames)
+{
+    const QStringList names = {"two  blanks.avi", "quote\"d.avi", "dollar$HOME.avi", "back`tick`.avi",
+                               "new\nline.avi",   "-dash.avi",    "Łódź ĳ.avi",      "back\\slash\\\".avi"};
+    for (const QString& n : names)
+        Add(Copy("avi_mp3", n));
+    ASSERT_EQ(list->RowCount(), names.size());
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.Converted, names.size()) << qPrintable(log.Text());
+    for (QString n : names) {
+        n.chop(4);
+        EXPECT_EQ(Probe(tmp.file(n + ".mp3")).value("codec_name"), "mp3") << qPrintable(n);
+    }
+}
+
+// -OUTFILE= with two inputs: both go to the one name, the second by the
+// collision policy.
+TEST_F(BatchConvert, OutFileForEveryInput)
+{
+    const QString outDir = tmp.file("res");
+    ctx.AppParams.RunParams.bAutoConvert = true;
+    ctx.AppParams.RunParams.OutFile = "out.mp3";
+    ctx.AppParams.RunParams.OutDir = outDir;
+    Add(Copy("avi_mp3", "a.avi"));
+    Add(Copy("avi_mp3", "b.avi"));
+    ASSERT_EQ(Convert().Converted, 2);
+    EXPECT_EQ(list->Text(0, colStatus), "");
+    EXPECT_EQ(list->Text(1, colStatus), "OK - Renamed");
+    EXPECT_EQ(QDir(outDir).entryList(QDir::Files), (QStringList{"out.mp3", "out_001.mp3"}));
+
+    // Without -AUTOCONVERT the switches do nothing.
+    ctx.AppParams.RunParams.bAutoConvert = false;
+    ASSERT_EQ(Convert().Converted, 2);
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("a.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("b.mp3")));
+}
+
 TEST_F(BatchConvert, TimeRangeAndVolume)
 {
     const QString in =
