@@ -361,16 +361,20 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
         if (!scriptMode)
             list_.SetStatus(row, sStatus);
 
-        if (GetFileSizeSafe(out) == 0)
+        // Only a regular file is deleted, tagged or given dates: an output
+        // named by the user may be a device such as /dev/null, which is
+        // always "empty" and must stay what it is.
+        const bool regularOutput = QFileInfo(out).isFile();
+        if (regularOutput && GetFileSizeSafe(out) == 0)
             ForceDeleteFile(out);
 
-        if (!scriptMode && (outputFormat == ofMP3 || outputFormat == ofExtract) && QFileInfo::exists(out)) {
+        if (!scriptMode && (outputFormat == ofMP3 || outputFormat == ofExtract) && QFileInfo(out).isFile()) {
             const TAddTagContext tc{settings.Tags, settings.TagFields, ep.ParamsAudio, ctx_.AppParams.MP3TagsToWrite,
                                     ctx_.AppParams.AACTagsToWrite};
             TagConvertedFile(in, out, &rowInfo, tc);
         }
 
-        if (ctx_.AppParams.KeepFileDates && timesRead && !scriptMode && QFileInfo::exists(out))
+        if (ctx_.AppParams.KeepFileDates && timesRead && !scriptMode && QFileInfo(out).isFile())
             SetFileTimes(out, times);
 
         if (exitCode == 0 && !rowAborted)

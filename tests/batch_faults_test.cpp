@@ -137,6 +137,26 @@ TEST_F(BatchFaults, FailingRowAmongGoodOnes)
     EXPECT_EQ(screen.closeRequests, 0);
 }
 
+// An output that is a device (here a link to /dev/null, so nothing outside
+// the test folder is at stake) reads as empty; it must not be deleted as a
+// failed conversion's leftover, nor tagged.
+TEST_F(BatchFaults, OutputThatIsADevice)
+{
+    const QString sink = tmp.file("sink.mp3");
+    ASSERT_TRUE(QFile::link("/dev/null", sink));
+    ctx.AppParams.RunParams.bAutoConvert = true;
+    ctx.AppParams.RunParams.OutFile = sink;
+    ctx.AppParams.RunParams.bOverwriteParams = true;
+    ctx.AppParams.RunParams.Overwrite = opOverwrite;
+    settings.Output.chKeepDates = true;
+    Add(Copy("avi_mp3", "a.avi"));
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.Converted, 1) << qPrintable(log.Text());
+    EXPECT_EQ(list->Text(0, colStatus), "OK - Overwritten");
+    EXPECT_EQ(QFileInfo(sink).symLinkTarget(), "/dev/null");
+    EXPECT_TRUE(QDir(tmp.path()).entryList({"sink*"}, QDir::Files | QDir::System).size() == 1);
+}
+
 TEST_F(BatchFaults, ErrorStatusShowsTheExitCodeUnsigned)
 {
     EXPECT_EQ(ErrorStatusText(ctx.Strings, 1), "Error (1)");
