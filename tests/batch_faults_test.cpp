@@ -246,8 +246,9 @@ TEST_F(BatchFaults, NoCheckedRowsIsAQuietEarlyEnd)
 // at all), the third is not touched, nothing runs after the batch.
 TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
 {
-    const QString longAudio = Make(
-        "long.wav", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=120", "-c:a", "pcm_s16le"});
+    const QString longAudio =
+        Make("long.wav", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=300", "-ac", "1", "-c:a",
+                          "pcm_s16le"});
     const QString first = Copy("avi_mp3", "first.avi");
     const QString third = Copy("avi_mp3", "third.avi");
     for (const bool duringAnalysis : {false, true}) {
@@ -284,7 +285,7 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
             EXPECT_FALSE(QFileInfo::exists(tmp.file("long.mp3")));
         } else {
             EXPECT_GT(partial, 0.0);
-            EXPECT_LT(partial, 119.0); // really stopped in the middle
+            EXPECT_LT(partial, 299.0); // really stopped in the middle
         }
         EXPECT_EQ(screen.powerOffs, 0);
         EXPECT_EQ(screen.closeRequests, 0);
