@@ -1,13 +1,11 @@
 #include "media/mediainfo.h"
 
-#include <QRegularExpression>
-#include <limits>
-
 #include "media/mediatext.h"
 #include "support/textutil.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <clocale>
 #include <dlfcn.h>
