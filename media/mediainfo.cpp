@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <clocale>
 #include <dlfcn.h>
@@ -19,6 +20,24 @@ namespace varnello {
 namespace mt = mediatext;
 
 namespace {
+
+// MediaInfo reports durations in milliseconds; current libraries write some
+// of them with decimals ("6000.000000" for Matroska). Whole milliseconds are
+// what the records hold, so a decimal text is rounded instead of being taken
+// for "not numeric" (which left such files without a duration).
+std::optional<int32_t> ParseDurationMs(const QString& text)
+{
+    if (const auto whole = mt::ParseInteger(text))
+        return whole;
+    const QString t = text.trimmed();
+    static const QRegularExpression decimal(QStringLiteral("^\\d+\\.\\d+$"));
+    if (!decimal.match(t).hasMatch())
+        return std::nullopt;
+    const double value = t.toDouble();
+    if (value > double(std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
+    return int32_t(mt::RoundEven(value));
+}
 
 TMediaInfoApi g_api;
 std::mutex g_apiMutex;
@@ -171,7 +190,7 @@ void ReadAudioStream(IMediaInfoSource& src, int i, TVideoFileInfo& Info)
         A.Codec += QStringLiteral(" (") + H + QLatin1Char(')');
 
     A.DurationMs = 0;
-    if (const auto d = mt::ParseInteger(get("Duration"))) {
+    if (const auto d = ParseDurationMs(get("Duration"))) {
         if (Info.Duration <= 0) {
             Info.Duration = *d;
             Info.DurationStr = mt::MsToClockText(*d, false);

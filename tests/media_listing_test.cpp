@@ -279,6 +279,31 @@ TEST(MediaInfoReading, StreamTextsCountsAndAudioOnlyCorrection)
     EXPECT_EQ(info.AudioStreams[0].Channels, 2);
 }
 
+TEST(MediaInfoReading, AudioDurationTexts)
+{
+    struct Case {
+        const char* text;
+        double expected; // the file's Duration
+    };
+    const Case cases[] = {
+        {"3030", 3030},   {"6000.000000", 6000}, // how current MediaInfo reports Matroska durations
+        {"1500.5", 1500},                        // halves go to the even neighbour
+        {"1501.5", 1502}, {"N/A", 0},
+        {"1e3", 0},       {"99999999999.0", 0}, // does not fit the field
+    };
+    for (const Case& c : cases) {
+        TableSource s;
+        s.Set(mskGeneral, 0, "StreamCount", "1");
+        s.Set(mskAudio, 0, "StreamCount", "1");
+        s.Set(mskAudio, 0, "Duration", c.text);
+        TVideoFileInfo info;
+        ApplyMediaInfo(s, info);
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(info.Duration, c.expected);
+        EXPECT_EQ(info.AudioStreams[0].DurationMs, int32_t(c.expected));
+    }
+}
+
 TEST(MediaInfoReading, VideoCountAboveSlotsAndSizeBeyond32Bits)
 {
     TableSource s;
