@@ -254,6 +254,21 @@ TEST_F(Unattended, NothingToDo)
         EXPECT_TRUE(out.contains(sw)) << sw;
 }
 
+// The last session's encoder settings are in force, and -PROFILE= wins over them.
+TEST_F(Unattended, LastSessionProfileThenCommandLine)
+{
+    TEncoderSettings wav;
+    PrepareEncoderControls(wav, TControlTexts{});
+    wav.cbOutputFormat.SetItemIndex(1);
+    ASSERT_TRUE(QDir().mkpath(tmp.file("prog/profiles")));
+    ASSERT_TRUE(SaveProfile(tmp.file("prog/profiles/__Last.ini"), wav));
+    const QString a = Media("session.avi");
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", a}), 0) << qPrintable(err);
+    EXPECT_EQ(QDir(tmp.path()).entryList({"session.*"}, QDir::Files), (QStringList{"session.avi", "session.wav"}));
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-PROFILE=default", a}), 0) << qPrintable(err);
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("session.mp3")));
+}
+
 TEST_F(Unattended, FileListArgument)
 {
     const QString a = Media("l1.avi");
