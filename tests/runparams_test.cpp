@@ -7,8 +7,12 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +271,32 @@ TEST_F(Unattended, LastSessionProfileThenCommandLine)
     EXPECT_EQ(QDir(tmp.path()).entryList({"session.*"}, QDir::Files), (QStringList{"session.avi", "session.wav"}));
     EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-PROFILE=default", a}), 0) << qPrintable(err);
     EXPECT_TRUE(QFileInfo::exists(tmp.file("session.mp3")));
+}
+
+// Ctrl+C (SIGINT to the program) aborts like the Abort button: ffmpeg is
+// asked to stop, the file is cut short, and the status says aborted.
+TEST_F(Unattended, InterruptAborts)
+{
+    const QString in = tmp.file("long.avi"); // an AVI is accepted whatever the settings say
+    ASSERT_TRUE(testenv::MakeMedia(in, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=300", "-ac",
+                                        "1", "-c:a", "pcm_s16le"}));
+    const QString out = tmp.file("long.mp3");
+    QProcess p;
+    p.setWorkingDirectory(tmp.path());
+    p.start(program, {"-AUTOCONVERT", "-AUTOCLOSE", in});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo(out).size() == 0 && t.elapsed() < 30000)
+        QThread::msleep(20);
+    ASSERT_GT(QFileInfo(out).size(), 0);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("aborted"));
+    EXPECT_TRUE(p.readAllStandardOutput().contains(": Aborted"));
+    EXPECT_GT(QFileInfo(out).size(), 0);
 }
 
 TEST_F(Unattended, FileListArgument)
