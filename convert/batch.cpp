@@ -245,8 +245,8 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
             continue;
         }
         if (!sErr.isEmpty() || out.isEmpty()) {
-            if (sErr.isEmpty())
-                sErr = ExpandLangText(S.Main.CantCreateDirectory, in);
+            if (sErr.isEmpty()) // every numbered name is taken
+                sErr = QStringLiteral("No free output file name for \"%1\".").arg(in);
             if (screen_.Warnings)
                 screen_.Warnings->ShowWarningBox(sErr, kProductName);
             EarlyEnd(result, beNamingError, sErr);
