@@ -11,17 +11,9 @@
 namespace varnello {
 
 namespace mt = mediatext;
+using mt::ClampTo;
 
 namespace {
-
-template <typename T> T ClampTo(int64_t v)
-{
-    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()))
-        return std::numeric_limits<T>::min();
-    if (v > static_cast<int64_t>(std::numeric_limits<T>::max()))
-        return std::numeric_limits<T>::max();
-    return static_cast<T>(v);
-}
 
 bool IsFile(const QString& path)
 {

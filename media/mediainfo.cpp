@@ -18,6 +18,7 @@
 namespace varnello {
 
 namespace mt = mediatext;
+using mt::ClampTo;
 
 namespace {
 
@@ -59,15 +60,6 @@ template <typename T> bool SetIfNumeric(T& field, const QString& text)
         return false;
     field = static_cast<T>(*v);
     return true;
-}
-
-template <typename T> T ClampTo(int64_t v)
-{
-    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()))
-        return std::numeric_limits<T>::min();
-    if (v > static_cast<int64_t>(std::numeric_limits<T>::max()))
-        return std::numeric_limits<T>::max();
-    return static_cast<T>(v);
 }
 
 QString LocaleDecimalText(const QString& s)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace varnello::mediatext {
@@ -37,6 +38,16 @@ double PercentageOf(double part, double whole);
 int64_t GetFileSizeSafe(const QString& fileName);
 int FirstNonDigitPos(const QString& s); // 1-based, 0 when every character is a digit
 void SplitToList(const QString& t, QStringList& list, const QString& sep);
+
+// v limited to the range of T.
+template <typename T> T ClampTo(int64_t v)
+{
+    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (v > static_cast<int64_t>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
+}
 
 // Rounding to the nearest integer, halves to the even neighbour.
 int64_t RoundEven(double v);
