@@ -169,23 +169,7 @@ protected:
     }
 };
 
-// ffprobe's view of a file: "codec_name", "sample_rate", "channels",
-// "bit_rate" of the first audio stream and "duration" of the file.
-inline QMap<QString, QString> Probe(const QString& file)
-{
-    QProcess p;
-    p.start(testenv::ToolOnPath("ffprobe"),
-            {"-v", "error", "-select_streams", "a:0", "-show_entries",
-             "stream=codec_name,sample_rate,channels,bit_rate:format=duration,bit_rate", "-of", "default=nw=1", file});
-    p.waitForFinished(20000);
-    QMap<QString, QString> m;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0 && !m.contains(line.left(eq)))
-            m.insert(line.left(eq), line.mid(eq + 1).trimmed());
-    }
-    return m;
-}
+using testenv::Probe;
 
 inline double DurationOf(const QString& file)
 {

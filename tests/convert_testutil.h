@@ -74,22 +74,6 @@ inline void AddStream(TVideoFileInfo& info, const QString& codecFF, int bitrate,
     ++info.NumberOfAudioStreams;
 }
 
-// ffprobe's view of the first audio stream and the format: codec_name,
-// sample_rate, channels, bit_rate, duration (keys as ffprobe names them).
-inline QMap<QString, QString> Probe(const QString& file)
-{
-    QProcess p;
-    p.start(testenv::ToolOnPath("ffprobe"),
-            {"-v", "error", "-select_streams", "a:0", "-show_entries",
-             "stream=codec_name,sample_rate,channels,bit_rate:format=duration,bit_rate", "-of", "default=nw=1", file});
-    p.waitForFinished(30000);
-    QMap<QString, QString> out;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0 && !out.contains(line.left(eq)))
-            out.insert(line.left(eq), line.mid(eq + 1));
-    }
-    return out;
-}
+using testenv::Probe;
 
 } // namespace convtest

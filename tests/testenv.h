@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QtGlobal>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,11 @@ private:
     bool had_;
     QByteArray old_;
 };
+
+// ffprobe's view of a file: "codec_name", "sample_rate", "channels" and
+// "bit_rate" of the first audio stream, "duration" (and "bit_rate" when the
+// stream has none) of the format, keys as ffprobe names them.
+QMap<QString, QString> Probe(const QString& file);
 
 // Writes an executable shell script (a fake tool) and returns its path.
 QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body);
