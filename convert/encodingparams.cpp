@@ -201,11 +201,12 @@ QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEnc
     if (row && row->IsValid() && row->IsChapterRow) {
         const qint64 start = row->ChapterStartMs;
         const qint64 end = row->ChapterEndMs;
-        if (end - start > 0) {
-            ep.StartOffsetMs = qint32(start);
-            ep.EndOffsetMs = qint32(end);
-            ep.DurationMs = qint32(end - start);
-        }
+        // Always this row's own range: a chapter of no length must not inherit
+        // the previous row's range (it would export another chapter's audio
+        // under its name).
+        ep.StartOffsetMs = qint32(start);
+        ep.EndOffsetMs = qint32(end);
+        ep.DurationMs = qint32(qMax<qint64>(0, end - start));
         if (ep.DurationMs >= 0)
             result = QStringLiteral(" -t ") + MsToSecondsText(ep.DurationMs, 0);
     } else if (ctx.PreviewFromPercent) {

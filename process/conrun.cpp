@@ -228,6 +228,11 @@ private:
     if (::dup2(inputRead, STDIN_FILENO) < 0 || ::dup2(outputWrite, STDOUT_FILENO) < 0 ||
         ::dup2(outputWrite, STDERR_FILENO) < 0)
         ReportChildFailure(errorPipe, 2);
+    // When this program started with a standard stream closed, a pipe can land
+    // on that very number; dup2 onto itself then keeps the pipe's close-on-exec
+    // flag, and the tool would lose that stream. The standard streams stay open.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        ::fcntl(fd, F_SETFD, 0);
     // Everything above the standard streams closes on exec, whoever opened it.
     if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
         const long maxFd = ::sysconf(_SC_OPEN_MAX);
@@ -437,6 +442,12 @@ bool WriteToChildInput(TProcessState& state, const QString& text)
     }
     ::pthread_sigmask(SIG_SETMASK, &oldSet, nullptr);
     return n == 1;
+}
+
+bool TerminateCurrentChild(const TProcessState& state)
+{
+    const pid_t pid = state.CurrentChild.ProcessId;
+    return pid > 0 && ::kill(-pid, SIGKILL) == 0;
 }
 
 bool TerminateApp(const QString& appPath)

@@ -68,6 +68,10 @@ bool WriteToChildInput(TProcessState& state, const QString& text);
 // names compared exactly, as Linux file names are case-sensitive).
 bool TerminateApp(const QString& appPath);
 
+// Kills (SIGKILL) the running child and everything it started (it leads a
+// process group of its own). False when no child runs.
+bool TerminateCurrentChild(const TProcessState& state);
+
 // Windows command-line splitting (quotes group, \" is a literal quote,
 // backslashes before a quote are halved; "" inside quotes is a literal quote and
 // the quoted part goes on, as in the C runtime since 2008). Blanks and tabs separate.

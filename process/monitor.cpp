@@ -31,6 +31,7 @@ public:
         return varnello::WriteToChildInput(state, text);
     }
     bool TerminateApp(const QString& appPath) override { return varnello::TerminateApp(appPath); }
+    bool TerminateCurrentChild(TProcessState& state) override { return varnello::TerminateCurrentChild(state); }
 
 private:
     QElapsedTimer clock_;
@@ -278,7 +279,10 @@ void TEncoderMonitor::ForcedStop()
 {
     if (system_->WriteToChildInput(ctx_.Process, QStringLiteral("q")))
         system_->Sleep(kForcedStopWaitMs);
-    system_->TerminateApp(GetFFmpegExe(ctx_.AppParams));
+    // An abort that can never take effect would leave the batch waiting for
+    // good, so a child that no path matches is stopped directly.
+    if (!system_->TerminateApp(GetFFmpegExe(ctx_.AppParams)))
+        system_->TerminateCurrentChild(ctx_.Process);
 }
 
 void TEncoderMonitor::ShowProgress()

@@ -72,6 +72,9 @@ public:
     virtual void Sleep(int ms) = 0;
     virtual bool WriteToChildInput(TProcessState& state, const QString& text) = 0;
     virtual bool TerminateApp(const QString& appPath) = 0;
+    // Last resort of a forced stop when no child matched the ffmpeg path (a
+    // wrapper script, a replaced binary): the running child itself.
+    virtual bool TerminateCurrentChild(TProcessState&) { return false; }
 };
 
 // The real clock, sleep and process calls of the console runner.

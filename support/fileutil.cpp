@@ -121,8 +121,11 @@ bool PathUsable(const QString& fileName)
 
 QString NormalizeDirName(const QString& dir)
 {
+    // Only a "." that stands for the folder itself goes: on Linux a trailing
+    // full stop can be part of a real folder name ("Vol."), and dropping it
+    // would name another folder.
     QString s = dir;
-    if (s.endsWith(QLatin1Char('.')))
+    if (s == QLatin1String(".") || s.endsWith(QLatin1String("/.")))
         s.chop(1);
     if (s.endsWith(QLatin1Char('/')))
         s.chop(1);

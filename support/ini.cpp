@@ -337,6 +337,14 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    // A line break would end the entry early and turn the rest of the text
+    // into lines of their own (another key, another section). Such a value
+    // cannot be stored in this format, so the old value stays.
+    const auto breaksLine = [](const QString& t) {
+        return t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'));
+    };
+    if (breaksLine(section) || breaksLine(key) || breaksLine(value))
+        return;
     if (blocks_.empty())
         Clear();
     const auto [b, i] = Find(section, key);

@@ -10,7 +10,8 @@
 //
 // Writing keeps the document's lines: setting a key replaces the value of its
 // line (the first occurrence), or adds the key after the last entry of its
-// section (creating the section at the end when needed). Every other line,
+// section (creating the section at the end when needed); a value, key or
+// section holding a line break cannot be stored and is not written. Every other line,
 // comment and key stays as it was. SaveToFile() is atomic: a temporary file
 // in the same folder is written and renamed over the target, so a crash or a
 // full disk never leaves a half-written file, and a failed save leaves the old

@@ -259,13 +259,14 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     EXPECT_EQ(f.Build(&row), "-y  -i " + QuoteFileName(f.ep.fIn) +
                                  " -ss 1.000 -vn -sn -c:a libmp3lame -q:a 2 -t 2.500 " + QuoteFileName(f.ep.fOut));
 
-    // An empty chapter range keeps what the record held.
+    // A chapter of no length gets its own (empty) range, never the previous row's.
     TListRowInfo empty = row;
     empty.ChapterStartMs = 4000;
     empty.ChapterEndMs = 4000;
     f.Build(&empty);
-    EXPECT_EQ(f.ep.StartOffsetMs, 1000);
-    EXPECT_EQ(f.ep.ParamsAdditional, "-t 2.500");
+    EXPECT_EQ(f.ep.StartOffsetMs, 4000);
+    EXPECT_EQ(f.ep.DurationMs, 0);
+    EXPECT_EQ(f.ep.ParamsAdditional, "-t 0.000");
 
     // Chapter 1 starts at 0: no seek, and the length stays the chapter's.
     TListRowInfo first = row;

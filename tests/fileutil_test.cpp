@@ -24,7 +24,9 @@ TEST(FileUtilTest, NormalizeDirName)
     } cases[] = {
         {"/a/b/.", "/a/b"},  // full stop and delimiter both go
         {"/a/b//", "/a/b/"}, // one delimiter only
-        {"/a/b/", "/a/b"},   {"/a/b", "/a/b"}, {"/", ""}, {"", ""}, {"/a/b.", "/a/b"},
+        {"/a/b/", "/a/b"},      {"/a/b", "/a/b"}, {"/", ""}, {"", ""},
+        {"/a/Vol.", "/a/Vol."}, // a full stop that belongs to the name stays
+        {"/a/..", "/a/.."},     {".", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeDirName(c.in), QString(c.out)) << c.in;

@@ -192,6 +192,19 @@ TEST(IniWrite, ReplacesValuesAndKeepsEverythingElse)
     EXPECT_EQ(ini.ReadInteger("MAIN", "NewFlag", 0), 1);
 }
 
+TEST(IniWrite, LineBreaksCannotInjectEntries)
+{
+    TIniFile ini = FromText("[MAIN]\nLastDir=/home/me\n");
+    ini.WriteString("MAIN", "LastDir", "/tmp/a\nffmpeg=/tmp/evil\n[PROGRESS]\nWidth=1");
+    ini.WriteString("MAIN", "Other", "x\ry");
+    ini.WriteString("MA\nIN", "k", "v");
+    const TIniFile again = FromText(ini.ToText());
+    EXPECT_EQ(again.ReadString("MAIN", "LastDir", ""), "/home/me"); // the old value stays
+    EXPECT_FALSE(again.ValueExists("MAIN", "ffmpeg"));
+    EXPECT_FALSE(again.ValueExists("MAIN", "Other"));
+    EXPECT_EQ(again.Sections(), QStringList{"MAIN"});
+}
+
 TEST(IniWrite, DeleteKeyAndEraseSection)
 {
     TIniFile ini = FromText("[A]\nk=1\nk=2\nm=3\n[B]\nx=1\n[a]\nk=4\n");

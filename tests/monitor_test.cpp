@@ -535,7 +535,9 @@ TEST(EncoderMonitor, LoadSettingsReadsTheProgressSection)
 }
 
 // A tool that ignores "q" and then prints nothing at all is still ended once
-// the grace period is over: the forced stop runs from the silence hook.
+// the grace period is over: the forced stop runs from the silence hook. When
+// no child runs from the ffmpeg path (a wrapper script, a replaced binary),
+// the running child itself is stopped.
 TEST(EncoderMonitorChild, SilentChildIgnoringQIsTerminated)
 {
     testenv::TempDir dir;
@@ -549,34 +551,41 @@ TEST(EncoderMonitorChild, SilentChildIgnoringQIsTerminated)
         R"(-c "trap '' INT TERM HUP; printf 'size=       1kB time=00:00:01.00 bitrate=   8.0kbits/s speed=1x\r'; )"
         R"(while :; do read x; done")";
 
-    TAppContext ctx;
-    ctx.AppParams.ffmpeg = fake;
-    ctx.ConversionRunning = true;
-    ctx.ProgressDurationSec = 4;
-    ctx.CurrentFileNumber = 1;
-    ctx.CheckedFileCount = 1;
-    TRecordingView view;
-    TFakePump pump;
-    TEncoderMonitor monitor(ctx, &view, &pump);
-    QElapsedTimer sinceAbort;
-    pump.OnPump = [&] {
-        if (!ctx.AbortRequested && !ctx.EncoderOutput.isEmpty()) {
-            monitor.actAbort();
-            sinceAbort.start();
-        }
-    };
-    ctx.Process.LineHandler = &monitor;
-    const TConsoleRunResult r = RunConsoleProcess(ctx.Process, fake, params, &ctx.EncoderOutput);
-    const qint64 elapsed = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
+    const struct {
+        const char* name;
+        QString tool; // what actually runs; the ffmpeg path is always `fake`
+    } cases[] = {{"the ffmpeg path itself", fake}, {"another program", QFileInfo("/bin/sh").canonicalFilePath()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAppContext ctx;
+        ctx.AppParams.ffmpeg = fake;
+        ctx.ConversionRunning = true;
+        ctx.ProgressDurationSec = 4;
+        ctx.CurrentFileNumber = 1;
+        ctx.CheckedFileCount = 1;
+        TRecordingView view;
+        TFakePump pump;
+        TEncoderMonitor monitor(ctx, &view, &pump);
+        QElapsedTimer sinceAbort;
+        pump.OnPump = [&] {
+            if (!ctx.AbortRequested && !ctx.EncoderOutput.isEmpty()) {
+                monitor.actAbort();
+                sinceAbort.start();
+            }
+        };
+        ctx.Process.LineHandler = &monitor;
+        const TConsoleRunResult r = RunConsoleProcess(ctx.Process, c.tool, params, &ctx.EncoderOutput);
+        const qint64 elapsed = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
 
-    ASSERT_TRUE(r.Started);
-    EXPECT_TRUE(ctx.AbortRequested);
-    EXPECT_TRUE(ctx.AbortForced);
-    EXPECT_EQ(r.ExitCode, quint32(128 + SIGKILL));
-    EXPECT_GE(elapsed, kAbortGraceMs + kForcedStopWaitMs);
-    EXPECT_LT(elapsed, 6000);
-    EXPECT_EQ(view.Position, 25);
-    EXPECT_EQ(view.Time, "00:00:01.00 / 00:00:04");
+        ASSERT_TRUE(r.Started);
+        EXPECT_TRUE(ctx.AbortRequested);
+        EXPECT_TRUE(ctx.AbortForced);
+        EXPECT_EQ(r.ExitCode, quint32(128 + SIGKILL));
+        EXPECT_GE(elapsed, kAbortGraceMs + kForcedStopWaitMs);
+        EXPECT_LT(elapsed, 6000);
+        EXPECT_EQ(view.Position, 25);
+        EXPECT_EQ(view.Time, "00:00:01.00 / 00:00:04");
+    }
 }
 
 // The real ffmpeg finishes and ends on the first "q": no forced stop follows.
