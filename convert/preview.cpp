@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 
-#include <cmath>
 #include <csignal>
 
 namespace varnello {
@@ -60,7 +59,7 @@ TConsoleRunResult actPlayExecute(TAppContext& ctx, const TEncoderSettings& s, co
     TEncodingParams& ep = ctx.CurrentEncodingParams;
     ep.fIn = in;
     ep.StartOffsetMs = ctx.PreviewPercent >= 1
-                           ? qint32(std::nearbyint(double(ctx.PreviewPercent) * ctx.CurrentFileInfo.Duration / 100.0))
+                           ? qint32(RoundHalfEven(double(ctx.PreviewPercent) * ctx.CurrentFileInfo.Duration / 100.0))
                            : 0;
     GetEncodingParams(ctx, s, ep, false, row);
 

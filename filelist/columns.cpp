@@ -24,11 +24,6 @@ bool ValidColumn(TFileListColumn c)
     return c >= 0 && c < colCount;
 }
 
-qint64 RoundHalfEven(double v)
-{
-    return static_cast<qint64>(std::nearbyint(v));
-}
-
 } // namespace
 
 QString ColumnName(TFileListColumn column)

@@ -5,18 +5,12 @@
 
 #include <QFileInfo>
 
-#include <cmath>
 
 namespace varnello {
 
 namespace {
 
 const QChar kBlank = QLatin1Char(' ');
-
-qint64 RoundHalfEven(double v)
-{
-    return std::isfinite(v) ? static_cast<qint64>(std::nearbyint(v)) : 0;
-}
 
 } // namespace
 

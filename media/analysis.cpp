@@ -3,6 +3,8 @@
 #include "media/mediainfo.h"
 #include "media/mediatext.h"
 #include "process/conrun.h"
+#include "support/fileutil.h"
+#include "support/textutil.h"
 
 #include <QFileInfo>
 
@@ -32,10 +34,10 @@ std::optional<int32_t> StreamNumber(const QString& line)
     if (colon < 0)
         return std::nullopt;
     t = t.mid(colon + 1);
-    const int p = mt::FirstNonDigitPos(t);
+    const int p = FirstNonDigitPos(t);
     if (p > 0)
         t = t.left(p - 1);
-    return mt::ParseInteger(t);
+    return StrToIntStrict(t);
 }
 
 void SetStreamIndex(uint8_t& field, const QString& line)
@@ -48,21 +50,21 @@ void SetStreamIndex(uint8_t& field, const QString& line)
 QString CodecItem(const QString& item, const QString& kind)
 {
     const qsizetype p = item.indexOf(kind);
-    return p < 0 ? item : mt::Trim(item.mid(p + 7));
+    return p < 0 ? item : TrimText(item.mid(p + 7));
 }
 
 void ReadFrameRate(const QString& item, TVideoStreamInfo& V)
 {
-    const QString t = mt::Trim(mt::CutBefore(mt::CutBefore(item, QStringLiteral("fps")), QStringLiteral("tbr")));
-    if (mt::ParseFloatAny(t))
-        V.FPS = mt::ParseFloatAnySeparator(t, -1);
+    const QString t = TrimText(mt::CutBefore(mt::CutBefore(item, QStringLiteral("fps")), QStringLiteral("tbr")));
+    if (ParseFloatAny(t))
+        V.FPS = ParseFloatAnySeparator(t, -1);
 }
 
 void ParseVideoLine(const QString& S, TVideoStreamInfo& V, uint32_t seconds)
 {
     SetStreamIndex(V.StreamIndex, S);
     QStringList items;
-    mt::SplitToList(S, items, QStringLiteral(","));
+    SplitToList(S, &items, QStringLiteral(","));
     for (qsizetype k = 0; k < items.size(); ++k) {
         const QString& item = items.at(k);
         switch (k) {
@@ -75,16 +77,16 @@ void ParseVideoLine(const QString& S, TVideoStreamInfo& V, uint32_t seconds)
             break;
         case 2:
             if (const qsizetype x = item.indexOf(QLatin1Char('x')); x >= 0) {
-                if (const auto w = mt::ParseInteger(item.left(x)); w && *w >= 0 && *w <= 65535)
+                if (const auto w = StrToIntStrict(item.left(x)); w && *w >= 0 && *w <= 65535)
                     V.Width = static_cast<uint16_t>(*w);
-                const QString h = mt::Trim(mt::CutBefore(item.mid(x + 1), QStringLiteral("[")));
-                if (const auto hv = mt::ParseInteger(h); hv && *hv >= 0 && *hv <= 65535)
+                const QString h = TrimText(mt::CutBefore(item.mid(x + 1), QStringLiteral("[")));
+                if (const auto hv = StrToIntStrict(h); hv && *hv >= 0 && *hv <= 65535)
                     V.Height = static_cast<uint16_t>(*hv);
             }
             break;
         case 3:
             if (item.contains(QStringLiteral("kb/s"))) {
-                const auto b = mt::ParseInteger(mt::Trim(mt::CutBefore(item, QStringLiteral("kb/s"))));
+                const auto b = StrToIntStrict(TrimText(mt::CutBefore(item, QStringLiteral("kb/s"))));
                 if (b && *b > 0 && !(V.Codec == QStringLiteral("mpeg1video") && *b > 9999))
                     V.Bitrate = *b;
             }
@@ -105,30 +107,30 @@ void ParseVideoLine(const QString& S, TVideoStreamInfo& V, uint32_t seconds)
     const double pixelsPerSecond = double(V.Width) * double(V.Height) * V.FPS;
     if (V.Bitrate > 0 && V.Width > 0 && V.Height > 0 && V.FPS > 0 && pixelsPerSecond != 0)
         V.BitsPerPixel = V.Bitrate * 1000.0 / pixelsPerSecond;
-    V.Frames = ClampTo<uint32_t>(mt::RoundEven(seconds * V.FPS));
+    V.Frames = ClampTo<uint32_t>(RoundHalfEven(seconds * V.FPS));
 }
 
 void ParseAudioLine(const QString& S, TAudioStreamInfo& A)
 {
     SetStreamIndex(A.StreamIndex, S);
     QStringList items;
-    mt::SplitToList(S, items, QStringLiteral(","));
+    SplitToList(S, &items, QStringLiteral(","));
     for (qsizetype k = 0; k < items.size(); ++k) {
         const QString& item = items.at(k);
         if (k == 0) {
             A.Exists = true;
             A.Codec = CodecItem(item, QStringLiteral("Audio:"));
-            A.CodecFF = mt::Trim(mt::CutBefore(A.Codec, QStringLiteral(" ")));
+            A.CodecFF = TrimText(mt::CutBefore(A.Codec, QStringLiteral(" ")));
         }
         if (item.contains(QStringLiteral("kb/s"))) {
-            if (const auto b = mt::ParseInteger(mt::Trim(mt::CutBefore(item, QStringLiteral("kb/s")))); b && *b >= 0)
+            if (const auto b = StrToIntStrict(TrimText(mt::CutBefore(item, QStringLiteral("kb/s")))); b && *b >= 0)
                 A.Bitrate = *b;
         }
         if (k == 3) {
-            QString t = mt::Trim(mt::CutBefore(item, QStringLiteral("(")));
+            QString t = TrimText(mt::CutBefore(item, QStringLiteral("(")));
             if (t.startsWith(QLatin1Char('s')))
                 t.remove(0, 1);
-            if (const auto bits = mt::ParseInteger(t); bits && *bits >= 0 && *bits <= 255)
+            if (const auto bits = StrToIntStrict(t); bits && *bits >= 0 && *bits <= 255)
                 A.BitsPerSample = static_cast<uint8_t>(*bits);
         }
         if (A.Channels == 0) {
@@ -146,30 +148,30 @@ void ParseDurationLine(const QString& line, TVideoFileInfo& Info)
     const qsizetype comma = afterKey.indexOf(QLatin1Char(','));
     if (comma < 0)
         return;
-    Info.DurationStr = mt::Trim(afterKey.left(comma));
-    double s = mt::ClockTextToSeconds(Info.DurationStr);
+    Info.DurationStr = TrimText(afterKey.left(comma));
+    double s = ClockTextToSeconds(Info.DurationStr);
     Info.Duration = s * 1000;
-    Info.Seconds = ClampTo<uint32_t>(mt::RoundEven(s));
+    Info.Seconds = ClampTo<uint32_t>(RoundHalfEven(s));
 
     QString rest = afterKey.mid(comma + 1);
     const qsizetype st = rest.indexOf(QStringLiteral("start:"));
     if (st >= 0) {
         rest = rest.mid(st + 6);
         const qsizetype c = rest.indexOf(QLatin1Char(','));
-        const QString startText = mt::Trim(c >= 0 ? rest.left(c) : rest);
+        const QString startText = TrimText(c >= 0 ? rest.left(c) : rest);
         rest = c >= 0 ? rest.mid(c + 1) : QString();
-        if (const auto t = mt::ParseFloatAny(startText)) {
-            Info.Start = ClampTo<uint32_t>(mt::RoundEven(*t));
+        if (const auto t = ParseFloatAny(startText)) {
+            Info.Start = ClampTo<uint32_t>(RoundHalfEven(*t));
             s -= *t;
             if (s < 0)
                 s = 0;
-            Info.Seconds = ClampTo<uint32_t>(mt::RoundEven(s));
+            Info.Seconds = ClampTo<uint32_t>(RoundHalfEven(s));
         }
     }
     const qsizetype br = rest.indexOf(QStringLiteral("bitrate:"));
     if (br >= 0) {
-        const QString n = mt::Trim(mt::CutBefore(rest.mid(br + 8), QStringLiteral("kb/s")));
-        if (auto v = mt::ParseInteger(n)) {
+        const QString n = TrimText(mt::CutBefore(rest.mid(br + 8), QStringLiteral("kb/s")));
+        if (auto v = StrToIntStrict(n)) {
             int32_t N = *v;
             if (N > 100)
                 N -= 60;
@@ -203,7 +205,7 @@ void ParseInputListingLines(const QStringList& lines, TVideoFileInfo& Info)
         if (line.contains(QStringLiteral("Stream #")) && !line.startsWith(QStringLiteral("Guess"))) {
             ++k;
             if (k <= kMaxStreamLines)
-                Info.StreamsStr[static_cast<size_t>(k - 1)] = TSTreamInfoStr{true, mt::Trim(line)};
+                Info.StreamsStr[static_cast<size_t>(k - 1)] = TSTreamInfoStr{true, TrimText(line)};
         }
     }
 }
@@ -234,7 +236,7 @@ void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QStri
 {
     TVideoFileInfo L;
     SetVideoFileName(L, FileName);
-    L.FileSize = mt::GetFileSizeSafe(FileName);
+    L.FileSize = GetFileSizeSafe(FileName);
     Info = L;
     if (!IsFile(FileName) || !IsFile(FFmpegExe) || !Run)
         return;
@@ -251,8 +253,8 @@ void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QStri
         if (sum > 0) {
             const int64_t videoSize = L.FileSize - sum;
             V.StreamSize = videoSize;
-            V.StreamSizeStr = mt::FileSizeToText(videoSize);
-            const int64_t pct = mt::RoundEven(mt::PercentageOf(double(videoSize), double(L.FileSize)));
+            V.StreamSizeStr = FileSizeToText(videoSize);
+            const int64_t pct = RoundHalfEven(PercentageOf(double(videoSize), double(L.FileSize)));
             V.StreamSizeInPercent = static_cast<uint8_t>(pct < 0 ? 0 : pct > 100 ? 100 : pct);
         }
     }
@@ -265,8 +267,8 @@ void ParseChapterReport(const TFFIniReader& Report, TVideoFileInfo& Info)
     // Slots are filled from the first one, so the count starts there too.
     Info.ChapterCount = 0;
     auto readMs = [](const QString& text) -> int32_t {
-        const double ms = mt::ParseFloatAnySeparator(text, -1) * 1000;
-        const int64_t r = mt::RoundEven(ms);
+        const double ms = ParseFloatAnySeparator(text, -1) * 1000;
+        const int64_t r = RoundHalfEven(ms);
         // A time beyond the field's range is as unreadable as a missing one.
         if (r > std::numeric_limits<int32_t>::max() || r < std::numeric_limits<int32_t>::min())
             return -1000;
@@ -317,7 +319,7 @@ void AnalyzeAddedFile(TVideoFileInfo& Info, const QString& FileName, TFileAnalys
 {
     ClearVideoFileInfo(Info);
     SetVideoFileName(Info, FileName);
-    Info.FileSize = mt::GetFileSizeSafe(FileName);
+    Info.FileSize = GetFileSizeSafe(FileName);
     if (Mode == faQuick || Mode == faFull) {
         ReadMediaInfo(FileName, Tools.MediaInfoDll, Info);
         if (ReadTags)
@@ -350,15 +352,15 @@ void AnalyzeAddedFile(TVideoFileInfo& Info, const QString& FileName, const TAppP
 
 bool IsAviFileExt(const QString& Ext)
 {
-    QString e = mt::UpperTrim(Ext);
+    QString e = UpperTrim(Ext);
     if (e.startsWith(QLatin1Char('.')))
         e.remove(0, 1);
     if (e.isEmpty())
         return false;
     QStringList list;
-    mt::SplitToList(QString::fromLatin1(kAviExtensions), list, QStringLiteral(","));
+    SplitToList(QString::fromLatin1(kAviExtensions), &list, QStringLiteral(","));
     for (const QString& item : list)
-        if (mt::UpperTrim(item) == e)
+        if (UpperTrim(item) == e)
             return true;
     return false;
 }
@@ -369,13 +371,13 @@ bool IsMediaFile(const QString& FileName)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return false;
-    const QString ext = mt::UpperTrim(name.mid(dot + 1));
+    const QString ext = UpperTrim(name.mid(dot + 1));
     return !ext.isEmpty() && MediaExtensions().contains(ext);
 }
 
 QString CodecToExtension(const QString& Codec, const QString& Default)
 {
-    const QString c = mt::Trim(Codec).toLower();
+    const QString c = TrimText(Codec).toLower();
     auto is = [&](const char* s) { return c == QLatin1String(s); };
     auto has = [&](const char* s) { return c.contains(QLatin1String(s)); };
     auto starts = [&](const char* s) { return c.startsWith(QLatin1String(s)); };

@@ -1,7 +1,8 @@
 #include "media/ffprobe.h"
 
-#include "media/mediatext.h"
 #include "process/conrun.h"
+#include "support/fileutil.h"
+#include "support/textutil.h"
 
 #include <QFileInfo>
 
@@ -78,11 +79,11 @@ void TFFIniReader::LoadLines(const QStringList& lines)
     sections_.clear();
     Section* open = nullptr;
     for (const QString& raw : lines) {
-        const QString line = mediatext::Trim(raw);
+        const QString line = TrimText(raw);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')) && line.size() >= 2) {
-            const QString name = mediatext::Trim(line.mid(1, line.size() - 2));
+            const QString name = TrimText(line.mid(1, line.size() - 2));
             open = const_cast<Section*>(Find(name));
             if (!open) {
                 sections_.push_back(Section{name, {}});
@@ -96,7 +97,7 @@ void TFFIniReader::LoadLines(const QStringList& lines)
         if (eq < 0)
             open->Lines.push_back(Line{QString(), QString()});
         else
-            open->Lines.push_back(Line{mediatext::Trim(line.left(eq)), mediatext::Trim(line.mid(eq + 1))});
+            open->Lines.push_back(Line{TrimText(line.left(eq)), TrimText(line.mid(eq + 1))});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "media/mediainfo.h"
 
 #include "media/mediatext.h"
+#include "support/fileutil.h"
 #include "support/textutil.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ namespace {
 // for "not numeric" (which left such files without a duration).
 std::optional<int32_t> ParseDurationMs(const QString& text)
 {
-    if (const auto whole = mt::ParseInteger(text))
+    if (const auto whole = StrToIntStrict(text))
         return whole;
     const QString t = text.trimmed();
     static const QRegularExpression decimal(QStringLiteral("^\\d+\\.\\d+$"));
@@ -37,7 +38,7 @@ std::optional<int32_t> ParseDurationMs(const QString& text)
     const double value = t.toDouble();
     if (value > double(std::numeric_limits<int32_t>::max()))
         return std::nullopt;
-    return int32_t(mt::RoundEven(value));
+    return int32_t(RoundHalfEven(value));
 }
 
 TMediaInfoApi g_api;
@@ -52,7 +53,7 @@ template <typename Fn> void Resolve(void* handle, Fn& slot, const char* name)
 // field's range leaves the field as it is, like any text that is not a number.
 template <typename T> bool SetIfNumeric(T& field, const QString& text)
 {
-    const auto v = mt::ParseInteger(text);
+    const auto v = StrToIntStrict(text);
     if (!v)
         return false;
     if (static_cast<int64_t>(*v) < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
@@ -92,12 +93,12 @@ void ReadStreamSizeText(const QString& text, QString& sizeStr, uint8_t& percent)
         sizeStr = t;
         return;
     }
-    sizeStr = mt::Trim(t.left(p));
+    sizeStr = TrimText(t.left(p));
     QString rest = t.mid(p + 1);
     const qsizetype q = rest.indexOf(QStringLiteral("%)"));
     if (q >= 0)
         rest.remove(q, 2);
-    if (const auto v = mt::ParseInteger(rest); v && *v >= 0)
+    if (const auto v = StrToIntStrict(rest); v && *v >= 0)
         percent = static_cast<uint8_t>(*v > 100 ? 100 : *v);
 }
 
@@ -118,32 +119,32 @@ void ReadVideoStream(IMediaInfoSource& src, int i, TVideoFileInfo& Info)
     V.Codec = Ver.isEmpty() ? F : F + QStringLiteral(" - ") + Ver;
     V.Profile = get("Format_Profile");
 
-    if (const auto b = mt::ParseInteger(get("BitRate")))
+    if (const auto b = StrToIntStrict(get("BitRate")))
         V.Bitrate = *b / 1000;
     if (V.Bitrate < 0)
         V.Bitrate = 0;
     SetIfNumeric(V.Width, get("Width"));
     SetIfNumeric(V.Height, get("Height"));
-    if (const auto d = mt::ParseFloatAny(get("DisplayAspectRatio")))
+    if (const auto d = ParseFloatAny(get("DisplayAspectRatio")))
         V.DAR = *d;
     V.DARStr = LocaleDecimalText(get("DisplayAspectRatio/String"));
     const QString fr = get("FrameRate");
-    if (mt::ParseFloatAny(fr))
-        V.FPS = mt::ParseFloatAnySeparator(fr, -1);
-    if (const auto f = mt::ParseInteger(get("FrameCount"))) {
+    if (ParseFloatAny(fr))
+        V.FPS = ParseFloatAnySeparator(fr, -1);
+    if (const auto f = StrToIntStrict(get("FrameCount"))) {
         if (*f >= 0)
             V.Frames = static_cast<uint32_t>(*f);
         else if (Info.Duration > 0)
-            V.Frames = ClampTo<uint32_t>(mt::RoundEven(V.FPS * Info.Duration / 1000));
+            V.Frames = ClampTo<uint32_t>(RoundHalfEven(V.FPS * Info.Duration / 1000));
     }
     const double pixelsPerSecond = double(V.Width) * double(V.Height) * V.FPS;
     if (V.Bitrate > 0 && V.Width > 0 && V.Height > 0 && V.FPS > 0 && pixelsPerSecond != 0)
         V.BitsPerPixel = V.Bitrate * 1000.0 / pixelsPerSecond;
     const QString bpp = get("Bits-(Pixel*Frame)");
-    if (mt::ParseFloatAny(bpp))
-        V.BitsPerPixel = mt::ParseFloatAnySeparator(bpp, -1);
+    if (ParseFloatAny(bpp))
+        V.BitsPerPixel = ParseFloatAnySeparator(bpp, -1);
     V.ScanType = get("ScanType/String");
-    if (const auto s = mt::ParseInteger(get("StreamSize")))
+    if (const auto s = StrToIntStrict(get("StreamSize")))
         V.StreamSize = *s;
     ReadStreamSizeText(get("StreamSize/String"), V.StreamSizeStr, V.StreamSizeInPercent);
     V.EncodedLibrary = OrWhenEmpty(get("Encoded_Application"), get("Encoded_Library/String"));
@@ -154,9 +155,9 @@ int64_t ReadBitrateText(const QString& b)
 {
     const qsizetype slash = b.indexOf(QLatin1Char('/'));
     if (slash < 0)
-        return mt::ParseInteger(b).value_or(0);
-    const auto first = mt::ParseInteger(mt::Trim(b.left(slash)));
-    const auto second = mt::ParseInteger(mt::Trim(b.mid(slash + 1)));
+        return StrToIntStrict(b).value_or(0);
+    const auto first = StrToIntStrict(TrimText(b.left(slash)));
+    const auto second = StrToIntStrict(TrimText(b.mid(slash + 1)));
     if (!first || !second)
         return 0;
     return (int64_t(*first) + int64_t(*second)) / 2;
@@ -170,7 +171,7 @@ void ReadAudioStream(IMediaInfoSource& src, int i, TVideoFileInfo& Info)
     const QString F = get("Format");
     const QString Ver = get("Format_Version");
     QString H = get("CodecID/Hint");
-    if (mt::IsIntegerText(H) || H.isEmpty())
+    if (IsIntegerText(H) || H.isEmpty())
         H = get("CodecID/Info");
     A.CodecID = get("CodecID");
     if (H == F)
@@ -185,7 +186,7 @@ void ReadAudioStream(IMediaInfoSource& src, int i, TVideoFileInfo& Info)
     if (const auto d = ParseDurationMs(get("Duration"))) {
         if (Info.Duration <= 0) {
             Info.Duration = *d;
-            Info.DurationStr = mt::MsToClockText(*d, false);
+            Info.DurationStr = MsToClockText(*d, false);
         }
         A.DurationMs = *d;
     }
@@ -209,7 +210,7 @@ void ReadAudioStream(IMediaInfoSource& src, int i, TVideoFileInfo& Info)
     SetIfNumeric(A.Frames, get("SamplingCount"));
     SetIfNumeric(A.VideoDelay, get("Video_Delay"));
     A.Language = get("Language/String");
-    if (const auto s = mt::ParseInteger(get("StreamSize")))
+    if (const auto s = StrToIntStrict(get("StreamSize")))
         A.StreamSize = *s;
     ReadStreamSizeText(get("StreamSize/String"), A.StreamSizeStr, A.StreamSizeInPercent);
     A.EncodedLibrary = OrWhenEmpty(get("Encoded_Library"), get("Encoded_Library/String"));
@@ -345,7 +346,7 @@ void ApplyMediaInfo(IMediaInfoSource& src, TVideoFileInfo& Info)
     int64_t dataStreams = Info.NumberOfDataStreams;
     int videoCount = -1, audioCount = -1;
     for (int kind : kinds) {
-        const auto n = mt::ParseInteger(src.Get(kind, 0, QStringLiteral("StreamCount")));
+        const auto n = StrToIntStrict(src.Get(kind, 0, QStringLiteral("StreamCount")));
         if (!n)
             continue;
         dataStreams += *n;
@@ -361,13 +362,13 @@ void ApplyMediaInfo(IMediaInfoSource& src, TVideoFileInfo& Info)
         dataStreams -= 1;
     Info.NumberOfDataStreams = ClampTo<uint16_t>(dataStreams);
 
-    if (const auto m = mt::ParseInteger(src.Get(mskMenu, 0, QStringLiteral("StreamCount"))); m && *m > 0)
+    if (const auto m = StrToIntStrict(src.Get(mskMenu, 0, QStringLiteral("StreamCount"))); m && *m > 0)
         Info.MenuExists = true;
 
-    if (const auto g = mt::ParseInteger(src.Get(mskGeneral, 0, QStringLiteral("StreamCount"))); g && *g > 0) {
+    if (const auto g = StrToIntStrict(src.Get(mskGeneral, 0, QStringLiteral("StreamCount"))); g && *g > 0) {
         Info.Format = src.Get(mskGeneral, 0, QStringLiteral("Format"));
         Info.FormatInfo = src.Get(mskGeneral, 0, QStringLiteral("Format/Info"));
-        if (const auto b = mt::ParseInteger(src.Get(mskGeneral, 0, QStringLiteral("OverallBitRate"))))
+        if (const auto b = StrToIntStrict(src.Get(mskGeneral, 0, QStringLiteral("OverallBitRate"))))
             Info.OverallBitrate = *b / 1000;
         Info.EncodedApplication = OrWhenEmpty(src.Get(mskGeneral, 0, QStringLiteral("Encoded_Application")),
                                               src.Get(mskGeneral, 0, QStringLiteral("Encoded_Library")));
@@ -383,7 +384,7 @@ void ApplyMediaInfo(IMediaInfoSource& src, TVideoFileInfo& Info)
 
 void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileInfo& Info)
 {
-    if (DllPath.isEmpty() || !QFileInfo(DllPath).isFile() || mt::GetFileSizeSafe(FileName) == 0 ||
+    if (DllPath.isEmpty() || !QFileInfo(DllPath).isFile() || GetFileSizeSafe(FileName) == 0 ||
         !LoadMediaInfoLibrary(DllPath))
         return;
     const TMediaInfoApi& api = MediaInfoApi();

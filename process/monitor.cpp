@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <ctime>
 
 namespace varnello {
@@ -36,20 +35,6 @@ public:
 private:
     QElapsedTimer clock_;
 };
-
-// Rounds to the nearest integer, halves to the even neighbour (the default
-// floating-point rounding mode), and keeps absurd values in range.
-qint64 RoundHalfEven(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    constexpr double kLimit = 9.0e15;
-    if (value > kLimit)
-        value = kLimit;
-    if (value < -kLimit)
-        value = -kLimit;
-    return qint64(std::nearbyint(value));
-}
 
 // The harmless messages ffmpeg prints, in the order they are checked.
 constexpr std::array<TKnownMessageRule, 49> kKnownMessageRules{{

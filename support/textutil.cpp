@@ -392,12 +392,28 @@ bool IsFloatText(const QString& text)
     return ParseLocaleFloat(text).has_value();
 }
 
-double ParseFloatAnySeparator(const QString& text, double defaultValue)
+std::optional<double> ParseFloatAny(const QString& text)
 {
     const QChar sep = LocaleDecimalSeparator();
     QString t = text;
     t.replace(QLatin1Char(','), sep).replace(QLatin1Char('.'), sep);
-    return ParseLocaleFloat(t).value_or(defaultValue);
+    return ParseLocaleFloat(t);
+}
+
+double ParseFloatAnySeparator(const QString& text, double defaultValue)
+{
+    return ParseFloatAny(text).value_or(defaultValue);
+}
+
+qint64 RoundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value > 9.0e18)
+        return std::numeric_limits<qint64>::max();
+    if (value < -9.0e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(std::nearbyint(value)); // the default rounding mode: halves to even
 }
 
 QString GroupThousands(qint64 value, QChar separator)

@@ -84,9 +84,14 @@ bool IsFloatText(const QString& text);
 // IsFloatText's parse; nullopt when it rejects the text.
 std::optional<double> ParseLocaleFloat(const QString& text);
 // Reads a number written with "." or ",": both are taken as the decimal
-// separator. A text that does not parse (also one holding both) gives
-// defaultValue.
+// separator. nullopt for a text that does not parse (also one holding both).
+std::optional<double> ParseFloatAny(const QString& text);
+// ParseFloatAny with defaultValue for a text that does not parse.
 double ParseFloatAnySeparator(const QString& text, double defaultValue);
+// Rounding to an integer as the program's texts do it: to the nearest, halves
+// to the even neighbour. Not-a-number gives 0; values beyond the 64-bit range
+// are held at its ends.
+qint64 RoundHalfEven(double value);
 // "1234567" -> "1 234 567" with a space separator. Negative values keep their
 // sign in front of the grouped digits.
 QString GroupThousands(qint64 value, QChar separator);
