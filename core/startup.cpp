@@ -74,6 +74,15 @@ public:
     void RequestClose() override { Requested = true; }
 };
 
+// The texts the encoder choice lists take from the string table.
+TControlTexts ControlTextsOf(const TAppStrings& S)
+{
+    TControlTexts texts;
+    texts.Auto = S.Main.Auto;
+    texts.FirstAudioTrack = S.Main.FirstAudioTrack;
+    return texts;
+}
+
 void Print(std::FILE* f, const QString& text)
 {
     if (!f)
@@ -142,16 +151,20 @@ int RunUnattended(const TUnattendedOptions& options)
     InitLang(ctx.Strings, languages, ap, options.SystemLanguage);
     LoadListFiles(ap);
 
-    TControlTexts texts;
-    texts.Auto = ctx.Strings.Main.Auto;
-    texts.FirstAudioTrack = ctx.Strings.Main.FirstAudioTrack;
-    TMainSettings settings = DefaultMainSettings(texts);
+    TMainSettings settings = DefaultMainSettings(ControlTextsOf(ctx.Strings));
     SetDefaultParams(settings.Encoder, ctx.Strings.Main.Auto);
     if (!IsExistingDir(ap.ProfilesDir))
         QDir().mkpath(ap.ProfilesDir);
     if (QFileInfo(ap.LastProfileFile).isFile())
         LoadProfile(ap.LastProfileFile, settings.Encoder, ctx.Strings.Main.Auto);
-    LoadSettingsFromIni(settings, ap);
+    // The language the settings file names decides in the end; the lists
+    // then take its texts, as the window's SetLang does.
+    TSettingsLoadContext loadContext;
+    loadContext.LanguageChanged = [&ctx, &ap](const QString& languageIni) {
+        SwitchLanguage(ctx.Strings, ap.LangDir, languageIni);
+    };
+    LoadSettingsFromIni(settings, ap, loadContext);
+    ApplyControlTexts(settings.Encoder, ControlTextsOf(ctx.Strings));
 
     TFileListModel list(ctx);
     IFileListScreen listScreen; // no window: nothing to repaint

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <csignal>
@@ -169,6 +170,7 @@ protected:
     QString program;
     QString err;
     QString out;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 
     void SetUp() override
     {
@@ -183,6 +185,7 @@ protected:
     {
         QProcess p;
         p.setWorkingDirectory(tmp.path());
+        p.setProcessEnvironment(env);
         p.start(program, args);
         EXPECT_TRUE(p.waitForFinished(120000));
         out = QString::fromUtf8(p.readAllStandardOutput());
@@ -271,6 +274,39 @@ TEST_F(Unattended, LastSessionProfileThenCommandLine)
     EXPECT_EQ(QDir(tmp.path()).entryList({"session.*"}, QDir::Files), (QStringList{"session.avi", "session.wav"}));
     EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-PROFILE=default", a}), 0) << qPrintable(err);
     EXPECT_TRUE(QFileInfo::exists(tmp.file("session.mp3")));
+}
+
+// Start-up from the settings file to the texts on the console: the language
+// the settings file names wins over the system's, whether or not a window
+// position was saved; without one, a first run takes the system's language.
+TEST_F(Unattended, SavedLanguageDecides)
+{
+    ASSERT_TRUE(QFile::copy(VARNELLO_SOURCE_DIR "/lang/German.ini", tmp.file("prog/lang/German.ini")));
+    const QString bad = tmp.write("bad.avi", "not a video at all");
+    struct Case {
+        const char* settings; // nullptr: no settings file
+        const char* locale;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"[MAIN]\r\nLeft=100\r\nLanguageIni=German.ini\r\n", "C.UTF-8", ": Fehler (1)"},
+        {"[MAIN]\r\nLeft=0\r\nLanguageIni=German.ini\r\n", "C.UTF-8", ": Fehler (1)"},
+        {"[MAIN]\r\nLeft=100\r\nLanguageIni=English.ini\r\n", "de_DE.UTF-8", ": Error (1)"},
+        {"[MAIN]\r\nLeft=100\r\n", "de_DE.UTF-8", ": Fehler (1)"},
+        {nullptr, "de_DE.UTF-8", ": Fehler (1)"},
+        {nullptr, "C.UTF-8", ": Error (1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings ? c.settings : "no settings file") + " " + c.locale);
+        QFile::remove(tmp.file("prog/Varnello.ini"));
+        if (c.settings)
+            tmp.write("prog/Varnello.ini", c.settings);
+        env.insert("LC_ALL", c.locale);
+        env.insert("LANG", c.locale);
+        env.remove("LANGUAGE");
+        EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", bad}), 1);
+        EXPECT_TRUE(out.contains(c.status)) << qPrintable(out);
+    }
 }
 
 // Ctrl+C (SIGINT to the program) aborts like the Abort button: ffmpeg is
