@@ -17,6 +17,8 @@ int main(int argc, char** argv)
     varnello::TLogindPowerOff powerOff;
     varnello::TUnattendedOptions options;
     options.Args = QCoreApplication::arguments().mid(1);
+    for (int i = 1; i < argc; ++i)
+        options.ArgBytes.append(QByteArray(argv[i]));
     options.SystemLanguage = QLocale::system().language();
     options.PowerOff = &powerOff;
     return varnello::RunUnattended(options);

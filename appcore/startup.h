@@ -14,6 +14,8 @@
 
 #include "convert/batch.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,10 @@ class IPowerOffService;
 
 struct TUnattendedOptions {
     QStringList Args;         // the command line without the program's name
+    // The same arguments as the system passed them, when known: a name that
+    // is not valid UTF-8 names no file the program can open, so it is
+    // reported and left out.
+    QList<QByteArray> ArgBytes;
     QString ProgramDirectory; // empty: the directory of the running program
     QLocale::Language SystemLanguage = QLocale::English;
     IPowerOffService* PowerOff = nullptr; // the "Close Windows" choice; none: not carried out
