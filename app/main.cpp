@@ -3,6 +3,7 @@
 // console (appcore/startup.h).
 #include "core/identity.h"
 #include "appcore/startup.h"
+#include "services/reportcli.h"
 #include "support/shell.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(varnello::kProductName);
     QCoreApplication::setApplicationVersion(varnello::kProductVersion);
+
+    // --tools-report and --info print their report and end; no display needed.
+    if (const int report = varnello::RunReportCommand(QCoreApplication::arguments().mid(1), stdout, stderr);
+        report >= 0)
+        return report;
 
     varnello::TLogindPowerOff powerOff;
     varnello::TUnattendedOptions options;
