@@ -179,10 +179,19 @@ protected:
         QDir().mkpath(prog + "/lang");
         QFile::copy(VARNELLO_SOURCE_DIR "/lang/English.ini", prog + "/lang/English.ini");
     }
+    // The console run: no display, whatever the desktop the tests run on.
+    static QProcessEnvironment Headless()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
     int Run(const QStringList& args)
     {
         QProcess p;
         p.setWorkingDirectory(tmp.path());
+        p.setProcessEnvironment(Headless());
         p.start(program, args);
         EXPECT_TRUE(p.waitForFinished(120000));
         out = QString::fromUtf8(p.readAllStandardOutput());
@@ -283,6 +292,7 @@ TEST_F(Unattended, InterruptAborts)
     const QString out = tmp.file("long.mp3");
     QProcess p;
     p.setWorkingDirectory(tmp.path());
+    p.setProcessEnvironment(Headless());
     p.start(program, {"-AUTOCONVERT", "-AUTOCLOSE", in});
     ASSERT_TRUE(p.waitForStarted());
     QElapsedTimer t;
