@@ -205,6 +205,71 @@ void TConsoleErrorWindow::ShowErrorWindow(const TErrorLog& log, bool /*modal*/)
     Print(err_, (caption_.isEmpty() ? QString() : caption_ + QLatin1Char('\n')) + text);
 }
 
+void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings,
+                    const QString& programDirectory, QLocale::Language systemLanguage,
+                    const TSettingsLoadContext& loadContext)
+{
+    TAppParams& ap = ctx.AppParams;
+    if (programDirectory.isEmpty())
+        InitAppParams(ap);
+    else
+        InitAppParams(ap, programDirectory);
+    GetFFmpegExe(ap);
+    GetFFplayExe(ap);
+    GetFFprobeExe(ap);
+    GetMediaInfoDll(ap);
+    ap.BatPreview = TempDir() + QStringLiteral("varnello_preview.bat");
+
+    InitLang(ctx.Strings, languages, ap, systemLanguage);
+    LoadListFiles(ap);
+
+    settings = DefaultMainSettings(ControlTextsOf(ctx.Strings));
+    SetDefaultParams(settings.Encoder, ctx.Strings.Main.Auto);
+    if (!IsExistingDir(ap.ProfilesDir))
+        QDir().mkpath(ap.ProfilesDir);
+    if (QFileInfo(ap.LastProfileFile).isFile())
+        LoadProfile(ap.LastProfileFile, settings.Encoder, ctx.Strings.Main.Auto);
+    // The language the settings file names decides in the end; the lists
+    // then take its texts, as the window's SetLang does.
+    TSettingsLoadContext context = loadContext;
+    context.LanguageChanged = [&ctx, &ap, callerHook = loadContext.LanguageChanged](const QString& languageIni) {
+        SwitchLanguage(ctx.Strings, ap.LangDir, languageIni);
+        if (callerHook)
+            callerHook(languageIni);
+    };
+    LoadSettingsFromIni(settings, ap, context);
+    ApplyControlTexts(settings.Encoder, ControlTextsOf(ctx.Strings));
+}
+
+TControlTexts ControlTextsOf(const TAppStrings& strings)
+{
+    const TMainModuleStrings& M = strings.Main;
+    TControlTexts texts;
+    texts.Auto = M.Auto;
+    texts.FirstAudioTrack = M.FirstAudioTrack;
+    texts.ExtractAudioStream = M.ExtractAudioStream;
+    texts.OutDirModes = {M.OutDirMode_TheSame, M.OutDirMode_Desktop, M.OutDirMode_MyMusic, M.OutDirMode_MyDocuments,
+                         M.OutDirMode_Custom};
+    texts.AfterConversion = {M.cbAfterConversion_DoNothing, M.cbAfterConversion_CloseApplication,
+                             M.cbAfterConversion_CloseWindows};
+    texts.OutputExists = {M.cbOutputExists_Rename, M.cbOutputExists_Overwrite, M.cbOutputExists_Skip};
+    texts.TagSettings = {M.Tag_Copy, M.Tag_Add, M.Tag_None};
+    return texts;
+}
+
+void SaveAtClose(const TMainSettings& settings, TAppParams& ap, const std::optional<QString>& activeStyleName,
+                 const TProgressSettings* progress)
+{
+    const bool autoClose = ap.RunParams.bAutoClose;
+    if (!autoClose)
+        SaveSettingsToIni(settings, ap, activeStyleName, progress);
+    SaveListFiles(ap);
+    if (!ap.BatPreview.isEmpty() && QFileInfo::exists(ap.BatPreview))
+        QFile::remove(ap.BatPreview);
+    if (!autoClose)
+        SaveProfile(ap.LastProfileFile, settings.Encoder, QStringLiteral("last"));
+}
+
 int RunUnattended(const TUnattendedOptions& options)
 {
     if (WantsHelp(options.Args)) {
@@ -215,36 +280,9 @@ int RunUnattended(const TUnattendedOptions& options)
     auto ctxHolder = std::make_unique<TAppContext>();
     TAppContext& ctx = *ctxHolder;
     TAppParams& ap = ctx.AppParams;
-
-    // Start-up, in the order the main window's creation follows.
-    if (options.ProgramDirectory.isEmpty())
-        InitAppParams(ap);
-    else
-        InitAppParams(ap, options.ProgramDirectory);
-    GetFFmpegExe(ap);
-    GetFFplayExe(ap);
-    GetFFprobeExe(ap);
-    GetMediaInfoDll(ap);
-    ap.BatPreview = TempDir() + QStringLiteral("varnello_preview.bat");
-
     TLangIniList languages;
-    InitLang(ctx.Strings, languages, ap, options.SystemLanguage);
-    LoadListFiles(ap);
-
-    TMainSettings settings = DefaultMainSettings(ControlTextsOf(ctx.Strings));
-    SetDefaultParams(settings.Encoder, ctx.Strings.Main.Auto);
-    if (!IsExistingDir(ap.ProfilesDir))
-        QDir().mkpath(ap.ProfilesDir);
-    if (QFileInfo(ap.LastProfileFile).isFile())
-        LoadProfile(ap.LastProfileFile, settings.Encoder, ctx.Strings.Main.Auto);
-    // The language the settings file names decides in the end; the lists
-    // then take its texts, as the window's SetLang does.
-    TSettingsLoadContext loadContext;
-    loadContext.LanguageChanged = [&ctx, &ap](const QString& languageIni) {
-        SwitchLanguage(ctx.Strings, ap.LangDir, languageIni);
-    };
-    LoadSettingsFromIni(settings, ap, loadContext);
-    ApplyControlTexts(settings.Encoder, ControlTextsOf(ctx.Strings));
+    TMainSettings settings;
+    PrepareProgram(ctx, languages, settings, options.ProgramDirectory, options.SystemLanguage);
 
     // Arguments that add nothing are named on standard error, each with the
     // reason, once the command line has said how quiet the run is.
@@ -336,15 +374,8 @@ int RunUnattended(const TUnattendedOptions& options)
     // Close. A close asked for by the naming while the batch ran ends the
     // program without saving anything.
     const bool closedDuringBatch = result.End == beNamingError && result.CloseRequested;
-    if (!closedDuringBatch) {
-        if (!run.bAutoClose)
-            SaveSettingsToIni(settings, ap, std::nullopt, nullptr);
-        SaveListFiles(ap);
-        if (!ap.BatPreview.isEmpty() && QFileInfo::exists(ap.BatPreview))
-            QFile::remove(ap.BatPreview);
-        if (!run.bAutoClose)
-            SaveProfile(ap.LastProfileFile, settings.Encoder, QStringLiteral("last"));
-    }
+    if (!closedDuringBatch)
+        SaveAtClose(settings, ap, std::nullopt, nullptr);
     return BatchExitStatus(result);
 }
 

@@ -196,7 +196,7 @@ protected:
     QString program;
     QString err;
     QString out;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = Headless(); // the console run, whatever desktop the tests run on
 
     void SetUp() override
     {
@@ -206,6 +206,14 @@ protected:
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
         QDir().mkpath(prog + "/lang");
         QFile::copy(VARNELLO_SOURCE_DIR "/lang/English.ini", prog + "/lang/English.ini");
+    }
+    // The console run: no display, whatever the desktop the tests run on.
+    static QProcessEnvironment Headless()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        return env;
     }
     int Run(const QStringList& args)
     {
@@ -439,6 +447,7 @@ TEST_F(Unattended, InterruptAborts)
     const QString out = tmp.file("long.mp3");
     QProcess p;
     p.setWorkingDirectory(tmp.path());
+    p.setProcessEnvironment(Headless());
     p.start(program, {"-AUTOCONVERT", "-AUTOCLOSE", in});
     ASSERT_TRUE(p.waitForStarted());
     QElapsedTimer t;
