@@ -55,7 +55,7 @@ QString LineFor(qint64 i)
 // handler's scan is replaced by a scan of the whole log per line.
 double Feed(qint64 count, bool wholeScan)
 {
-    TAppContext ctx;
+    TRunState ctx;
     TQuietView view;
     TEncoderMonitor monitor(ctx, &view, nullptr);
     ctx.ProgressDurationSec = count / 1000 + 1;
