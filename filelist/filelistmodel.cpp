@@ -334,6 +334,10 @@ void TFileListModel::AppendRows(std::vector<TPendingRow>& rows)
 TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
 {
     const TAppParams& ap = FContext.AppParams;
+    // No file name holds a NUL character; such a text (a damaged list line)
+    // names no file, and asking the file system about it only makes Qt warn.
+    if (fileName.contains(QChar(0)))
+        return;
     // 1. Type filter.
     if (ap.AcceptAllMediaFiles) {
         if (!IsMediaFile(fileName))

@@ -84,8 +84,10 @@ bool SaveProfile(const QString& fileName, const TEncoderSettings& s, const QStri
     Q_UNUSED(profileType);
     Q_UNUSED(sortIndex);
     TIniFile ini;
-    if (QFileInfo(fileName).isFile() && !ini.LoadFromFile(fileName))
-        return false; // never replace a file we could not read with our keys alone
+    // Never replace a file we could not read (or would not read at start-up:
+    // the loader's size limit) with our keys alone.
+    if (QFileInfo::exists(fileName) && !LoadSmallIniFile(ini, fileName))
+        return false;
     SaveProfile(ini, s);
     return ini.SaveToFile(fileName);
 }

@@ -127,6 +127,7 @@ QString MsToClockText(qint64 ms, bool rounded);
 QString SecondsToClockText(qint64 seconds);
 // FFmpeg's "-ss"/"-t" form: seconds (padded with "0" to width) "." millis.
 QString MsToSecondsText(qint64 ms, int width);
+// Saturates at the ends of the 64-bit range.
 qint64 SecondsToMs(qint64 seconds);
 // "00:01:23.45" -> 83.45 ("," is accepted for the fraction); 0 without ":".
 double ClockTextToSeconds(const QString& text);

@@ -91,13 +91,21 @@ TEST_F(FileListSources, LoadingAwkwardListFiles)
     text += QByteArray(100000, 'z') + ".avi\r\n";              // far too long for a path
     text += tmp.path().toUtf8() + "/dir/\xff\xfe\xfa.avi\r\n"; // not UTF-8
     text += (tmp.path() + "/dir/missing.avi\r").toUtf8();
+    text += b.toUtf8() + QByteArray("\0.avi\r\n", 7); // a NUL byte: names no file, not even b.avi
     text += (c + "\r\n").toUtf8();
     text += (b).toUtf8(); // last line without a line break
     const QString lst = tmp.write("list.lst", text);
 
+    static QStringList qtMessages;
+    qtMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& msg) { qtMessages << msg; });
     TFileListModel m(ctx);
-    ASSERT_TRUE(LoadFileList(m, ctx, lst, screen));
+    const bool loaded = LoadFileList(m, ctx, lst, screen);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(Names(m), QStringList({"a.avi", "ünï cödé.avi", "b.avi"}));
+    EXPECT_EQ(qtMessages, QStringList()); // no "Broken filename" noise
     EXPECT_EQ(screen.openUpdates, 0);
 
     // A byte-order mark selects the encoding: UTF-16 here.

@@ -257,6 +257,69 @@ TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
     }
 }
 
+TEST(EncoderMonitor, WatchedLogFollowsAppendsRewritesAndClears)
+{
+    // One scanner watches the log as the runner and the batch change it; after
+    // each step it must say what a fresh scan of the whole log says.
+    enum Op { Append, RewriteLast, Clear, DropFirst };
+    struct Step {
+        Op op;
+        const char* line;
+        std::optional<QString> time; // expected Time
+        bool stop;
+    };
+    const auto progress = [](const char* t) {
+        return QStringLiteral("size=  10kB time=%1 bitrate= 1.0kbits/s speed=1x").arg(QLatin1String(t));
+    };
+    const QString t1 = progress("00:00:01.00"), t2 = progress("00:00:02.00"), t3 = progress("00:00:03.00");
+    const Step steps[] = {
+        {Append, "Input #0, avi", std::nullopt, false},
+        {Append, "", std::nullopt, false},
+        {Append, "t1", QString("00:00:01.00"), false},
+        {RewriteLast, "t2", QString("00:00:02.00"), false}, // CR rewrite of the one progress line
+        {Append, "warning", QString("00:00:02.00"), false},
+        {Append, "t3", QString("00:00:02.00"), false}, // the line nearest the start wins
+        {DropFirst, nullptr, QString("00:00:02.00"), false},
+        {Clear, nullptr, std::nullopt, false}, // the next file
+        {Append, "t3", QString("00:00:03.00"), false},
+        {Append, "Multiple frames in a packet from stream 1", std::nullopt, true},
+        {Append, "t1", std::nullopt, true},
+        {Clear, nullptr, std::nullopt, false},
+        {Append, "", std::nullopt, false},
+        {Clear, nullptr, std::nullopt, false},
+        {Append, "t1", QString("00:00:01.00"), false},
+    };
+    QStringList log;
+    TProgressScanner scanner;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& st = steps[i];
+        QString line = QString::fromUtf8(st.line ? st.line : "");
+        line = line == "t1" ? t1 : line == "t2" ? t2 : line == "t3" ? t3 : line;
+        switch (st.op) {
+        case Append:
+            log.append(line);
+            break;
+        case RewriteLast:
+            log.last() = line;
+            break;
+        case Clear:
+            log.clear();
+            break;
+        case DropFirst:
+            log.removeFirst();
+            break;
+        }
+        const TProgressInfo watched = scanner.Scan(log);
+        const TProgressInfo fresh = ScanProgress(log);
+        EXPECT_EQ(watched.Time, st.time) << "step " << i;
+        EXPECT_EQ(watched.Stop, st.stop) << "step " << i;
+        EXPECT_EQ(watched.Time, fresh.Time) << "step " << i;
+        EXPECT_EQ(watched.Size, fresh.Size) << "step " << i;
+        EXPECT_EQ(watched.Speed, fresh.Speed) << "step " << i;
+        EXPECT_EQ(watched.Seconds, fresh.Seconds) << "step " << i;
+    }
+}
+
 TEST(EncoderMonitor, PercentRoundsHalfToEvenAndClamps)
 {
     struct {

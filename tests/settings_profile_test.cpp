@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,15 @@ TEST(SettingsProfile, RoundTripAndKeptKeys)
     EXPECT_EQ(back.cbAudioBitrate.ItemIndex, 0);
 
     EXPECT_FALSE(LoadProfile(dir.file("missing.ini"), back, "Auto"));
+
+    // A profile far too big to be read at start-up is not saved over either:
+    // the defaults it loaded would replace the user's values.
+    QByteArray huge = "[AUDIO]\r\nVolume=175\r\n[JUNK]\r\n";
+    while (huge.size() < 20 * 1024 * 1024)
+        huge += "Filler=0123456789012345678901234567890123456789012345678901234567890123456789\r\n";
+    const QString hugeFile = dir.write("huge.ini", huge);
+    EXPECT_FALSE(SaveProfile(hugeFile, autoSettings));
+    EXPECT_EQ(QFileInfo(hugeFile).size(), huge.size());
 }
 
 TEST(SettingsProfile, OnlyProfilesOfThisProgramAreListed)
