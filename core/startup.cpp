@@ -13,7 +13,6 @@
 #include "support/shell.h"
 #include "support/textutil.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -128,10 +127,7 @@ int RunUnattended(const TUnattendedOptions& options)
     TAppParams& ap = ctx.AppParams;
 
     // Start-up, in the order the main window's creation follows.
-    if (options.ProgramDirectory.isEmpty())
-        InitAppParams(ap);
-    else
-        InitAppParams(ap, options.ProgramDirectory);
+    InitAppParams(ap, ProbeAppLayout(options.ProgramDirectory.isEmpty() ? ProgramDir() : options.ProgramDirectory));
     GetFFmpegExe(ap);
     GetFFplayExe(ap);
     GetFFprobeExe(ap);
@@ -147,8 +143,7 @@ int RunUnattended(const TUnattendedOptions& options)
     texts.FirstAudioTrack = ctx.Strings.Main.FirstAudioTrack;
     TMainSettings settings = DefaultMainSettings(texts);
     SetDefaultParams(settings.Encoder, ctx.Strings.Main.Auto);
-    if (!IsExistingDir(ap.ProfilesDir))
-        QDir().mkpath(ap.ProfilesDir);
+    PrepareProfilesDir(ap);
     if (QFileInfo(ap.LastProfileFile).isFile())
         LoadProfile(ap.LastProfileFile, settings.Encoder, ctx.Strings.Main.Auto);
     LoadSettingsFromIni(settings, ap);
