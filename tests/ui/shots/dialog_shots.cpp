@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         progress.SetWindowCaption("Progress: 37% (2 / 5)");
         Save(&progress, out, "window-progress" + suffix);
 
-        TFormErrors errors(ctx, log);
+        TFormErrors errors(ctx);
         errors.ShowLog(log);
         errors.SetErrorWindowCaption(ErrorWindowCaption(ctx.Strings.Main.Errors, 1));
         Save(&errors, out, "window-errors" + suffix);
