@@ -14,6 +14,7 @@
 #include "ui/dialogs/options/formoptions.h"
 #include "ui/dialogs/progress/formprogress.h"
 #include "ui/dialogs/toolsinfo/formtoolsinfo.h"
+#include "ui/dialogs/update/formcheckupdate.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/panels/settingspanel.h"
@@ -52,6 +53,7 @@ TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main
             return BuildToolsReport(ctx_.AppParams, kToolsInfoLabelWidth, report);
         },
         &main_);
+    update_ = new TFormCheckUpdate(ctx_, &main_);
     dirList_ = new TFormListFileEdit(ctx_, &main_);
 
     // The command line follows the selected row and the encoder controls.
@@ -66,7 +68,7 @@ TSecondaryWindows::~TSecondaryWindows() = default;
 
 QList<TVarnelloDialog*> TSecondaryWindows::Windows() const
 {
-    return {options_, progress_, errors_, cmdLine_, about_, toolsInfo_, dirList_};
+    return {options_, progress_, errors_, cmdLine_, about_, toolsInfo_, update_, dirList_};
 }
 
 void TSecondaryWindows::SetStyle(const QString& name)
@@ -169,6 +171,11 @@ void TSecondaryWindows::ToggleAbout()
     }
     about_->SetStyleColors();
     about_->ShowCentered();
+}
+
+void TSecondaryWindows::CheckUpdate()
+{
+    update_->actCheckUpdateExecute();
 }
 
 void TSecondaryWindows::StayOnTopChanged(bool)

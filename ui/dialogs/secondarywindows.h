@@ -25,6 +25,7 @@ class TFormListFileEdit;
 class TFormOptions;
 class TFormProgress;
 class TFormToolsInfo;
+class TFormCheckUpdate;
 class TLangIniList;
 class TVarnelloDialog;
 
@@ -48,6 +49,7 @@ public:
     TFormListFileEdit* DirList() const { return dirList_; }
     TFormAbout* About() const { return about_; }
     TFormToolsInfo* ToolsInfo() const { return toolsInfo_; }
+    TFormCheckUpdate* CheckUpdateWindow() const { return update_; }
     TVisualStyles& Styles() { return *styles_; }
     // Every window, for the language and style switches and stay-on-top.
     QList<TVarnelloDialog*> Windows() const;
@@ -66,6 +68,7 @@ public:
     void ShowOptions() override;
     void EditOutputDirList() override;
     void ToggleAbout() override;
+    void CheckUpdate() override;
     void StayOnTopChanged(bool onTop) override;
     void CloseAll() override;
 
@@ -85,6 +88,7 @@ private:
     TFormListFileEdit* dirList_;
     TFormAbout* about_;
     TFormToolsInfo* toolsInfo_;
+    TFormCheckUpdate* update_;
 };
 
 } // namespace varnello
