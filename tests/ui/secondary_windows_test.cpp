@@ -4,6 +4,7 @@
 #include "ui/dialogs/about/formabout.h"
 #include "ui/dialogs/cmdline/formcmdline.h"
 #include "ui/dialogs/errors/formerrors.h"
+#include "ui/dialogs/fileinfo/formfileinfo.h"
 #include "ui/dialogs/options/formoptions.h"
 #include "ui/dialogs/progress/formprogress.h"
 #include "ui/dialogs/secondarywindows.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 
 namespace {
@@ -165,6 +167,56 @@ TEST_F(SecondaryWindows, LanguageAndStyleSwitchReachTheMainWindow)
     EXPECT_LT(windows->Progress()->palette().color(QPalette::Window).lightness(), 100);
     EXPECT_LT(w.palette().color(QPalette::Window).lightness(), 100);
     windows->Styles().SetStyle("Windows");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SecondaryWindows, FileInformationFollowsTheRowAndSavesTheReport)
+{
+    const QString a = Media("a.avi", "avi_mp3");
+    const QString b = tmp.file("b.avi");
+    ASSERT_TRUE(testenv::MakeMedia(b, {"-f",       "lavfi",      "-i",     "testsrc=duration=2:size=160x120:rate=10",
+                                       "-f",       "lavfi",      "-i",     "sine=frequency=440:duration=2",
+                                       "-f",       "lavfi",      "-i",     "sine=frequency=880:duration=2",
+                                       "-map",     "0:v",        "-map",   "1:a",
+                                       "-map",     "2:a",        "-c:v",   "mpeg4",
+                                       "-c:a:0",   "libmp3lame", "-c:a:1", "ac3",
+                                       "-shortest"}));
+    TMainWindow& w = Start({a, b});
+    ASSERT_EQ(w.Model().RowCount(), 2);
+    w.View().clearSelection();
+    Action("actShowHideFileInfo")->trigger(); // F10; no selection: the first row
+    TFormFileInfo* form = windows->FileInfo();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(Action("actShowHideFileInfo")->shortcut(), QKeySequence("F10"));
+    EXPECT_EQ(form->FileName(), a);
+    EXPECT_TRUE(Child<QLabel>(form, "lblFileName")->text().contains(">a.avi<"));
+    EXPECT_FALSE(Child<QComboBox>(form, "cbAudioStreamNo")->isEnabled());
+
+    // Another row: the window follows; two audio streams can be chosen.
+    w.View().selectRow(1);
+    EXPECT_EQ(form->FileName(), b);
+    auto* streams = Child<QComboBox>(form, "cbAudioStreamNo");
+    ASSERT_EQ(streams->count(), 2);
+    EXPECT_TRUE(streams->isEnabled());
+    const QString first = Child<QLabel>(form, "lblAudioCodecValue")->text();
+    streams->setCurrentIndex(1);
+    EXPECT_NE(Child<QLabel>(form, "lblAudioCodecValue")->text(), first);
+
+    // The saved report is the report function's text.
+    const QString file = tmp.file("b.avi_info.txt");
+    ASSERT_TRUE(form->SaveReport(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(saved.contains("AUDIO STREAM 2"));
+    EXPECT_TRUE(saved.contains("TOOLS INFO"));
+    EXPECT_EQ(saved.section("\r\n", 0, 3), form->GetInfoAsText().section("\r\n", 0, 3));
+
+    Action("actShowHideFileInfo")->trigger();
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace

@@ -11,11 +11,13 @@
 #include "ui/dialogs/cmdline/formcmdline.h"
 #include "ui/dialogs/dirlist/formlistfileedit.h"
 #include "ui/dialogs/errors/formerrors.h"
+#include "ui/dialogs/fileinfo/formfileinfo.h"
 #include "ui/dialogs/options/formoptions.h"
 #include "ui/dialogs/progress/formprogress.h"
 #include "ui/dialogs/toolsinfo/formtoolsinfo.h"
 #include "ui/dialogs/update/formcheckupdate.h"
 #include "ui/filelist/filelistview.h"
+#include "ui/mainwindow/batchscreen.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/panels/settingspanel.h"
 
@@ -41,6 +43,7 @@ TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main
     // Created in the order of the program's start-up.
     options_ = new TFormOptions(ctx_, settings_.List, languages, hooks, &main_);
     progress_ = new TFormProgress(ctx_, &main_);
+    fileInfo_ = new TFormFileInfo(ctx_, &main_);
     errors_ = new TFormErrors(ctx_, &main_);
     cmdLine_ = new TFormCmdLine(
         ctx_, [this] { return CmdLineText(); }, &main_);
@@ -59,6 +62,11 @@ TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main
     // The command line follows the selected row and the encoder controls.
     connect(&main_.View(), &ui::TFileListView::SelectionChangedRows, cmdLine_, &TFormCmdLine::Refresh);
     connect(&main_.SettingsPanel(), &ui::TSettingsPanel::RulesInputChanged, cmdLine_, &TFormCmdLine::Refresh);
+    // The file information follows the selected row while it is shown.
+    connect(&main_.View(), &ui::TFileListView::SelectionChangedRows, this, [this] {
+        if (fileInfo_->isVisible())
+            RefreshFileInfo();
+    });
 
     if (!ctx_.AppParams.StyleName.isEmpty())
         SetStyle(ctx_.AppParams.StyleName);
@@ -68,7 +76,7 @@ TSecondaryWindows::~TSecondaryWindows() = default;
 
 QList<TVarnelloDialog*> TSecondaryWindows::Windows() const
 {
-    return {options_, progress_, errors_, cmdLine_, about_, toolsInfo_, update_, dirList_};
+    return {options_, progress_, fileInfo_, errors_, cmdLine_, about_, toolsInfo_, update_, dirList_};
 }
 
 void TSecondaryWindows::SetStyle(const QString& name)
@@ -176,6 +184,33 @@ void TSecondaryWindows::ToggleAbout()
 void TSecondaryWindows::CheckUpdate()
 {
     update_->actCheckUpdateExecute();
+}
+
+void TSecondaryWindows::ToggleFileInfo(int)
+{
+    if (fileInfo_->isVisible()) {
+        fileInfo_->hide();
+        return;
+    }
+    TFileListModel& model = main_.Model();
+    if (model.RowCount() > 0 && main_.View().SelectedRows().isEmpty())
+        main_.View().selectRow(0);
+    fileInfo_->ShowCentered();
+    RefreshFileInfo();
+}
+
+void TSecondaryWindows::RefreshFileInfo()
+{
+    const TFileListModel& model = main_.Model();
+    const int row = main_.View().SelectedRow();
+    if (!model.IsValidRowIndex(row))
+        return;
+    if (!QFileInfo::exists(GetFFmpegExe(ctx_.AppParams))) {
+        ui::TWarningBox warnings(&main_);
+        ShowToolsMissingWarning(ctx_.Strings, &warnings);
+        return;
+    }
+    fileInfo_->ShowFile(RowInfoFromModel(model, row).FullFileName);
 }
 
 void TSecondaryWindows::StayOnTopChanged(bool)

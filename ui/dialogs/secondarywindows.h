@@ -26,6 +26,7 @@ class TFormOptions;
 class TFormProgress;
 class TFormToolsInfo;
 class TFormCheckUpdate;
+class TFormFileInfo;
 class TLangIniList;
 class TVarnelloDialog;
 
@@ -50,6 +51,7 @@ public:
     TFormAbout* About() const { return about_; }
     TFormToolsInfo* ToolsInfo() const { return toolsInfo_; }
     TFormCheckUpdate* CheckUpdateWindow() const { return update_; }
+    TFormFileInfo* FileInfo() const { return fileInfo_; }
     TVisualStyles& Styles() { return *styles_; }
     // Every window, for the language and style switches and stay-on-top.
     QList<TVarnelloDialog*> Windows() const;
@@ -69,11 +71,13 @@ public:
     void EditOutputDirList() override;
     void ToggleAbout() override;
     void CheckUpdate() override;
+    void ToggleFileInfo(int row) override;
     void StayOnTopChanged(bool onTop) override;
     void CloseAll() override;
 
 private:
     QString CmdLineText();
+    void RefreshFileInfo();
     void SetStyle(const QString& name);
 
     TAppContext& ctx_;
@@ -89,6 +93,7 @@ private:
     TFormAbout* about_;
     TFormToolsInfo* toolsInfo_;
     TFormCheckUpdate* update_;
+    TFormFileInfo* fileInfo_;
 };
 
 } // namespace varnello
