@@ -7,6 +7,7 @@
 #include "ui/dialogs/cmdline/formcmdline.h"
 #include "ui/dialogs/dirlist/formlistfileedit.h"
 #include "ui/dialogs/errors/formerrors.h"
+#include "ui/dialogs/fileinfo/formfileinfo.h"
 #include "ui/dialogs/options/formoptions.h"
 #include "ui/dialogs/progress/formprogress.h"
 #include "ui/dialogs/toolsinfo/formtoolsinfo.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QPalette>
 #include <QPixmap>
+#include <QProcess>
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -95,6 +97,13 @@ int main(int argc, char** argv)
     const QString cmd = "\"/usr/bin/ffmpeg\" -y  -i \"/home/user/Videos/holiday clip.avi\" -vn -sn -c:a libmp3lame "
                         "-q:a 2  \"output_file.mp3\"";
 
+    // A short clip for the file information window, made by ffmpeg.
+    const QString clip = tmp.filePath("holiday clip.avi");
+    QProcess::execute("ffmpeg",
+                      {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25", "-f",
+                       "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "mpeg4", "-c:a", "libmp3lame",
+                       "-shortest", clip});
+
     const std::pair<const char*, QPalette> looks[] = {{"light", QApplication::style()->standardPalette()},
                                                       {"dark", DarkPalette()}};
     for (const auto& [look, palette] : looks) {
@@ -142,6 +151,10 @@ int main(int argc, char** argv)
         tools.actToolsInfoExecute();
         tools.resize(640, 300);
         Save(&tools, out, "window-toolsinfo" + suffix);
+
+        TFormFileInfo info(ctx);
+        info.ShowFile(clip);
+        Save(&info, out, "window-fileinfo" + suffix);
 
         TFormCheckUpdate update(ctx);
         update.Checker().SetServer(QStringLiteral("http://127.0.0.1:9")); // never leaves the machine
