@@ -13,7 +13,6 @@
 #include "support/shell.h"
 #include "support/textutil.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -210,10 +209,7 @@ void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& se
                     const TSettingsLoadContext& loadContext)
 {
     TAppParams& ap = ctx.AppParams;
-    if (programDirectory.isEmpty())
-        InitAppParams(ap);
-    else
-        InitAppParams(ap, programDirectory);
+    InitAppParams(ap, ProbeAppLayout(programDirectory.isEmpty() ? ProgramDir() : programDirectory));
     GetFFmpegExe(ap);
     GetFFplayExe(ap);
     GetFFprobeExe(ap);
@@ -225,8 +221,7 @@ void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& se
 
     settings = DefaultMainSettings(ControlTextsOf(ctx.Strings));
     SetDefaultParams(settings.Encoder, ctx.Strings.Main.Auto);
-    if (!IsExistingDir(ap.ProfilesDir))
-        QDir().mkpath(ap.ProfilesDir);
+    PrepareProfilesDir(ap);
     if (QFileInfo(ap.LastProfileFile).isFile())
         LoadProfile(ap.LastProfileFile, settings.Encoder, ctx.Strings.Main.Auto);
     // The language the settings file names decides in the end; the lists
