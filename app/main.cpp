@@ -3,7 +3,7 @@
 // console (appcore/startup.h), so scripts on a server work the same way.
 #include "appcore/startup.h"
 #include "core/identity.h"
-#include "services/reportcli.h"
+#include "appcore/reportcli.h"
 #include "support/shell.h"
 #include "ui/mainwindow/windowsession.h"
 

@@ -1,8 +1,8 @@
-#include "services/reportcli.h"
+#include "appcore/reportcli.h"
 
 #include "core/appparams.h"
 #include "core/identity.h"
-#include "core/runparams.h"
+#include "appcore/runparams.h"
 #include "lang/appstrings.h"
 #include "lang/langinilist.h"
 #include "media/toolrun.h"
