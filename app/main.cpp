@@ -1,9 +1,9 @@
 // Program entry. The windows come with a later part of the program; until
 // then, and whenever there is no display, Varnello runs unattended on the
-// console (core/startup.h).
+// console (appcore/startup.h).
 #include "core/identity.h"
-#include "core/startup.h"
-#include "services/reportcli.h"
+#include "appcore/reportcli.h"
+#include "appcore/startup.h"
 #include "support/shell.h"
 
 #include <QCoreApplication>

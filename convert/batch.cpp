@@ -80,7 +80,7 @@ QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode)
     return strings.Main.Error + QStringLiteral(" (") + QString::number(exitCode) + QLatin1Char(')');
 }
 
-TBatchDriver::TBatchDriver(TAppContext& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
+TBatchDriver::TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
                            const TBatchScreen& screen)
     : Analyzer(MediaFileAnalyzer(context)), ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog),
       screen_(screen)

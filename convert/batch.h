@@ -24,7 +24,7 @@
 #include "convert/listrow.h"
 #include "convert/script.h"
 #include "convert/tagging.h"
-#include "core/appcontext.h"
+#include "convert/enginestate.h"
 #include "process/monitor.h"
 #include "services/errorlog.h"
 #include "settings/settingsfile.h"
@@ -142,7 +142,7 @@ class TBatchDriver {
 public:
     // The monitor becomes the runner's line handler while ffmpeg runs; its
     // view is the progress view. errorLog is the model the error window shows.
-    TBatchDriver(TAppContext& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
+    TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
                  const TBatchScreen& screen);
 
     // One batch over the checked rows.
@@ -165,7 +165,7 @@ private:
     void EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message = QString());
     void ShowStatus(const QString& text, TColor color);
 
-    TAppContext& ctx_;
+    TEngineState& ctx_;
     TFileListModel& list_;
     TEncoderMonitor& monitor_;
     TErrorLog& errorLog_;

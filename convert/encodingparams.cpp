@@ -1,7 +1,7 @@
 #include "convert/encodingparams.h"
 
 #include "convert/preview.h"
-#include "core/appcontext.h"
+#include "convert/enginestate.h"
 #include "core/identity.h"
 #include "media/analysis.h"
 #include "media/toolrun.h"
@@ -107,7 +107,7 @@ quint16 FitMp3Bitrate(quint16 Value, quint16 Default, quint8 Min, quint16 Max)
     return fitted;
 }
 
-QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                           IWarningBox* warnings)
 {
     const TMainModuleStrings& texts = ctx.Strings.Main;
@@ -193,7 +193,7 @@ QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncoding
     return TrimText(QStringLiteral("-vn -sn ") + t);
 }
 
-QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                                const TListRowInfo* row)
 {
     Q_UNUSED(ShowErrors);
@@ -238,7 +238,7 @@ QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEnc
     return TrimText(result);
 }
 
-void GetEncodingParams(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                        const TListRowInfo* row, IWarningBox* warnings)
 {
     ep.DisableSubtitles = true;
@@ -306,7 +306,7 @@ int ProgressDurationSecOf(const TEncodingParams& ep, const TVideoFileInfo& info)
     return ep.DurationMs / 1000;
 }
 
-TFileAnalyzer MediaFileAnalyzer(TAppContext& ctx)
+TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx)
 {
     return [&ctx](TVideoFileInfo& info, const QString& fileName) {
         AnalyzeMediaFile(info, fileName, GetFFmpegExe(ctx.AppParams), GetMediaInfoDll(ctx.AppParams),

@@ -1,6 +1,6 @@
 #include "convert/script.h"
 
-#include "core/appcontext.h"
+#include "convert/enginestate.h"
 #include "process/conrun.h"
 
 #include <QFile>
@@ -194,7 +194,7 @@ QString CollapseTripleBlanks(const QString& line)
     return out;
 }
 
-QString CmdLineDisplayText(TAppContext& ctx, const TEncoderSettings& s, const TListRowInfo* selectedRow,
+QString CmdLineDisplayText(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* selectedRow,
                            const TFileAnalyzer& analyze, int waitMs)
 {
     TEncodingParams& ep = ctx.CurrentEncodingParams;

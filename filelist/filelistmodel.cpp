@@ -1,6 +1,6 @@
 #include "filelist/filelistmodel.h"
 
-#include "core/appcontext.h"
+#include "process/runstate.h"
 #include "filelist/columns.h"
 #include "filelist/fileicons.h"
 #include "filelist/filelistops.h"
@@ -67,7 +67,7 @@ struct TFileListModel::TPendingRow {
     bool Active = false;
 };
 
-TFileListModel::TFileListModel(TAppContext& context, QObject* parent)
+TFileListModel::TFileListModel(TRunState& context, QObject* parent)
     : QAbstractTableModel(parent), FContext(context), FInfo(std::make_unique<TVideoFileInfo>())
 {
     FToolsProvider = [this] { return MediaToolsOf(FContext.AppParams, FContext.Process); };

@@ -24,7 +24,7 @@
 
 namespace varnello {
 
-struct TAppContext;
+struct TRunState;
 struct TAppStrings;
 class TFileIcons;
 
@@ -88,7 +88,7 @@ class TFileListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit TFileListModel(TAppContext& context, QObject* parent = nullptr);
+    explicit TFileListModel(TRunState& context, QObject* parent = nullptr);
     ~TFileListModel() override;
 
     // ---- cells --------------------------------------------------------------
@@ -177,7 +177,7 @@ signals:
 private:
     struct TPendingRow;
 
-    TAppContext& FContext;
+    TRunState& FContext;
     TFileIcons* FIcons = nullptr;
     TMediaToolsProvider FToolsProvider;
     int FBatchDepth = 0;

@@ -200,7 +200,7 @@ void RemoveKnownMessages(QStringList& log)
     }
 }
 
-TEncoderMonitor::TEncoderMonitor(TAppContext& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system)
+TEncoderMonitor::TEncoderMonitor(TRunState& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system)
     : ctx_(context), view_(view), pump_(pump), system_(system ? system : &DefaultMonitorSystem())
 {
 }

@@ -19,7 +19,7 @@
 // nothing more is still ended.
 #pragma once
 
-#include "core/appcontext.h"
+#include "process/runstate.h"
 #include "process/conrun.h"
 #include "settings/settingsfile.h"
 
@@ -117,7 +117,7 @@ class TEncoderMonitor : public IConsoleLineHandler {
 public:
     // view and pump may be null (nothing shown, nothing pumped); system null
     // means DefaultMonitorSystem().
-    TEncoderMonitor(TAppContext& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system = nullptr);
+    TEncoderMonitor(TRunState& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system = nullptr);
 
     void conev(quint32 processId, const QString& outputLine) override;
     void Idle() override;
@@ -152,7 +152,7 @@ private:
     void ForcedStop();
     void ShowProgress();
 
-    TAppContext& ctx_;
+    TRunState& ctx_;
     IProgressView* view_;
     IMessagePump* pump_;
     IMonitorSystem* system_;

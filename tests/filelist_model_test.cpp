@@ -5,7 +5,7 @@
 #include "filelist/filelistmodel.h"
 #include "filelist/filelistops.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "testenv.h"
 
 #include <QDir>

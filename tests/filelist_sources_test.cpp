@@ -3,7 +3,7 @@
 // and dropped paths in sorted order.
 #include "filelist/sources.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "filelist/filelistmodel.h"
 #include "testenv.h"
 

@@ -3,6 +3,7 @@
 // first step by step with a fake clock and fake child control, then with real
 // children (a fake tool that ignores "q" and falls silent, and the real
 // ffmpeg answering "q").
+#include "appcore/appcontext.h"
 #include "process/monitor.h"
 #include "testenv.h"
 

@@ -1,7 +1,7 @@
 // The command line: every switch and spelling, profile selection, files and
 // lists; and the built program run unattended the way a script runs it.
-#include "core/runparams.h"
-#include "core/startup.h"
+#include "appcore/runparams.h"
+#include "appcore/startup.h"
 
 #include "settings/profiles.h"
 #include "testenv.h"

@@ -1,4 +1,4 @@
-#include "core/runparams.h"
+#include "appcore/runparams.h"
 
 #include "settings/profiles.h"
 #include "support/fileutil.h"

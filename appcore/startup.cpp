@@ -1,8 +1,8 @@
-#include "core/startup.h"
+#include "appcore/startup.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "core/identity.h"
-#include "core/runparams.h"
+#include "appcore/runparams.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/sources.h"
 #include "lang/langinilist.h"
