@@ -37,7 +37,7 @@ private:
 };
 
 // The harmless messages ffmpeg prints, in the order they are checked.
-constexpr std::array<TKnownMessageRule, 49> kKnownMessageRules{{
+constexpr std::array<TKnownMessageRule, 50> kKnownMessageRules{{
     {true, "FFmpeg version", nullptr},
     {true, "  configuration:", nullptr},
     {true, "  libavutil ", nullptr},
@@ -47,6 +47,7 @@ constexpr std::array<TKnownMessageRule, 49> kKnownMessageRules{{
     {true, "  libswscale", nullptr},
     {true, "  libpostproc", nullptr},
     {true, "  built on ", nullptr},
+    {true, "  built with ", nullptr}, // the banner of current builds
     {true, "  libavcore ", nullptr},
     {true, "  libavfilter ", nullptr},
     {true, "  libswresample ", nullptr},
@@ -252,6 +253,17 @@ void RemoveKnownMessages(QStringList& log)
     }
 }
 
+void RemoveKnownMessagesOfFailedRun(QStringList& log)
+{
+    QString lastWord;
+    for (qsizetype i = log.size() - 1; i >= 0 && lastWord.isEmpty(); --i)
+        if (!TrimText(log.at(i)).isEmpty())
+            lastWord = log.at(i);
+    RemoveKnownMessages(log);
+    if (!lastWord.isEmpty() && !log.contains(lastWord))
+        log.append(lastWord);
+}
+
 TEncoderMonitor::TEncoderMonitor(TRunState& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system)
     : ctx_(context), view_(view), pump_(pump), system_(system ? system : &DefaultMonitorSystem())
 {
@@ -354,6 +366,11 @@ void TEncoderMonitor::ShowProgress()
 void TEncoderMonitor::RemoveKnownMessages()
 {
     varnello::RemoveKnownMessages(ctx_.EncoderOutput);
+}
+
+void TEncoderMonitor::RemoveKnownMessagesOfFailedRun()
+{
+    varnello::RemoveKnownMessagesOfFailedRun(ctx_.EncoderOutput);
 }
 
 void TEncoderMonitor::LoadSettings()

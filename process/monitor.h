@@ -130,6 +130,11 @@ std::span<const TKnownMessageRule> KnownMessageRules();
 bool IsKnownMessage(const QString& line);
 // Deletes blank lines and known harmless messages.
 void RemoveKnownMessages(QStringList& log);
+// The same for the output of a run that failed, which keeps the tool's last
+// word: its last non-blank line says why it failed, even where a rule would
+// call that line harmless, so it ends the text unless the text already holds
+// it.
+void RemoveKnownMessagesOfFailedRun(QStringList& log);
 
 class TEncoderMonitor : public IConsoleLineHandler {
 public:
@@ -150,6 +155,7 @@ public:
 
     // Removes the harmless messages from the context's EncoderOutput.
     void RemoveKnownMessages();
+    void RemoveKnownMessagesOfFailedRun();
 
     // Restores Settings (Width, CloseAfterConversion) from the program's
     // settings file (AppParams.IniName).

@@ -215,7 +215,7 @@ bool TListFileEditModel::AddDirectoryToList(const QString& directory)
 {
     const QString dir = NormalizeDirName(directory);
     for (const TListEditRow& row : Rows)
-        if (NormalizeDirName(row.ItemValue).compare(dir, Qt::CaseInsensitive) == 0)
+        if (NormalizeDirName(row.ItemValue) == dir) // folder names are case-sensitive here
             return false;
     Rows.push_back(TListEditRow{int(Rows.size()) + 1, true, dir, false});
     return true;

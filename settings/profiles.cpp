@@ -56,7 +56,7 @@ void SetFirstItemText(TComboBoxState& c, const QString& text)
 
 bool SameDir(const QString& a, const QString& b)
 {
-    return NormalizeDirName(QDir::cleanPath(a)).compare(NormalizeDirName(QDir::cleanPath(b)), Qt::CaseInsensitive) == 0;
+    return NormalizeDirName(QDir::cleanPath(a)) == NormalizeDirName(QDir::cleanPath(b));
 }
 } // namespace
 
@@ -246,7 +246,7 @@ int SelectionAfterSave(const QString& savedFileName, const QString& profilesDir,
     if (!SameDir(fi.absolutePath(), QFileInfo(profilesDir).absoluteFilePath()))
         return -1;
     for (size_t i = 0; i < rebuiltList.size(); ++i)
-        if (rebuiltList[i].ShortFileName.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+        if (rebuiltList[i].ShortFileName == fi.fileName()) // file names are case-sensitive
             return int(i) + 2;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "settings/readini_p.h"
 #include "support/fileutil.h"
 #include "support/ini.h"
+#include "support/shell.h"
 #include "support/textutil.h"
 
 #include <QDir>
@@ -111,6 +112,7 @@ TMainSettings DefaultMainSettings(const TControlTexts& texts)
     s.Output.cbOutputExists.SetItemIndex(0);
     s.Output.cbOutDirMode.Items = texts.OutDirModes;
     s.Output.cbOutDirMode.SetItemIndex(0);
+    s.Output.cbOutDir.Text = DesktopDir();
     s.Tags.cbTagSettings.Items = texts.TagSettings;
     s.Tags.cbTagSettings.SetItemIndex(0);
     s.Tags.cbMP3TagsToWrite.Items = MP3TagsToWriteItems();

@@ -1,5 +1,6 @@
 #include "support/textutil.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -132,6 +133,16 @@ QString ReplaceAll(QString text, const QString& what, const QString& with)
 } // namespace
 
 // ---- text ----------------------------------------------------------------
+
+QCollator AlphabeticalCollator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
 
 QString TrimText(const QString& text)
 {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QChar>
+#include <QCollator>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,11 @@
 namespace varnello {
 
 // ---- text ----------------------------------------------------------------
+
+// Alphabetical order for texts shown in lists: the user's locale, letter case
+// ignored, accented letters beside their base letter. The C locale (code
+// point order: "Z" before "b", "ä" after "z") gets English order instead.
+QCollator AlphabeticalCollator();
 
 // Removes every character at or below the space character from both ends.
 QString TrimText(const QString& text);

@@ -364,7 +364,7 @@ TEST(EncoderMonitor, LabelTextsComeFromTheStringTable)
 
 TEST(EncoderMonitor, RemoveKnownMessagesKeepsOnlyRealErrors)
 {
-    ASSERT_EQ(KnownMessageRules().size(), 49u);
+    ASSERT_EQ(KnownMessageRules().size(), 50u);
 
     // The banner in lower case, blank lines and the key help go; the error stays.
     QStringList log{"ffmpeg version 5.1.6-0+deb12u1 Copyright (c) 2000-2024 the FFmpeg developers",
@@ -396,10 +396,40 @@ TEST(EncoderMonitor, RemoveKnownMessagesKeepsOnlyRealErrors)
         {"  LIBAVFILTER     8. 44.100", true},
         {"libavfilter 8. 44.100", false}, // the rule wants the two leading blanks
         {"  Last message repeated 3 times", true},
+        {"  built with gcc 12 (Debian 12.2.0-14+deb12u1)", true}, // the banner of current builds
         {"Conversion failed!", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsKnownMessage(c.Line), c.Known) << c.Line;
+}
+
+// A failed run's entry keeps the line that says why, even where a rule calls
+// it harmless.
+TEST(EncoderMonitor, FailedRunKeepsTheToolsLastWord)
+{
+    struct {
+        const char* name;
+        QStringList log;
+        QStringList want;
+    } const cases[] = {
+        {"text file named .avi",
+         {"ffmpeg version 5.1.9-0+deb12u1 Copyright (c) 2000-2026 the FFmpeg developers",
+          "  built with gcc 12 (Debian 12.2.0-14+deb12u1)", "  libavutil      57. 28.100 / 57. 28.100",
+          "[avi @ 0x5615] Format avi detected only with low score of 1, misdetection possible!",
+          "/in/bad.avi: Invalid data found when processing input"},
+         {"[avi @ 0x5615] Format avi detected only with low score of 1, misdetection possible!",
+          "/in/bad.avi: Invalid data found when processing input"}},
+        {"last line kept anyway",
+         {"Press [q] to stop", "x.mp3: No such file", "Conversion failed!"},
+         {"x.mp3: No such file", "Conversion failed!"}},
+        {"blank lines after it", {"[mp3 @ 0x1] Header missing", "", "  \t"}, {"[mp3 @ 0x1] Header missing"}},
+        {"nothing at all", {"", " "}, {}},
+    };
+    for (const auto& c : cases) {
+        QStringList log = c.log;
+        RemoveKnownMessagesOfFailedRun(log);
+        EXPECT_EQ(log, c.want) << c.name;
+    }
 }
 
 TEST(EncoderMonitor, RemoveKnownMessagesWorksOnTheContextLog)

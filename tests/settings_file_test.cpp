@@ -4,6 +4,7 @@
 #include "settings/profiles.h"
 #include "settings/settingsfile.h"
 #include "support/ini.h"
+#include "support/shell.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -406,6 +407,7 @@ TEST(SettingsFile, FixedAndCurrentDefaults)
     EXPECT_FALSE(f.s.Panels.RightPanelCollapsed); // default false
     EXPECT_TRUE(f.s.List.RowIndicator);           // any non-zero integer
     EXPECT_EQ(f.s.Output.cbOutDir.Text, "/keep"); // current
+    EXPECT_EQ(DefaultMainSettings().Output.cbOutDir.Text, DesktopDir()); // the box starts there
     EXPECT_EQ(f.s.LastDir, "/previous");          // only existing directories
     EXPECT_EQ(f.ap.StyleName, "Luna");
     EXPECT_EQ(f.s.Output.cbOutputExists.ItemIndex, 0);

@@ -259,10 +259,14 @@ TEST(SettingsListFile, EditorRows)
         EXPECT_EQ(m.Rows.back().No, int(m.Rows.size())) << c.current;
     }
 
+    TListFileEditModel other;
+    other.LoadGridData(list, QString());
+    EXPECT_TRUE(other.AddDirectoryToList("/out")); // another folder than "/Out"
+
     TListFileEditModel m;
     m.LoadGridData(list, QString());
-    EXPECT_FALSE(m.AddDirectoryToList("/A/"));
-    EXPECT_FALSE(m.AddDirectoryToList("/out/."));
+    EXPECT_FALSE(m.AddDirectoryToList("/a/"));
+    EXPECT_FALSE(m.AddDirectoryToList("/Out/."));
     EXPECT_TRUE(m.AddDirectoryToList("/new/"));
     EXPECT_EQ(m.Rows.back().ItemValue, "/new");
     EXPECT_EQ(m.Rows.back().No, 3);

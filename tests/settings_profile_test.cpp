@@ -326,10 +326,13 @@ TEST(SettingsProfile, SelectionAfterSave)
     std::vector<TProfileInfo> list(2);
     list[0].ShortFileName = "a.ini";
     list[1].ShortFileName = "Mine.ini";
-    EXPECT_EQ(SelectionAfterSave(profiles + "/mine.INI", profiles, list), 3);
+    EXPECT_EQ(SelectionAfterSave(profiles + "/Mine.ini", profiles, list), 3);
     EXPECT_EQ(SelectionAfterSave(profiles + "/a.ini", profiles + "/", list), 2);
     EXPECT_EQ(SelectionAfterSave(profiles + "/new.ini", profiles, list), 0);
     EXPECT_EQ(SelectionAfterSave(dir.file("elsewhere/a.ini"), profiles, list), -1);
+    // Names and folders differing in letter case are other files.
+    EXPECT_EQ(SelectionAfterSave(profiles + "/mine.INI", profiles, list), 0);
+    EXPECT_EQ(SelectionAfterSave(dir.mkdir("Profiles") + "/a.ini", profiles, list), -1);
 }
 
 TEST(SettingsProfile, EntryColours)

@@ -193,14 +193,19 @@ QMap<QString, QString> Probe(const QString& file)
     QProcess p;
     p.start(ToolOnPath("ffprobe"),
             {"-v", "error", "-select_streams", "a:0", "-show_entries",
-             "stream=codec_name,sample_rate,channels,bit_rate:format=duration,bit_rate", "-of", "default=nw=1", file});
+             "stream=codec_name,sample_rate,channels,bit_rate:format=duration,bit_rate:chapter=id", "-of",
+             "default=nw=1", file});
     p.waitForFinished(30000);
     QMap<QString, QString> values;
+    int chapters = 0;
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
         const qsizetype eq = line.indexOf('=');
-        if (eq > 0 && !values.contains(line.left(eq)))
+        if (line.startsWith("id="))
+            ++chapters;
+        else if (eq > 0 && !values.contains(line.left(eq)))
             values.insert(line.left(eq), line.mid(eq + 1).trimmed());
     }
+    values.insert("chapters", QString::number(chapters));
     return values;
 }
 

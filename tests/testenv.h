@@ -67,7 +67,8 @@ private:
 
 // ffprobe's view of a file: "codec_name", "sample_rate", "channels" and
 // "bit_rate" of the first audio stream, "duration" (and "bit_rate" when the
-// stream has none) of the format, keys as ffprobe names them.
+// stream has none) of the format, keys as ffprobe names them, and
+// "chapters", the number of chapters.
 QMap<QString, QString> Probe(const QString& file);
 
 // Writes an executable shell script (a fake tool) and returns its path.
