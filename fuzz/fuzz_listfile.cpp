@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadListFileBytes(bytes, list, normalize);
         TListFileRecs reread;
         ReadListFileBytes(ListFileBytes(list, true, QStringLiteral("comment"), false), reread, false);
-        // An entry whose path holds a line break has no line form and is left out.
+        // An entry whose path holds a line break has no line form and is left
+        // out; the brackets keep every other path exactly, blanks included.
         TListFileRecs storable;
         for (const TListFileRec& r : list)
             if (!r.ItemValue.contains(u'\n') && !r.ItemValue.contains(u'\r'))
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Check(reread.size() == storable.size(), "every storable entry is read back");
         for (qsizetype i = 0; i < reread.size(); ++i)
             fuzz::Check(reread[i].Active == storable[i].Active &&
-                            reread[i].ItemValue == TrimControl(storable[i].ItemValue),
+                            reread[i].ItemValue == storable[i].ItemValue,
                         "entries read back unchanged", storable[i].ItemValue + " -> " + reread[i].ItemValue);
         RemoveDuplicateDirs(list, true);
         (void)ComboListItems(list);
