@@ -1,6 +1,6 @@
 #include "ui/dialogs/secondarywindows.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "ui/dialogs/about/formabout.h"
 #include "ui/dialogs/cmdline/formcmdline.h"
 #include "ui/dialogs/dirlist/formlistfileedit.h"

@@ -1,7 +1,7 @@
 // Renders every secondary window with sample content into PNG files, once in
 // a light and once in a dark palette, for docs/ (scripts/screenshots.sh runs
 // it under Xvfb). Usage: varnello_dialog_shots <output folder>
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "lang/langinilist.h"
 #include "ui/dialogs/about/formabout.h"
 #include "ui/dialogs/cmdline/formcmdline.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/about/formabout.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "core/identity.h"
 
 #include <QDesktopServices>

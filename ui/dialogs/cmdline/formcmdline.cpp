@@ -1,6 +1,6 @@
 #include "ui/dialogs/cmdline/formcmdline.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

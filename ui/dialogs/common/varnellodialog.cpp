@@ -1,6 +1,6 @@
 #include "ui/dialogs/common/varnellodialog.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "ui/dialogs/dirlist/formlistfileedit.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 
 #include <QAction>
 #include <QDir>

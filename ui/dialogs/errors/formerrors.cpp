@@ -1,6 +1,6 @@
 #include "ui/dialogs/errors/formerrors.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

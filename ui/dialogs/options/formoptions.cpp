@@ -1,6 +1,6 @@
 #include "ui/dialogs/options/formoptions.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "core/identity.h"
 #include "lang/langinilist.h"
 #include "support/shell.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/progress/formprogress.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 
 #include <QAction>
 #include <QApplication>

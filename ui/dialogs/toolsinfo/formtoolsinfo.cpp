@@ -1,6 +1,6 @@
 #include "ui/dialogs/toolsinfo/formtoolsinfo.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
