@@ -38,6 +38,18 @@ QString UpperExtension(const QString& fileName)
     return dot > slash ? fileName.mid(dot).toUpper() : QString();
 }
 
+QString WhyNotAFile(const QString& arg)
+{
+    const QFileInfo fi(arg);
+    if (fi.isDir())
+        return QStringLiteral("it is a folder, not a file");
+    if (fi.exists())
+        return QStringLiteral("it is not a regular file");
+    if (arg.startsWith(QLatin1Char('-')))
+        return QStringLiteral("no such switch (see --help) and no such file");
+    return QStringLiteral("no such file");
+}
+
 } // namespace
 
 bool SelectProfile(const QString& value, TRunParamsTarget& target)
@@ -118,12 +130,19 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
             rp.OutDir = NormalizeDirName(ValueOf(a));
         } else if (u.startsWith(QLatin1String("-OUTFILE="))) {
             rp.OutFile = ValueOf(a);
-        } else if (IsFile(a)) {
-            if (UpperExtension(a) == QLatin1String(".LST")) {
-                if (target.LoadFileList)
-                    target.LoadFileList(a);
-            } else if (target.AddFile) {
-                target.AddFile(a);
+        } else {
+            // A blank may begin or end a file name on Linux: an argument that
+            // names a file as given is taken as given.
+            const QString name = IsFile(raw) ? raw : a;
+            if (IsFile(name)) {
+                if (UpperExtension(name) == QLatin1String(".LST")) {
+                    if (target.LoadFileList)
+                        target.LoadFileList(name);
+                } else if (target.AddFile) {
+                    target.AddFile(name);
+                }
+            } else if (!a.isEmpty() && target.Dropped) {
+                target.Dropped(raw, WhyNotAFile(a));
             }
         }
     }
@@ -151,6 +170,10 @@ QString RunParamsHelpText()
                           "  -SILENT=0|FALSE         progress output, one line per file\n"
                           "  -FFMPEG=PATH  -FFPLAY=PATH  -MEDIAINFO=PATH   tool paths\n"
                           "  -TOOLS=DIR              tools in DIR/FFmpeg/ and DIR/MediaInfo/\n"
+                          "  --tools-report          print the tools report (paths, sizes, checksums and\n"
+                          "                          versions of ffmpeg, ffplay, ffprobe, MediaInfo and the\n"
+                          "                          FFmpeg libraries) and end\n"
+                          "  --info FILE...          print the file information report of each FILE and end\n"
                           "  --help                  this text\n"
                           "\n"
                           "Exit status of an unattended run: 0 every checked file converted (or skipped\n"

@@ -30,11 +30,14 @@ struct TRunParamsTarget {
     std::function<void(const QString& fileName)> LoadFileList;
     // The "Default encoder settings" command; SetDefaultParams when not given.
     std::function<void()> SetDefaultEncoderSettings;
+    // An argument that is neither a switch nor a file, as given, and why.
+    std::function<void(const QString& argument, const QString& reason)> Dropped;
 };
 
 // Applies the arguments (the program's name not included) in order; the
 // first matching rule decides for each. Arguments that match nothing are
-// ignored, and nothing is reported as an error.
+// ignored; only those that look like file names reach Dropped. Nothing stops
+// the run.
 void ParseRunParams(const QStringList& args, TRunParamsTarget& target);
 
 // The -PROFILE= value: "DEFAULT" (any case) restores the defaults; otherwise

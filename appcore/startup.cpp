@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -73,6 +74,15 @@ public:
     void RequestClose() override { Requested = true; }
 };
 
+// The texts the encoder choice lists take from the string table.
+TControlTexts ControlTextsOf(const TAppStrings& S)
+{
+    TControlTexts texts;
+    texts.Auto = S.Main.Auto;
+    texts.FirstAudioTrack = S.Main.FirstAudioTrack;
+    return texts;
+}
+
 void Print(std::FILE* f, const QString& text)
 {
     if (!f)
@@ -81,6 +91,85 @@ void Print(std::FILE* f, const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
     std::fflush(f);
 }
+
+bool IsValidUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// Length of the UTF-8 sequence a lead byte begins; 0 for a byte that begins none.
+int Utf8SequenceLength(uchar lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 0x6)
+        return 2;
+    if ((lead >> 4) == 0xE)
+        return 3;
+    if ((lead >> 3) == 0x1E)
+        return 4;
+    return 0;
+}
+
+// The bytes as text, each byte that is not part of valid UTF-8 as "\xFF".
+QString EscapedUtf8(const QByteArray& bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar lead = uchar(bytes[i]);
+        const int length = Utf8SequenceLength(lead);
+        const QByteArray sequence = bytes.mid(i, length);
+        if (length > 0 && sequence.size() == length && IsValidUtf8(sequence)) {
+            text += QString::fromUtf8(sequence);
+            i += length;
+        } else {
+            text += QStringLiteral("\\x") + QString::number(lead, 16).toUpper(); // lead >= 0x80 here
+            ++i;
+        }
+    }
+    return text;
+}
+
+// Standard error's line for an argument that adds nothing to the list.
+QString DroppedArgumentLine(const QString& argument, const QString& reason)
+{
+    return kProductName + QStringLiteral(": ignored \"") + argument + QStringLiteral("\": ") + reason +
+           QLatin1Char('\n');
+}
+
+QString WhyNotAdded(TAddResult result, const TAppParams& ap)
+{
+    switch (result) {
+    case arNotAccepted:
+        if (ap.AcceptAllMediaFiles)
+            return QStringLiteral("not a media file Varnello converts");
+        return QStringLiteral("only AVI files (.avi, .xvid, .divx) are taken; AcceptAllMediaFiles=1 in section MAIN "
+                              "of ") +
+               ap.IniName + QStringLiteral(" admits every media file");
+    case arAlreadyListed:
+        return QStringLiteral("it is in the list already");
+    case arNoFile:
+        return QStringLiteral("no such file");
+    case arAdded:
+        break;
+    }
+    return QString();
+}
+
+// The list's screen on the console: only a list file that cannot be read
+// has something to say.
+class TConsoleListScreen : public IFileListScreen {
+public:
+    explicit TConsoleListScreen(QStringList& lines) : lines_(lines) {}
+    void ListFileNotRead(const QString& lstFile, const QString& reason) override
+    {
+        lines_ << DroppedArgumentLine(lstFile,
+                                      QStringLiteral("the file list cannot be read (") + reason + QLatin1Char(')'));
+    }
+
+private:
+    QStringList& lines_;
+};
 
 } // namespace
 
@@ -115,6 +204,67 @@ void TConsoleErrorWindow::ShowErrorWindow(const TErrorLog& log, bool /*modal*/)
     Print(err_, (caption_.isEmpty() ? QString() : caption_ + QLatin1Char('\n')) + text);
 }
 
+void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings,
+                    const QString& programDirectory, QLocale::Language systemLanguage,
+                    const TSettingsLoadContext& loadContext)
+{
+    TAppParams& ap = ctx.AppParams;
+    InitAppParams(ap, ProbeAppLayout(programDirectory.isEmpty() ? ProgramDir() : programDirectory));
+    GetFFmpegExe(ap);
+    GetFFplayExe(ap);
+    GetFFprobeExe(ap);
+    GetMediaInfoDll(ap);
+    ap.BatPreview = TempDir() + QStringLiteral("varnello_preview.bat");
+
+    InitLang(ctx.Strings, languages, ap, systemLanguage);
+    LoadListFiles(ap);
+
+    settings = DefaultMainSettings(ControlTextsOf(ctx.Strings));
+    SetDefaultParams(settings.Encoder, ctx.Strings.Main.Auto);
+    PrepareProfilesDir(ap);
+    if (QFileInfo(ap.LastProfileFile).isFile())
+        LoadProfile(ap.LastProfileFile, settings.Encoder, ctx.Strings.Main.Auto);
+    // The language the settings file names decides in the end; the lists
+    // then take its texts, as the window's SetLang does.
+    TSettingsLoadContext context = loadContext;
+    context.LanguageChanged = [&ctx, &ap, callerHook = loadContext.LanguageChanged](const QString& languageIni) {
+        SwitchLanguage(ctx.Strings, ap.LangDir, languageIni);
+        if (callerHook)
+            callerHook(languageIni);
+    };
+    LoadSettingsFromIni(settings, ap, context);
+    ApplyControlTexts(settings.Encoder, ControlTextsOf(ctx.Strings));
+}
+
+TControlTexts ControlTextsOf(const TAppStrings& strings)
+{
+    const TMainModuleStrings& M = strings.Main;
+    TControlTexts texts;
+    texts.Auto = M.Auto;
+    texts.FirstAudioTrack = M.FirstAudioTrack;
+    texts.ExtractAudioStream = M.ExtractAudioStream;
+    texts.OutDirModes = {M.OutDirMode_TheSame, M.OutDirMode_Desktop, M.OutDirMode_MyMusic, M.OutDirMode_MyDocuments,
+                         M.OutDirMode_Custom};
+    texts.AfterConversion = {M.cbAfterConversion_DoNothing, M.cbAfterConversion_CloseApplication,
+                             M.cbAfterConversion_CloseWindows};
+    texts.OutputExists = {M.cbOutputExists_Rename, M.cbOutputExists_Overwrite, M.cbOutputExists_Skip};
+    texts.TagSettings = {M.Tag_Copy, M.Tag_Add, M.Tag_None};
+    return texts;
+}
+
+void SaveAtClose(const TMainSettings& settings, TAppParams& ap, const std::optional<QString>& activeStyleName,
+                 const TProgressSettings* progress)
+{
+    const bool autoClose = ap.RunParams.bAutoClose;
+    if (!autoClose)
+        SaveSettingsToIni(settings, ap, activeStyleName, progress);
+    SaveListFiles(ap);
+    if (!ap.BatPreview.isEmpty() && QFileInfo::exists(ap.BatPreview))
+        QFile::remove(ap.BatPreview);
+    if (!autoClose)
+        SaveProfile(ap.LastProfileFile, settings.Encoder, QStringLiteral("last"));
+}
+
 int RunUnattended(const TUnattendedOptions& options)
 {
     if (WantsHelp(options.Args)) {
@@ -125,40 +275,46 @@ int RunUnattended(const TUnattendedOptions& options)
     auto ctxHolder = std::make_unique<TAppContext>();
     TAppContext& ctx = *ctxHolder;
     TAppParams& ap = ctx.AppParams;
-
-    // Start-up, in the order the main window's creation follows.
-    InitAppParams(ap, ProbeAppLayout(options.ProgramDirectory.isEmpty() ? ProgramDir() : options.ProgramDirectory));
-    GetFFmpegExe(ap);
-    GetFFplayExe(ap);
-    GetFFprobeExe(ap);
-    GetMediaInfoDll(ap);
-    ap.BatPreview = TempDir() + QStringLiteral("varnello_preview.bat");
-
     TLangIniList languages;
-    InitLang(ctx.Strings, languages, ap, options.SystemLanguage);
-    LoadListFiles(ap);
+    TMainSettings settings;
+    PrepareProgram(ctx, languages, settings, options.ProgramDirectory, options.SystemLanguage);
 
-    TControlTexts texts;
-    texts.Auto = ctx.Strings.Main.Auto;
-    texts.FirstAudioTrack = ctx.Strings.Main.FirstAudioTrack;
-    TMainSettings settings = DefaultMainSettings(texts);
-    SetDefaultParams(settings.Encoder, ctx.Strings.Main.Auto);
-    PrepareProfilesDir(ap);
-    if (QFileInfo(ap.LastProfileFile).isFile())
-        LoadProfile(ap.LastProfileFile, settings.Encoder, ctx.Strings.Main.Auto);
-    LoadSettingsFromIni(settings, ap);
+    // Arguments that add nothing are named on standard error, each with the
+    // reason, once the command line has said how quiet the run is.
+    QStringList dropped;
+    const auto drop = [&dropped](const QString& argument, const QString& reason) {
+        dropped << DroppedArgumentLine(argument, reason);
+    };
+    QStringList args = options.Args;
+    if (options.ArgBytes.size() == args.size()) {
+        for (qsizetype i = args.size() - 1; i >= 0; --i) {
+            if (IsValidUtf8(options.ArgBytes[i]))
+                continue;
+            drop(EscapedUtf8(options.ArgBytes[i]), QStringLiteral("the name is not valid UTF-8"));
+            args.removeAt(i);
+        }
+        std::reverse(dropped.begin(), dropped.end());
+    }
 
     TFileListModel list(ctx);
-    IFileListScreen listScreen; // no window: nothing to repaint
+    TConsoleListScreen listScreen(dropped);
     TRunParamsTarget target{ap,
                             settings.Encoder,
                             ctx.Strings.Main.Auto,
-                            [&list](const QString& f) { list.AddToList(f, true); },
+                            [&](const QString& f) {
+                                const TAddResult added = list.AddToList(f, true);
+                                if (added != arAdded)
+                                    drop(f, WhyNotAdded(added, ap));
+                            },
                             [&list, &ctx, &listScreen](const QString& f) { LoadFileList(list, ctx, f, listScreen); },
-                            nullptr};
-    ParseRunParams(options.Args, target);
+                            nullptr,
+                            drop};
+    ParseRunParams(args, target);
 
     const TRunParams& run = ap.RunParams;
+    if (run.Silent < 2)
+        for (const QString& line : std::as_const(dropped))
+            Print(options.Err, line);
     if (!run.bAutoConvert) {
         Print(options.Err, kProductName + QStringLiteral(": there is no window yet, so there is nothing to do without "
                                                          "-AUTOCONVERT (see --help).\n"));
@@ -213,15 +369,8 @@ int RunUnattended(const TUnattendedOptions& options)
     // Close. A close asked for by the naming while the batch ran ends the
     // program without saving anything.
     const bool closedDuringBatch = result.End == beNamingError && result.CloseRequested;
-    if (!closedDuringBatch) {
-        if (!run.bAutoClose)
-            SaveSettingsToIni(settings, ap, std::nullopt, nullptr);
-        SaveListFiles(ap);
-        if (!ap.BatPreview.isEmpty() && QFileInfo::exists(ap.BatPreview))
-            QFile::remove(ap.BatPreview);
-        if (!run.bAutoClose)
-            SaveProfile(ap.LastProfileFile, settings.Encoder, QStringLiteral("last"));
-    }
+    if (!closedDuringBatch)
+        SaveAtClose(settings, ap, std::nullopt, nullptr);
     return BatchExitStatus(result);
 }
 

@@ -13,19 +13,46 @@
 #pragma once
 
 #include "convert/batch.h"
+#include "settings/settingsfile.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace varnello {
 
 class IPowerOffService;
+class TLangIniList;
+struct TAppContext;
+
+// Start-up as far as both the window and an unattended run need it, in the
+// program's order: application parameters and tools, language, output
+// directory list, default encoder settings, last-session profile, settings
+// file. The command line comes after this (ParseRunParams).
+void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings,
+                    const QString& programDirectory, QLocale::Language systemLanguage,
+                    const TSettingsLoadContext& loadContext = {});
+
+// The language's texts of the encoder choice lists.
+TControlTexts ControlTextsOf(const TAppStrings& strings);
+
+// The saving part of the close: settings file and last-session profile
+// (neither after an unattended run that closes itself), the output directory
+// list, and the preview script removed.
+void SaveAtClose(const TMainSettings& settings, TAppParams& ap, const std::optional<QString>& activeStyleName,
+                 const TProgressSettings* progress);
 
 struct TUnattendedOptions {
     QStringList Args;         // the command line without the program's name
+    // The same arguments as the system passed them, when known: a name that
+    // is not valid UTF-8 names no file the program can open, so it is
+    // reported and left out.
+    QList<QByteArray> ArgBytes;
     QString ProgramDirectory; // empty: the directory of the running program
     QLocale::Language SystemLanguage = QLocale::English;
     IPowerOffService* PowerOff = nullptr; // the "Close Windows" choice; none: not carried out

@@ -343,7 +343,7 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
                 sStatus = ErrorStatusText(S, exitCode);
                 ++errorCount;
                 ++result.Failed;
-                monitor_.RemoveKnownMessages();
+                monitor_.RemoveKnownMessagesOfFailedRun();
                 errorLog_.AddErrorLogEntry(ErrorLogEntryText(row, in, exitCode, ctx_.EncoderOutput), errorCount);
                 report.Failed = true;
             }

@@ -209,6 +209,9 @@ QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEn
         ep.DurationMs = qint32(qMax<qint64>(0, end - start));
         if (ep.DurationMs >= 0)
             result = QStringLiteral(" -t ") + MsToSecondsText(ep.DurationMs, 0);
+        // The output holds one chapter: the film's chapter table would mark
+        // chapters it does not have, past its own end.
+        result += QStringLiteral(" -map_chapters -1");
     } else if (ctx.PreviewFromPercent) {
         // The preview has put its start into the record.
     } else {

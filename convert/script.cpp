@@ -162,7 +162,9 @@ bool TBatchScript::Save(const QString& fileName, QString* errorText) const
         return false;
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Content(form)) < 0 || !file.commit()) {
+    // flush() first: commit() reports success after a buffered write that
+    // failed (a full disk) and puts the empty file in place.
+    if (!file.open(QIODevice::WriteOnly) || file.write(Content(form)) < 0 || !file.flush() || !file.commit()) {
         if (errorText)
             *errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
         return false;

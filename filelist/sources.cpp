@@ -6,6 +6,7 @@
 #include "media/analysis.h"
 #include "support/fileutil.h"
 #include "support/ini.h"
+#include "support/textutil.h"
 
 #include <QCollator>
 #include <QFile>
@@ -129,9 +130,12 @@ QString ListFileLinePath(const QString& line)
 bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen)
 {
     QFile f(lstFile);
-    if (!f.open(QIODevice::ReadOnly))
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (f.error() != QFileDevice::NoError) {
+        screen.ListFileNotRead(lstFile, f.errorString());
         return false;
-    const QStringList lines = SplitTextLines(DecodeTextWithBom(f.readAll()));
+    }
+    const QStringList lines = SplitTextLines(DecodeTextWithBom(bytes));
     f.close();
     screen.BeginUpdate();
     TAddBatchScope batch(model);
@@ -172,8 +176,7 @@ void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& p
 {
     ctx.StopRequested = false;
     QStringList sorted = paths;
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = AlphabeticalCollator();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     TAddBatchScope batch(model);

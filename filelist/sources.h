@@ -34,6 +34,14 @@ public:
     virtual void CalcFooter() {}
     // The folder becomes the initial folder of the file dialogs.
     virtual void UpdateInitialFolders(const QString& dir) { (void)dir; }
+    // A list file could not be read (reason: the system's text); the user
+    // is told, whether the list was chosen, dropped or named on the command
+    // line.
+    virtual void ListFileNotRead(const QString& lstFile, const QString& reason)
+    {
+        (void)lstFile;
+        (void)reason;
+    }
 };
 
 // Depth of the folder search below the chosen folder.
@@ -51,7 +59,7 @@ void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFi
 QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen);
 
 // Adds a list file's paths. False when the file cannot be read (nothing is
-// added then). Does not clear StopRequested.
+// added then, and the screen hears why). Does not clear StopRequested.
 bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen);
 // The path a list file line names, "." directory steps normalised.
 QString ListFileLinePath(const QString& line);

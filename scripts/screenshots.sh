@@ -14,4 +14,6 @@ fi
 if command -v mogrify >/dev/null; then
   mogrify -strip -colors 256 docs/window-*.png 2>/dev/null || true
 fi
+# The main window with a few generated files, idle and converting.
+bash scripts/screenshot_mainwindow.sh
 ls -l docs/*.png
