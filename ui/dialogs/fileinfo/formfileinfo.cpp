@@ -4,7 +4,7 @@
 #include "media/analysis.h"
 #include "media/ffprobe.h"
 #include "media/toolrun.h"
-#include "services/fileinforeport.h"
+#include "filelist/fileinforeport.h"
 #include "services/toolsreport.h"
 #include "services/visualstyles.h"
 

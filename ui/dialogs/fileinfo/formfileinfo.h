@@ -2,7 +2,7 @@
 // row's file — the general block, one chosen audio stream, ffmpeg's stream
 // lines, MediaInfo's text and ffprobe's data as a tree — and the plain-text
 // report of all of it to copy or save. The values and the report are the
-// core's (services/fileinforeport.h); the window keeps no analysis of its
+// core's (filelist/fileinforeport.h); the window keeps no analysis of its
 // own: every refresh, stream change and report analyses the file anew.
 #pragma once
 
