@@ -42,7 +42,8 @@ run_varnello() {
     cd "$tmp"
     export HOME="$home"
     if [ -n "$xdg" ]; then export XDG_CONFIG_HOME="$xdg"; else unset XDG_CONFIG_HOME; fi
-    unset LD_LIBRARY_PATH
+    # No display: the program runs on the console, as a script would run it.
+    unset LD_LIBRARY_PATH DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
     timeout 120 "$program" "$@" </dev/null >"$tmp/out" 2>"$tmp/err"
   ) || status=$?
   return $status
