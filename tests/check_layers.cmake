@@ -16,7 +16,7 @@ endif()
 
 # Each folder of the core library, and the composition root above it, uses
 # only folders listed before it (or itself): no include circle between folders.
-set(order support core settings lang services process media filelist convert appcore)
+set(order support core settings lang process media services filelist convert appcore)
 set(up "")
 foreach(dir IN LISTS order)
   list(FIND order ${dir} rank)

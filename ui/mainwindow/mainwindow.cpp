@@ -90,10 +90,15 @@ void TMainWindow::ApplySettings()
     metadataPanel_->LoadFrom(settings_.Tags);
     metadataPanel_->SetGenres(GenreItems());
     metadataPanel_->SetExpanded(settings_.Panels.fpTagExpanded);
-    view_->ApplyAppearance(settings_.List);
-    footer_->setVisible(settings_.List.GridFooter);
+    ApplyListAppearance();
     actions_->get(QStringLiteral("actEsc"))->setEnabled(settings_.EscExit);
     updating_ = false;
+}
+
+void TMainWindow::ApplyListAppearance()
+{
+    view_->ApplyAppearance(settings_.List);
+    footer_->setVisible(settings_.List.GridFooter);
 }
 
 void TMainWindow::SetLang()
@@ -308,7 +313,7 @@ void TMainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     SyncFromControls();
-    SaveAtClose(settings_, ctx_.AppParams, std::nullopt, nullptr);
+    SaveAtClose(settings_, ctx_.AppParams, windows_->ActiveStyleName(), windows_->ProgressSettings());
     windows_->CloseAll();
     tray_->hide();
     closeFinished_ = true;

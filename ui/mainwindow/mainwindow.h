@@ -55,6 +55,8 @@ public:
     TBatchResult actConvertExecute();
     void AddDroppedPaths(const QStringList& paths);
     void SetSecondaryWindows(ISecondaryWindows* windows);
+    // The file list's look (font, rows, grid options) from the settings.
+    void ApplyListAppearance();
 
     TFileListModel& Model() { return *model_; }
     TFileListView& View() { return *view_; }

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/windowsession.h"
 
 #include "appcore/startup.h"
+#include "ui/dialogs/secondarywindows.h"
 #include "ui/mainwindow/icons.h"
 #include "ui/mainwindow/mainwindow.h"
 
@@ -47,6 +48,8 @@ int RunWithWindow(const TWindowOptions& options)
 {
     TWindowSession session;
     session.Start(options);
+    TSecondaryWindows windows(session.Context(), session.Window(), session.Settings(), session.Languages());
+    session.Window().SetSecondaryWindows(&windows);
     if (const std::optional<int> status = session.RunCommandLineBatch())
         return *status;
     return QApplication::exec();

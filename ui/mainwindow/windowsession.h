@@ -41,6 +41,7 @@ public:
     TAppContext& Context() { return *ctx_; }
     TMainSettings& Settings() { return settings_; }
     TMainWindow& Window() { return *window_; }
+    const TLangIniList& Languages() const { return languages_; }
 
 private:
     std::unique_ptr<TAppContext> ctx_;
