@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(varnello::kProductName);
     QCoreApplication::setApplicationVersion(varnello::kProductVersion);
-    QGuiApplication::setDesktopFileName(QStringLiteral("varnello"));
+    QGuiApplication::setDesktopFileName(varnello::kDesktopAppId);
     varnello::ui::TWindowOptions options;
     options.Args = args;
     options.SystemLanguage = QLocale::system().language();

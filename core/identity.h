@@ -13,5 +13,8 @@ inline const QString kAppTitle = QStringLiteral("Varnello 1.3  [64-bit]");
 inline const QString kPortableArchiveName = QStringLiteral("Varnello_PORTABLE.zip");
 // The desktop launcher that stands in for a Windows shortcut.
 inline const QString kDesktopShortcutName = QStringLiteral("Varnello.desktop");
+// The application id: the installed launcher's name without ".desktop", the
+// AppStream id and the icon's name in the icon theme (cmake/Install.cmake).
+inline const QString kDesktopAppId = QStringLiteral("org.varnello.Varnello");
 
 } // namespace varnello

@@ -42,7 +42,8 @@ run_varnello() {
     cd "$tmp"
     export HOME="$home"
     if [ -n "$xdg" ]; then export XDG_CONFIG_HOME="$xdg"; else unset XDG_CONFIG_HOME; fi
-    unset LD_LIBRARY_PATH
+    # No display: the program runs on the console, as a script would run it.
+    unset LD_LIBRARY_PATH DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
     timeout 120 "$program" "$@" </dev/null >"$tmp/out" 2>"$tmp/err"
   ) || status=$?
   return $status
@@ -53,9 +54,16 @@ png_width() {
   od -An -tu1 -j16 -N4 "$1" | awk '{print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4}'
 }
 
-# check_installed_files PREFIX: every file lies where the desktop looks for it.
+# check_installed_files PREFIX: every file lies where the desktop looks for
+# it, and the shipped language and style files are those of the build folder
+# ($build, which holds copies of them).
 check_installed_files() {
   local prefix=$1
+  for dir in lang styles; do
+    if [ -d "$build/$dir" ]; then
+      diff -r "$build/$dir" "$prefix/share/varnello/$dir" >/dev/null || fail "share/varnello/$dir differs from $dir/"
+    fi
+  done
   [ -x "$prefix/bin/varnello" ] || fail "no program in bin/"
   for f in share/varnello/lang/English.ini share/varnello/lang/German.ini \
     share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
