@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -42,6 +43,8 @@ protected:
     }
     TMainWindow& Start(const QStringList& args = {})
     {
+        // Closing the window must not end the test program's event loops.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         session = std::make_unique<TWindowSession>();
         session->Start({args, prog, QLocale::English});
         return session->Window();
@@ -68,6 +71,17 @@ TEST_F(MainWindow, CommandLineFilesBecomeCheckedRows)
     EXPECT_EQ(w.windowTitle(), kAppTitle);
     EXPECT_EQ(Combo("cbOutputFormat")->count(), 3);
     EXPECT_EQ(Combo("cbAfterConversion")->count(), 3);
+}
+
+// The options window lists the styles while it is built, so the style
+// manager must exist before the windows do.
+TEST_F(MainWindow, StartsWithAStylesFolder)
+{
+    QDir().mkpath(prog + "/styles");
+    for (const QString& f : QDir(VARNELLO_BINARY_DIR "/styles").entryList({"*.ini"}))
+        QFile::copy(VARNELLO_BINARY_DIR "/styles/" + f, prog + "/styles/" + f);
+    TMainWindow& w = Start();
+    EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(MainWindow, EmptyListDisablesListCommands)

@@ -4,6 +4,7 @@
 #include "appcore/runparams.h"
 #include "appcore/startup.h"
 #include "convert/preview.h"
+#include "convert/script.h"
 #include "core/identity.h"
 #include "filelist/columns.h"
 #include "filelist/filelistops.h"
@@ -13,6 +14,7 @@
 #include "ui/mainwindow/actions.h"
 #include "ui/panels/binding.h"
 #include "ui/panels/metadatapanel.h"
+#include "ui/panels/profiledelegate.h"
 #include "ui/panels/settingspanel.h"
 
 #include <QApplication>
@@ -62,6 +64,8 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
     connect(settingsPanel_, &TSettingsPanel::RulesInputChanged, this, &TMainWindow::InitControls);
     connect(metadataPanel_, &TMetadataPanel::RulesInputChanged, this, &TMainWindow::InitControls);
     connect(abortButton_, &QPushButton::clicked, this, &TMainWindow::actAbort);
+    settingsPanel_->ProfileList()->setItemDelegate(
+        new TProfileDelegate(profiles_, [this] { return ctx_.AppParams.StyleName; }, settingsPanel_->ProfileList()));
     status_->setText(ctx_.Strings.Main.Ready);
 }
 
@@ -203,6 +207,7 @@ void TMainWindow::ParseCommandLine(const QStringList& args)
                             ctx_.Strings.Main.Auto,
                             [this](const QString& f) { model_->AddToList(f, true); },
                             [this](const QString& f) { LoadFileList(*model_, ctx_, f, *this); },
+                            nullptr,
                             nullptr};
     ParseRunParams(args, target);
     model_->RenumNg();
@@ -238,6 +243,23 @@ void TMainWindow::SyncToControls()
     metadataPanel_->LoadFrom(settings_.Tags);
     updating_ = wasUpdating;
     InitControls();
+}
+
+QString TMainWindow::CmdLineText()
+{
+    SyncFromControls();
+    const int row = view_->SelectedRow();
+    if (!model_->IsValidRowIndex(row))
+        return CmdLineDisplayText(ctx_, settings_.Encoder, nullptr, MediaFileAnalyzer(ctx_));
+    const TListRowInfo info = RowInfoFromModel(*model_, row);
+    return CmdLineDisplayText(ctx_, settings_.Encoder, &info, MediaFileAnalyzer(ctx_));
+}
+
+void TMainWindow::ListAppearanceChanged()
+{
+    view_->ApplyAppearance(settings_.List);
+    footer_->setVisible(settings_.List.GridFooter);
+    CalcFooterNow();
 }
 
 void TMainWindow::CalcFooterNow()
@@ -308,7 +330,7 @@ void TMainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     SyncFromControls();
-    SaveAtClose(settings_, ctx_.AppParams, std::nullopt, nullptr);
+    SaveAtClose(settings_, ctx_.AppParams, activeStyle_, nullptr);
     windows_->CloseAll();
     tray_->hide();
     closeFinished_ = true;

@@ -17,6 +17,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -63,6 +64,15 @@ public:
     TMetadataPanel& MetadataPanel() { return *metadataPanel_; }
     // The settings as the controls show them now.
     const TMainSettings& Settings();
+    // For the secondary windows: the error log model, the command-line
+    // display of the selected row, the list's look changed by the options,
+    // the settings struct changed outside the controls.
+    TErrorLog& ErrorLog() { return errorLog_; }
+    QString CmdLineText();
+    void ListAppearanceChanged();
+    void SettingsChanged() { SyncToControls(); }
+    // The style saved at close; none while there is no style manager.
+    void SetActiveStyleName(const QString& name) { activeStyle_ = name; }
     // True once the window has finished closing (settings saved or not).
     bool CloseFinished() const { return closeFinished_; }
     // The window was closed during a batch: the program ends after it without saving.
@@ -154,6 +164,7 @@ private:
     bool closeRequested_ = false;
     bool closeFinished_ = false;
     bool stayOnTop_ = false;
+    std::optional<QString> activeStyle_;
 };
 
 } // namespace varnello::ui
