@@ -1,13 +1,12 @@
 #include "appcore/reportcli.h"
 
+#include "appcore/runparams.h"
 #include "core/appparams.h"
 #include "core/identity.h"
-#include "appcore/runparams.h"
+#include "filelist/fileinforeport.h"
 #include "lang/appstrings.h"
 #include "lang/langinilist.h"
-#include "media/toolrun.h"
 #include "process/conrun.h"
-#include "services/fileinforeport.h"
 #include "services/toolsreport.h"
 #include "settings/encodersettings.h"
 
@@ -79,8 +78,7 @@ int RunReportCommand(const QStringList& args, std::FILE* out, std::FILE* err, co
     ParseRunParams(switches, target);
 
     TProcessState state;
-    TToolsReportContext ctx;
-    ctx.Run = ConsoleToolReader(state);
+    const TToolsReportContext ctx = ProgramToolsContext(state);
 
     if (tools)
         Print(out, BuildToolsReport(params, kToolsInfoLabelWidth, ctx) + QStringLiteral("\n"));

@@ -53,7 +53,16 @@ install(FILES ${VARNELLO_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps
 file(CONFIGURE OUTPUT ${_icon_dir}/varnello_icons.qrc
   CONTENT "<RCC>\n  <qresource prefix=\"/icons\">\n${_qrc_entries}  </qresource>\n</RCC>\n")
 qt_add_resources(_icon_resources ${_icon_dir}/varnello_icons.qrc)
-target_sources(varnello PRIVATE ${_icon_resources})
+# An object library whose objects go straight into every program that uses
+# the windows (the program, the window tests), so the resource registers
+# itself without an init call.
+add_library(varnello_icons OBJECT ${_icon_resources})
+target_link_libraries(varnello_icons PRIVATE Qt6::Core)
+if(TARGET varnello_ui)
+  target_sources(varnello_ui INTERFACE $<TARGET_OBJECTS:varnello_icons>)
+else()
+  target_sources(varnello PRIVATE $<TARGET_OBJECTS:varnello_icons>)
+endif()
 
 # ---- the Debian package -------------------------------------------------------
 # bash scripts/package.sh -> build/varnello_<version>_<arch>.deb. Library

@@ -334,10 +334,6 @@ void TFileListModel::AppendRows(std::vector<TPendingRow>& rows)
 TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
 {
     const TAppParams& ap = FContext.AppParams;
-    // No file name holds a NUL character; such a text (a damaged list line)
-    // names no file, and asking the file system about it only makes Qt warn.
-    if (fileName.contains(QChar(0)))
-        return arNoFile;
     // 1. Type filter.
     if (ap.AcceptAllMediaFiles) {
         if (!IsMediaFile(fileName))
@@ -349,7 +345,9 @@ TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
             return arNotAccepted;
     }
     // 2. Absolute path, duplicates, existence (a regular file or a link to one).
-    if (fileName.isEmpty())
+    // No file name holds a NUL character; such a text (a damaged list line)
+    // names no file, and asking the file system about it only makes Qt warn.
+    if (fileName.isEmpty() || fileName.contains(QChar(0)))
         return arNoFile;
     const QString fName = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
     if (IsFileOnList(fName))

@@ -1,6 +1,5 @@
 #include "services/toolsreport.h"
 
-#include "media/mediainfo.h"
 #include "support/fileutil.h"
 #include "support/textutil.h"
 
@@ -9,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <string>
 
 namespace varnello {
 
@@ -100,22 +98,6 @@ std::optional<TFileVersionInfo> MediaInfoVersionFromText(const QString& infoVers
     const QRegularExpressionMatch m = re.match(text);
     const QString v = m.hasMatch() ? m.captured(1) : QString();
     return TFileVersionInfo{v, v, text};
-}
-
-QString TToolsReportContext::MediaInfoVersionText(const QString& dllPath)
-{
-    if (!IsRegularFile(dllPath) || !LoadMediaInfoLibrary(dllPath))
-        return {};
-    const TMediaInfoApi& api = MediaInfoApi();
-    if (api.MediaInfo_Option) {
-        const wchar_t* r = api.MediaInfo_Option(nullptr, L"Info_Version", L"");
-        return r ? QString::fromStdWString(std::wstring(r)) : QString();
-    }
-    if (api.MediaInfoA_Option) {
-        const char* r = api.MediaInfoA_Option(nullptr, "Info_Version", "");
-        return r ? QString::fromUtf8(r) : QString();
-    }
-    return {};
 }
 
 QString ResolveNeededLibrary(const QString& name, const TElfInfo& program, const QString& programDir,

@@ -10,10 +10,13 @@
 // "Info_Version". The FFmpeg libraries are the ones the ffmpeg program loads
 // (its ELF DT_NEEDED entries, found the way the dynamic loader finds them)
 // plus any lying next to it in a self-contained build.
+//
+// Running the tools and asking the MediaInfo library are left to the caller
+// (TToolsReportContext), so the report itself is plain text work over files;
+// filelist/fileinforeport.h has the context the program uses.
 #pragma once
 
 #include "core/appparams.h"
-#include "media/toolrun.h"
 #include "services/exeinfo.h"
 
 #include <QString>
@@ -49,12 +52,12 @@ struct TToolsReportContext {
     std::function<QString(TAppParams&)> LocateFFplay = GetFFplayExe;
     std::function<QString(TAppParams&)> LocateFFprobe = GetFFprobeExe;
     std::function<QString(TAppParams&)> LocateMediaInfo = GetMediaInfoDll;
-    // Runs a tool and returns its lines ("-version"); none: no version lines.
-    TToolOutputReader Run;
-    // The "Info_Version" text of the MediaInfo library at a path, empty when unknown.
-    std::function<QString(const QString& dllPath)> MediaInfoVersion = MediaInfoVersionText;
-
-    static QString MediaInfoVersionText(const QString& dllPath);
+    // Runs a tool with a parameter text and returns the lines it printed
+    // (used for "-version"); none: no version lines for the FFmpeg tools.
+    std::function<QStringList(const QString& exePath, const QString& params)> Run;
+    // The "Info_Version" text of the MediaInfo library at a path, empty when
+    // unknown; none: no version lines for MediaInfo.
+    std::function<QString(const QString& dllPath)> MediaInfoVersion;
 };
 
 // The whole report; the four tool paths of params are refreshed first.

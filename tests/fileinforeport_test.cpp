@@ -1,7 +1,7 @@
 // File information report: the whole layout over a filled-in analysis, the
 // 300 MiB limit of the CRC32 line, the report of real media, and the
 // command-line reports (in process and through the built program).
-#include "services/fileinforeport.h"
+#include "filelist/fileinforeport.h"
 #include "process/conrun.h"
 #include "appcore/reportcli.h"
 #include "testenv.h"
@@ -213,8 +213,7 @@ TEST(FileInfoReport, RealMediaAndTools)
     testenv::TempDir dir;
     InitAppParams(params, dir.path());
     TProcessState state;
-    TToolsReportContext ctx;
-    ctx.Run = ConsoleToolReader(state);
+    const TToolsReportContext ctx = ProgramToolsContext(state);
 
     const QString two = testenv::SharedMedia("mp4_two_audio");
     const QString report = GetInfoAsText(two, params, kEn, ctx);

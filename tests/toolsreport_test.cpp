@@ -3,7 +3,7 @@
 // version readers, and the report over the real tools of this machine.
 #include "services/toolsreport.h"
 #include "exefixtures.h"
-#include "media/toolrun.h"
+#include "filelist/fileinforeport.h"
 #include "process/conrun.h"
 #include "testenv.h"
 
@@ -168,8 +168,7 @@ TEST(ToolsReport, RealTools)
     TAppParams params;
     testenv::TempDir dir;
     InitAppParams(params, dir.path());
-    TToolsReportContext ctx;
-    ctx.Run = ConsoleToolReader(state);
+    const TToolsReportContext ctx = ProgramToolsContext(state);
     const QString report = BuildToolsReport(params, 18, ctx);
     const QString ffmpeg = testenv::ToolOnPath("ffmpeg");
     EXPECT_TRUE(report.startsWith("FFmpeg\r\n        File name: " + ffmpeg + "\r\n")) << report.left(200).toStdString();

@@ -73,17 +73,6 @@ TEST_F(MainWindow, CommandLineFilesBecomeCheckedRows)
     EXPECT_EQ(Combo("cbAfterConversion")->count(), 3);
 }
 
-// The options window lists the styles while it is built, so the style
-// manager must exist before the windows do.
-TEST_F(MainWindow, StartsWithAStylesFolder)
-{
-    QDir().mkpath(prog + "/styles");
-    for (const QString& f : QDir(VARNELLO_BINARY_DIR "/styles").entryList({"*.ini"}))
-        QFile::copy(VARNELLO_BINARY_DIR "/styles/" + f, prog + "/styles/" + f);
-    TMainWindow& w = Start();
-    EXPECT_TRUE(w.isVisible());
-}
-
 TEST_F(MainWindow, EmptyListDisablesListCommands)
 {
     TMainWindow& w = Start();

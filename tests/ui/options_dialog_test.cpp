@@ -110,10 +110,9 @@ TEST_F(OptionsDialog, LanguageSwitchReachesEveryOpenWindow)
 {
     languages = PrepareLangIniList(ctx.AppParams.LangDir);
     ctx.AppParams.LanguageIni = "English.ini";
-    TErrorLog log;
     TFormOptions form(ctx, list, languages, Hooks());
     TFormProgress progress(ctx);
-    TFormErrors errors(ctx, log);
+    TFormErrors errors(ctx);
     progress.show();
     form.show();
     // errors stays hidden: hidden windows follow as well.

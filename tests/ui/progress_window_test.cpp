@@ -4,6 +4,7 @@
 #include "../batch_testkit.h"
 #include "ui/dialogs/errors/formerrors.h"
 #include "ui/dialogs/progress/formprogress.h"
+#include "ui/mainwindow/batchscreen.h"
 #include "uitestkit.h"
 
 #include <QCheckBox>
@@ -20,11 +21,11 @@ using uikit::Child;
 
 // The windows' pump with a look at the screen after each round, as the user
 // watching the window would.
-class WatchingPump : public TQtMessagePump {
+class WatchingPump : public ui::TEventPump {
 public:
     void ProcessMessages() override
     {
-        TQtMessagePump::ProcessMessages();
+        ui::TEventPump::ProcessMessages();
         if (watch)
             watch();
     }
@@ -41,7 +42,7 @@ protected:
     {
         BatchFixture::SetUp();
         form = std::make_unique<TFormProgress>(ctx);
-        errors = std::make_unique<TFormErrors>(ctx, log);
+        errors = std::make_unique<TFormErrors>(ctx);
         monitor = std::make_unique<TEncoderMonitor>(ctx, form.get(), &pump);
         form->SetMonitor(monitor.get());
         TBatchScreen s;
@@ -134,13 +135,19 @@ TEST_F(ProgressWindow, AbortWhenIdleHidesAndWidthIsKept)
     form->show();
     const int height = form->height();
     form->resize(800, height + 50);
+    EXPECT_EQ(form->Settings().Width, 800);
     EXPECT_EQ(monitor->Settings.Width, 800);
     EXPECT_EQ(form->height(), height);
     form->resize(300, height);
     EXPECT_EQ(form->width(), 600);
-    monitor->Settings.Width = 720;
-    form->SetMonitor(monitor.get());
+
+    // Both come from the settings file's PROGRESS section.
+    ctx.AppParams.IniName = tmp.write("Varnello.ini", "[PROGRESS]\r\nWidth=720\r\nCloseAfterConversion=0\r\n");
+    form->LoadSettings();
     EXPECT_EQ(form->width(), 720);
+    EXPECT_FALSE(Child<QCheckBox>(form.get(), "chCloseAfterConversion")->isChecked());
+    form->SetMonitor(monitor.get());
+    EXPECT_FALSE(monitor->Settings.CloseAfterConversion);
 }
 
 // A failing file: the error window is shown with the entry and the count.

@@ -25,7 +25,7 @@ TEST_F(ErrorWindow, SaveWritesTheShownLogAndClearEmptiesIt)
     TErrorLog log;
     log.AddErrorLogEntry("File no 1 \"/in/a b.avi\" is probably damaged!\nExitCode: 1\nInvalid data", 1);
     log.AddErrorLogEntry("File no 3 \"/in/ä.avi\" is probably damaged!\nExitCode: 69", 2);
-    TFormErrors form(ctx, log);
+    TFormErrors form(ctx);
     form.SetErrorWindowCaption(ErrorWindowCaption(ctx.Strings.Main.Errors, 2));
     form.ShowErrorWindow(log, false);
     EXPECT_TRUE(form.isVisible());
@@ -45,7 +45,6 @@ TEST_F(ErrorWindow, SaveWritesTheShownLogAndClearEmptiesIt)
     EXPECT_EQ(Child<QPushButton>(&form, "btnClearLog")->text(), ctx.Strings.Errors.actClearLog);
 
     Child<QPushButton>(&form, "btnClearLog")->click();
-    EXPECT_TRUE(log.IsEmpty());
     EXPECT_TRUE(form.LogText().isEmpty());
     EXPECT_EQ(form.windowTitle(), ctx.Strings.Errors.Caption);
 
@@ -57,7 +56,12 @@ TEST_F(ErrorWindow, ModalShowReturnsWhenClosed)
 {
     TErrorLog log;
     log.AddErrorLogEntry("File no 1 \"/in/a.avi\" is probably damaged!\nExitCode: 1", 1);
-    TFormErrors form(ctx, log);
+    TFormErrors form(ctx);
+    // An earlier test's QCoreApplication::exit (a batch that ends the program)
+    // makes every modal loop return at once until the application's own loop
+    // has run again.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     QTimer::singleShot(0, &form, [&] {
         EXPECT_TRUE(form.isModal());
         EXPECT_TRUE(form.LogText().contains("ExitCode: 1"));

@@ -1,89 +1,129 @@
 #include "ui/dialogs/secondarywindows.h"
 
 #include "appcore/appcontext.h"
+#include "convert/batch.h"
+#include "convert/script.h"
+#include "lang/langinilist.h"
+#include "media/toolrun.h"
+#include "services/toolsreport.h"
+#include "settings/listfile.h"
 #include "ui/dialogs/about/formabout.h"
 #include "ui/dialogs/cmdline/formcmdline.h"
 #include "ui/dialogs/dirlist/formlistfileedit.h"
 #include "ui/dialogs/errors/formerrors.h"
+#include "ui/dialogs/options/formoptions.h"
 #include "ui/dialogs/progress/formprogress.h"
 #include "ui/dialogs/toolsinfo/formtoolsinfo.h"
+#include "ui/dialogs/update/formcheckupdate.h"
+#include "ui/filelist/filelistview.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/panels/settingspanel.h"
 
-#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 
 namespace varnello {
 
-std::span<const TWindowCommand> WindowCommands()
+TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main, TMainSettings& settings,
+                                     const TLangIniList& languages)
+    : QObject(&main), ctx_(context), main_(main), settings_(settings)
 {
-    static const TWindowCommand commands[] = {
-        {"actShowCmdLine", QKeySequence(Qt::Key_F2)},
-        {"actShowProgressWindow", QKeySequence(Qt::Key_F8)},
-        {"actShowHideFormErrors", QKeySequence(Qt::Key_F11)},
-        {"actShowOptions", QKeySequence(Qt::Key_F12)},
-        {"actToolsInfo", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_I)},
-        {"actAbout", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F1)},
-    };
-    return commands;
-}
+    engine_ = std::make_unique<TQtStyleEngine>(*qApp);
+    styles_ = std::make_unique<TVisualStyles>(ctx_.AppParams.StylesDir, engine_.get());
 
-TSecondaryWindows::TSecondaryWindows(const TSecondaryWindowsDeps& deps) : QObject(deps.MainWindow), deps_(deps)
-{
+    TOptionsHooks hooks;
+    hooks.ListAppearanceChanged = [this] { main_.ApplyListAppearance(); };
+    hooks.LanguageChanged = [this] { main_.SetLang(); };
+    hooks.StyleNames = [this] { return styles_->StyleNames(); };
+    hooks.SetStyle = [this](const QString& name) { SetStyle(name); };
+
     // Created in the order of the program's start-up.
-    TAppContext& ctx = deps_.Context;
-    QWidget* owner = deps_.MainWindow;
-    options_ = new TFormOptions(ctx, deps_.ListAppearance, deps_.Languages, deps_.OptionsHooks, owner);
-    progress_ = new TFormProgress(ctx, owner);
-    errors_ = new TFormErrors(ctx, deps_.ErrorLog, owner);
-    cmdLine_ = new TFormCmdLine(ctx, deps_.CmdLineText, owner);
-    about_ = new TFormAbout(ctx, owner);
-    toolsInfo_ = new TFormToolsInfo(ctx, deps_.ToolsReport, owner);
-    dirList_ = new TFormListFileEdit(ctx, owner);
+    options_ = new TFormOptions(ctx_, settings_.List, languages, hooks, &main_);
+    progress_ = new TFormProgress(ctx_, &main_);
+    errors_ = new TFormErrors(ctx_, &main_);
+    cmdLine_ = new TFormCmdLine(
+        ctx_, [this] { return CmdLineText(); }, &main_);
+    about_ = new TFormAbout(ctx_, &main_);
+    toolsInfo_ = new TFormToolsInfo(
+        ctx_,
+        [this] {
+            TToolsReportContext report;
+            report.Run = ConsoleToolReader(ctx_.Process);
+            return BuildToolsReport(ctx_.AppParams, kToolsInfoLabelWidth, report);
+        },
+        &main_);
+    update_ = new TFormCheckUpdate(ctx_, &main_);
+    dirList_ = new TFormListFileEdit(ctx_, &main_);
+
+    // The command line follows the selected row and the encoder controls.
+    connect(&main_.View(), &ui::TFileListView::SelectionChangedRows, cmdLine_, &TFormCmdLine::Refresh);
+    connect(&main_.SettingsPanel(), &ui::TSettingsPanel::RulesInputChanged, cmdLine_, &TFormCmdLine::Refresh);
+
+    if (!ctx_.AppParams.StyleName.isEmpty())
+        SetStyle(ctx_.AppParams.StyleName);
 }
 
-TSecondaryWindows::~TSecondaryWindows()
-{
-    // Without an owner the windows are ours to free.
-    if (!deps_.MainWindow)
-        for (TVarnelloDialog* w : Windows())
-            delete w;
-}
+TSecondaryWindows::~TSecondaryWindows() = default;
 
 QList<TVarnelloDialog*> TSecondaryWindows::Windows() const
 {
-    return {options_, progress_, errors_, cmdLine_, about_, toolsInfo_, dirList_};
+    return {options_, progress_, errors_, cmdLine_, about_, toolsInfo_, update_, dirList_};
 }
 
-int TSecondaryWindows::BindActions(QObject* owner)
+void TSecondaryWindows::SetStyle(const QString& name)
 {
-    const std::pair<const char*, void (TSecondaryWindows::*)()> handlers[] = {
-        {"actShowCmdLine", &TSecondaryWindows::actShowCmdLine},
-        {"actShowProgressWindow", &TSecondaryWindows::actShowProgressWindow},
-        {"actShowHideFormErrors", &TSecondaryWindows::actShowHideFormErrors},
-        {"actShowOptions", &TSecondaryWindows::actShowOptions},
-        {"actToolsInfo", &TSecondaryWindows::actToolsInfo},
-        {"actAbout", &TSecondaryWindows::actAbout},
-    };
-    int bound = 0;
-    for (const auto& [name, handler] : handlers) {
-        auto* action = owner->findChild<QAction*>(QString::fromLatin1(name));
-        if (!action)
-            continue;
-        if (action->shortcut().isEmpty())
-            for (const TWindowCommand& c : WindowCommands())
-                if (qstrcmp(c.ActionName, name) == 0)
-                    action->setShortcut(c.Shortcut);
-        connect(action, &QAction::triggered, this, handler);
-        ++bound;
-    }
-    return bound;
+    // The palette reaches every window; each re-applies its own colours.
+    styles_->SetStyle(name);
 }
 
-void TSecondaryWindows::actShowProgressWindow()
+QString TSecondaryWindows::CmdLineText()
+{
+    const TFileListModel& model = main_.Model();
+    const int row = main_.View().SelectedRow();
+    const TMainSettings& s = main_.Settings();
+    if (!model.IsValidRowIndex(row))
+        return CmdLineDisplayText(ctx_, s.Encoder, nullptr, MediaFileAnalyzer(ctx_));
+    const TListRowInfo info = RowInfoFromModel(model, row);
+    return CmdLineDisplayText(ctx_, s.Encoder, &info, MediaFileAnalyzer(ctx_));
+}
+
+IProgressView* TSecondaryWindows::ProgressView()
+{
+    return progress_;
+}
+
+IErrorWindow* TSecondaryWindows::ErrorWindow()
+{
+    return errors_;
+}
+
+void TSecondaryWindows::BatchStarted(TEncoderMonitor& monitor)
+{
+    progress_->SetMonitor(&monitor);
+}
+
+void TSecondaryWindows::BatchEnded()
+{
+    progress_->SetMonitor(nullptr);
+}
+
+const TProgressSettings* TSecondaryWindows::ProgressSettings()
+{
+    return &progress_->Settings();
+}
+
+std::optional<QString> TSecondaryWindows::ActiveStyleName()
+{
+    return styles_->FActiveStyle.Name;
+}
+
+void TSecondaryWindows::ShowProgressWindow()
 {
     progress_->ShowCentered();
 }
 
-void TSecondaryWindows::actShowHideFormErrors()
+void TSecondaryWindows::ToggleErrorLog()
 {
     if (errors_->isVisible())
         errors_->hide();
@@ -91,22 +131,38 @@ void TSecondaryWindows::actShowHideFormErrors()
         errors_->ShowCentered();
 }
 
-void TSecondaryWindows::actShowCmdLine()
+void TSecondaryWindows::ToggleCommandLine()
 {
     cmdLine_->actShowCmdLineExecute();
 }
 
-void TSecondaryWindows::actShowOptions()
-{
-    options_->ShowCentered();
-}
-
-void TSecondaryWindows::actToolsInfo()
+void TSecondaryWindows::ShowToolsInfo()
 {
     toolsInfo_->actToolsInfoExecute();
 }
 
-void TSecondaryWindows::actAbout()
+void TSecondaryWindows::ShowOptions()
+{
+    options_->ShowCentered();
+}
+
+void TSecondaryWindows::EditOutputDirList()
+{
+    auto* box = main_.findChild<QComboBox*>(QStringLiteral("cbOutDir"));
+    const QString current = box ? box->currentText() : QString();
+    if (QFileInfo(current).isDir())
+        dirList_->FolderDialogStart = current;
+    TListFileRecs& list = ctx_.AppParams.ArrListOutputDirectories;
+    if (!dirList_->EditList(list, current))
+        return;
+    // The box offers the new list (its text stays); then the enable rules.
+    main_.Settings();
+    LoadComboList(settings_.Output.cbOutDir, list);
+    main_.SettingsPanel().LoadFrom(settings_);
+    main_.InitControls();
+}
+
+void TSecondaryWindows::ToggleAbout()
 {
     // The same key closes the window again.
     if (about_->isVisible()) {
@@ -117,18 +173,22 @@ void TSecondaryWindows::actAbout()
     about_->ShowCentered();
 }
 
-bool TSecondaryWindows::EditOutputDirList(TListFileRecs& list, const QString& currentValue)
+void TSecondaryWindows::CheckUpdate()
 {
-    if (QFileInfo(currentValue).isDir())
-        dirList_->FolderDialogStart = currentValue;
-    return dirList_->EditList(list, currentValue);
+    update_->actCheckUpdateExecute();
 }
 
-void TSecondaryWindows::CloseAllSecondaryForms()
+void TSecondaryWindows::StayOnTopChanged(bool)
 {
-    for (TVarnelloDialog* w : {static_cast<TVarnelloDialog*>(cmdLine_), static_cast<TVarnelloDialog*>(about_),
-                               static_cast<TVarnelloDialog*>(errors_), static_cast<TVarnelloDialog*>(options_),
-                               static_cast<TVarnelloDialog*>(progress_), static_cast<TVarnelloDialog*>(toolsInfo_)})
+    // Each open window goes above the main window again.
+    for (TVarnelloDialog* w : Windows())
+        if (w->isVisible())
+            w->raise();
+}
+
+void TSecondaryWindows::CloseAll()
+{
+    for (TVarnelloDialog* w : Windows())
         w->hide();
 }
 

@@ -1,57 +1,45 @@
-// The secondary windows of the program, created together and reached
-// through one object, so the main window needs a single line to get them
-// all: it builds a TSecondaryWindows and binds its own actions to them by
-// the actions' object names (BindActions). The windows exist for the whole
-// run, hidden until used, as the language and style switches expect.
+// The secondary windows of the program, created together after the main
+// window and reached through the main window's ISecondaryWindows hooks, so
+// the main window knows none of them. The windows exist for the whole run,
+// hidden until used, as the language and style switches expect. The visual
+// styles live here too: the options dialog switches them and every window
+// follows through the application's palette.
 #pragma once
 
-#include "settings/listfile.h"
-#include "ui/dialogs/options/formoptions.h"
+#include "services/visualstyles.h"
+#include "ui/mainwindow/windows.h"
+#include "ui/style/stylepalette.h"
 
-#include <QKeySequence>
 #include <QObject>
 
-#include <functional>
-#include <span>
-
-class QAction;
+#include <memory>
 
 namespace varnello {
 
-class TErrorLog;
+struct TAppContext;
+struct TMainSettings;
 class TFormAbout;
 class TFormCmdLine;
 class TFormErrors;
 class TFormListFileEdit;
+class TFormOptions;
 class TFormProgress;
 class TFormToolsInfo;
+class TFormCheckUpdate;
 class TLangIniList;
 class TVarnelloDialog;
 
-struct TSecondaryWindowsDeps {
-    TAppContext& Context;
-    QWidget* MainWindow = nullptr; // owner: the windows centre on it and stay above it
-    TErrorLog& ErrorLog;
-    TListAppearance& ListAppearance;
-    const TLangIniList& Languages;
-    TOptionsHooks OptionsHooks;
-    // The command-line display's text for the current selection and settings.
-    std::function<QString()> CmdLineText;
-    // The tools report (label width 18).
-    std::function<QString()> ToolsReport;
-};
+namespace ui {
+class TMainWindow;
+}
 
-// A main-window command a secondary window answers, with its key.
-struct TWindowCommand {
-    const char* ActionName;
-    QKeySequence Shortcut;
-};
-std::span<const TWindowCommand> WindowCommands();
-
-class TSecondaryWindows : public QObject {
+class TSecondaryWindows : public QObject, public ui::ISecondaryWindows {
     Q_OBJECT
 public:
-    explicit TSecondaryWindows(const TSecondaryWindowsDeps& deps);
+    // Creates the windows (owned by main) and applies the style the settings
+    // file named.
+    TSecondaryWindows(TAppContext& context, ui::TMainWindow& main, TMainSettings& settings,
+                      const TLangIniList& languages);
     ~TSecondaryWindows() override;
 
     TFormProgress* Progress() const { return progress_; }
@@ -61,28 +49,38 @@ public:
     TFormListFileEdit* DirList() const { return dirList_; }
     TFormAbout* About() const { return about_; }
     TFormToolsInfo* ToolsInfo() const { return toolsInfo_; }
+    TFormCheckUpdate* CheckUpdateWindow() const { return update_; }
+    TVisualStyles& Styles() { return *styles_; }
     // Every window, for the language and style switches and stay-on-top.
     QList<TVarnelloDialog*> Windows() const;
 
-    // Connects the main window's actions (found by object name below owner)
-    // to the commands; an action without a key gets the command's key.
-    // Returns how many actions were bound.
-    int BindActions(QObject* owner);
-
-    void actShowProgressWindow();
-    void actShowHideFormErrors();
-    void actShowCmdLine();
-    void actShowOptions();
-    void actToolsInfo();
-    void actAbout();
-    // The editing sequence of the output directory list; true after OK.
-    bool EditOutputDirList(TListFileRecs& list, const QString& currentValue);
-
-    // Closes every secondary window (the main window is closing).
-    void CloseAllSecondaryForms();
+    // ISecondaryWindows
+    IProgressView* ProgressView() override;
+    IErrorWindow* ErrorWindow() override;
+    void BatchStarted(TEncoderMonitor& monitor) override;
+    void BatchEnded() override;
+    const TProgressSettings* ProgressSettings() override;
+    std::optional<QString> ActiveStyleName() override;
+    void ShowProgressWindow() override;
+    void ToggleErrorLog() override;
+    void ToggleCommandLine() override;
+    void ShowToolsInfo() override;
+    void ShowOptions() override;
+    void EditOutputDirList() override;
+    void ToggleAbout() override;
+    void CheckUpdate() override;
+    void StayOnTopChanged(bool onTop) override;
+    void CloseAll() override;
 
 private:
-    TSecondaryWindowsDeps deps_;
+    QString CmdLineText();
+    void SetStyle(const QString& name);
+
+    TAppContext& ctx_;
+    ui::TMainWindow& main_;
+    TMainSettings& settings_;
+    std::unique_ptr<TQtStyleEngine> engine_;
+    std::unique_ptr<TVisualStyles> styles_;
     TFormProgress* progress_;
     TFormErrors* errors_;
     TFormCmdLine* cmdLine_;
@@ -90,6 +88,7 @@ private:
     TFormListFileEdit* dirList_;
     TFormAbout* about_;
     TFormToolsInfo* toolsInfo_;
+    TFormCheckUpdate* update_;
 };
 
 } // namespace varnello

@@ -4,7 +4,6 @@
 #include "appcore/runparams.h"
 #include "appcore/startup.h"
 #include "convert/preview.h"
-#include "convert/script.h"
 #include "core/identity.h"
 #include "filelist/columns.h"
 #include "filelist/filelistops.h"
@@ -94,10 +93,15 @@ void TMainWindow::ApplySettings()
     metadataPanel_->LoadFrom(settings_.Tags);
     metadataPanel_->SetGenres(GenreItems());
     metadataPanel_->SetExpanded(settings_.Panels.fpTagExpanded);
-    view_->ApplyAppearance(settings_.List);
-    footer_->setVisible(settings_.List.GridFooter);
+    ApplyListAppearance();
     actions_->get(QStringLiteral("actEsc"))->setEnabled(settings_.EscExit);
     updating_ = false;
+}
+
+void TMainWindow::ApplyListAppearance()
+{
+    view_->ApplyAppearance(settings_.List);
+    footer_->setVisible(settings_.List.GridFooter);
 }
 
 void TMainWindow::SetLang()
@@ -245,23 +249,6 @@ void TMainWindow::SyncToControls()
     InitControls();
 }
 
-QString TMainWindow::CmdLineText()
-{
-    SyncFromControls();
-    const int row = view_->SelectedRow();
-    if (!model_->IsValidRowIndex(row))
-        return CmdLineDisplayText(ctx_, settings_.Encoder, nullptr, MediaFileAnalyzer(ctx_));
-    const TListRowInfo info = RowInfoFromModel(*model_, row);
-    return CmdLineDisplayText(ctx_, settings_.Encoder, &info, MediaFileAnalyzer(ctx_));
-}
-
-void TMainWindow::ListAppearanceChanged()
-{
-    view_->ApplyAppearance(settings_.List);
-    footer_->setVisible(settings_.List.GridFooter);
-    CalcFooterNow();
-}
-
 void TMainWindow::CalcFooterNow()
 {
     footer_->SetTexts(varnello::CalcFooter(*model_, ctx_.Strings));
@@ -330,7 +317,7 @@ void TMainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     SyncFromControls();
-    SaveAtClose(settings_, ctx_.AppParams, activeStyle_, nullptr);
+    SaveAtClose(settings_, ctx_.AppParams, windows_->ActiveStyleName(), windows_->ProgressSettings());
     windows_->CloseAll();
     tray_->hide();
     closeFinished_ = true;

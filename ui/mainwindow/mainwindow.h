@@ -56,6 +56,8 @@ public:
     TBatchResult actConvertExecute();
     void AddDroppedPaths(const QStringList& paths);
     void SetSecondaryWindows(ISecondaryWindows* windows);
+    // The file list's look (font, rows, grid options) from the settings.
+    void ApplyListAppearance();
 
     TFileListModel& Model() { return *model_; }
     TFileListView& View() { return *view_; }
@@ -64,15 +66,6 @@ public:
     TMetadataPanel& MetadataPanel() { return *metadataPanel_; }
     // The settings as the controls show them now.
     const TMainSettings& Settings();
-    // For the secondary windows: the error log model, the command-line
-    // display of the selected row, the list's look changed by the options,
-    // the settings struct changed outside the controls.
-    TErrorLog& ErrorLog() { return errorLog_; }
-    QString CmdLineText();
-    void ListAppearanceChanged();
-    void SettingsChanged() { SyncToControls(); }
-    // The style saved at close; none while there is no style manager.
-    void SetActiveStyleName(const QString& name) { activeStyle_ = name; }
     // True once the window has finished closing (settings saved or not).
     bool CloseFinished() const { return closeFinished_; }
     // The window was closed during a batch: the program ends after it without saving.
@@ -164,7 +157,6 @@ private:
     bool closeRequested_ = false;
     bool closeFinished_ = false;
     bool stayOnTop_ = false;
-    std::optional<QString> activeStyle_;
 };
 
 } // namespace varnello::ui

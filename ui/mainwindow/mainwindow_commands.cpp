@@ -8,6 +8,7 @@
 #include "filelist/sources.h"
 #include "support/fileutil.h"
 #include "support/shell.h"
+#include "ui/dialogs/cmdline/formcmdline.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/mainwindow/actions.h"
 #include "ui/panels/metadatapanel.h"
@@ -232,14 +233,9 @@ void TMainWindow::actSaveFileList()
 
 void TMainWindow::actSaveBAT()
 {
-    QString selected;
-    QString file = QFileDialog::getSaveFileName(this, actions_->get(QStringLiteral("actSaveBAT"))->toolTip(),
-                                                StartDir(settings_.LastDir, ProgramDir()),
-                                                QStringLiteral("Shell script (*.sh);;Batch file (*.bat)"), &selected);
+    const QString file = AskScriptFileName(this, ctx_.Strings, StartDir(settings_.LastDir, ProgramDir()));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += selected.contains(QLatin1String(".bat")) ? QStringLiteral(".bat") : QStringLiteral(".sh");
     SyncFromControls();
     TEncoderMonitor monitor(ctx_, nullptr, &pump_);
     TBatchScreen screen;
@@ -259,6 +255,7 @@ TBatchResult TMainWindow::actConvertExecute()
     TEncoderMonitor monitor(ctx_, progressView_.get(), &pump_);
     monitor.LoadSettings();
     monitor_ = &monitor;
+    windows_->BatchStarted(monitor);
     TLogindPowerOff powerOff;
     TBatchScreen screen;
     screen.Progress = progressView_.get();
@@ -273,6 +270,7 @@ TBatchResult TMainWindow::actConvertExecute()
     closeRequested_ = false;
     const TBatchResult result = driver.actConvertExecute({settings_.Encoder, settings_.Output, settings_.Tags, fields});
     monitor_ = nullptr;
+    windows_->BatchEnded();
     progressBar_->setVisible(false);
     abortButton_->setVisible(false);
     status_->setText(ctx_.Strings.Main.Ready);

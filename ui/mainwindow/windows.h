@@ -6,6 +6,9 @@
 #pragma once
 
 #include "convert/batch.h"
+#include "settings/settingsfile.h"
+
+#include <optional>
 
 namespace varnello::ui {
 
@@ -18,6 +21,14 @@ public:
     virtual IProgressView* ProgressView() { return nullptr; }
     // The error log window; null: a warning box with the log's text.
     virtual IErrorWindow* ErrorWindow() { return nullptr; }
+    // A batch runs with this monitor (Abort in the progress window reaches
+    // it); BatchEnded when it is gone.
+    virtual void BatchStarted(TEncoderMonitor& /*monitor*/) {}
+    virtual void BatchEnded() {}
+    // What the settings file saves of the windows: the progress window's
+    // keys and the active style; null / nullopt: not written.
+    virtual const TProgressSettings* ProgressSettings() { return nullptr; }
+    virtual std::optional<QString> ActiveStyleName() { return std::nullopt; }
 
     virtual void ShowProgressWindow() {}
     virtual void ToggleErrorLog() {}

@@ -14,14 +14,8 @@
 #include <memory>
 #include <optional>
 
-namespace varnello {
-class TQtStyleEngine;
-class TVisualStyles;
-} // namespace varnello
-
 namespace varnello::ui {
 
-class TDialogWindows;
 class TMainWindow;
 class ISecondaryWindows;
 
@@ -37,8 +31,7 @@ public:
     ~TWindowSession();
 
     // Settings, language, profiles, controls, last session, settings file,
-    // styles, command line; then the window is shown. windows: the hooks
-    // of the secondary windows; null: the program's own (ui/dialogs).
+    // command line; then the window is shown.
     void Start(const TWindowOptions& options, ISecondaryWindows* windows = nullptr);
     // After Start: the batch the command line asked for (-AUTOCONVERT). When
     // the batch ended the program (-AUTOCLOSE, the after-conversion choice, a
@@ -48,18 +41,13 @@ public:
     TAppContext& Context() { return *ctx_; }
     TMainSettings& Settings() { return settings_; }
     TMainWindow& Window() { return *window_; }
-
-    // Switches the visual style (the Options window's choice).
-    void ApplyStyle(const QString& name);
+    const TLangIniList& Languages() const { return languages_; }
 
 private:
     std::unique_ptr<TAppContext> ctx_;
     TLangIniList languages_;
     TMainSettings settings_;
-    std::unique_ptr<TQtStyleEngine> styleEngine_;
-    std::unique_ptr<TVisualStyles> styles_;
     std::unique_ptr<TMainWindow> window_;
-    std::unique_ptr<TDialogWindows> dialogs_;
 };
 
 // The whole program with a window; returns the exit status. Needs the

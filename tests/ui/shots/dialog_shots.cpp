@@ -10,6 +10,7 @@
 #include "ui/dialogs/options/formoptions.h"
 #include "ui/dialogs/progress/formprogress.h"
 #include "ui/dialogs/toolsinfo/formtoolsinfo.h"
+#include "ui/dialogs/update/formcheckupdate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,7 +114,7 @@ int main(int argc, char** argv)
         progress.SetWindowCaption("Progress: 37% (2 / 5)");
         Save(&progress, out, "window-progress" + suffix);
 
-        TFormErrors errors(ctx, log);
+        TFormErrors errors(ctx);
         errors.ShowLog(log);
         errors.SetErrorWindowCaption(ErrorWindowCaption(ctx.Strings.Main.Errors, 1));
         Save(&errors, out, "window-errors" + suffix);
@@ -141,6 +142,10 @@ int main(int argc, char** argv)
         tools.actToolsInfoExecute();
         tools.resize(640, 300);
         Save(&tools, out, "window-toolsinfo" + suffix);
+
+        TFormCheckUpdate update(ctx);
+        update.Checker().SetServer(QStringLiteral("http://127.0.0.1:9")); // never leaves the machine
+        Save(&update, out, "window-update" + suffix);
 
         TFormAbout about(ctx);
         Save(&about, out, "window-about" + suffix);

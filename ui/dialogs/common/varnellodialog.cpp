@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QRegularExpression>
-#include <QStyle>
 
 namespace varnello {
 
@@ -71,14 +70,6 @@ void ReapplyLanguageToAllWindows()
         QEvent e(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w, &e);
     }
-}
-
-QIcon ThemeIcon(const char* name, int standardPixmap)
-{
-    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
-    if (!themed.isNull())
-        return themed;
-    return QApplication::style()->standardIcon(QStyle::StandardPixmap(standardPixmap));
 }
 
 QFont MonospaceQFont(const TFontParams& params)

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QIcon>
 
 namespace varnello {
 
@@ -49,10 +48,6 @@ private:
 // Sends a language change to every top-level window that exists, shown or
 // hidden; each re-applies its texts (Qt passes the event on to children).
 void ReapplyLanguageToAllWindows();
-
-// An icon of the desktop's theme by its freedesktop name, or the style's own
-// picture when the theme has none, so no button is ever blank.
-QIcon ThemeIcon(const char* name, int standardPixmap);
 
 // The program's monospace font: the configured family and size, falling back
 // to the system's fixed-pitch font.

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dirlist/formlistfileedit.h"
 
 #include "appcore/appcontext.h"
+#include "ui/mainwindow/icons.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,7 +30,7 @@ QAction* MakeAction(QWidget* owner, const char* name, const char* icon, QStyle::
 {
     auto* a = new QAction(owner);
     a->setObjectName(QString::fromLatin1(name));
-    a->setIcon(ThemeIcon(icon, fallback));
+    a->setIcon(ui::ThemeIcon(QString::fromLatin1(icon), fallback));
     owner->addAction(a);
     return a;
 }
@@ -129,7 +130,8 @@ void TFormListFileEdit::SetLang()
         action->setToolTip(*text);
     }
     auto* no = new QTableWidgetItem(D.colNo);
-    auto* active = new QTableWidgetItem(ThemeIcon("object-select-symbolic", QStyle::SP_DialogApplyButton), D.colActive);
+    auto* active = new QTableWidgetItem(
+        ui::ThemeIcon(QStringLiteral("object-select-symbolic"), QStyle::SP_DialogApplyButton), D.colActive);
     auto* dir = new QTableWidgetItem(D.colDirectory);
     dir->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ng_->setHorizontalHeaderItem(colNo, no);

@@ -11,8 +11,7 @@
 
 namespace varnello {
 
-TFormErrors::TFormErrors(TAppContext& context, TErrorLog& log, QWidget* parent)
-    : TVarnelloDialog(context, parent), log_(log)
+TFormErrors::TFormErrors(TAppContext& context, QWidget* parent) : TVarnelloDialog(context, parent)
 {
     setObjectName(QStringLiteral("FormErrors"));
     setMinimumSize(400, 200);
@@ -52,8 +51,8 @@ TFormErrors::TFormErrors(TAppContext& context, TErrorLog& log, QWidget* parent)
 void TFormErrors::SetLang()
 {
     const auto& E = Strings().Errors;
-    if (captionWithCount_ && log_.EntryCount() > 0)
-        setWindowTitle(ErrorWindowCaption(Strings().Main.Errors, log_.EntryCount()));
+    if (captionWithCount_ && entryCount_ > 0)
+        setWindowTitle(ErrorWindowCaption(Strings().Main.Errors, entryCount_));
     else
         setWindowTitle(E.Caption);
     btnSaveLog_->setText(E.actSaveLog);
@@ -69,6 +68,7 @@ void TFormErrors::SetErrorWindowCaption(const QString& caption)
 
 void TFormErrors::ShowLog(const TErrorLog& log)
 {
+    entryCount_ = log.EntryCount();
     me_->setPlainText(log.Lines().join(QLatin1Char('\n')));
     me_->moveCursor(QTextCursor::End);
 }
@@ -114,7 +114,7 @@ void TFormErrors::actSaveLogExecute()
 
 void TFormErrors::actClearLogExecute()
 {
-    log_.ClearErrorLog();
+    entryCount_ = 0;
     me_->clear();
     captionWithCount_ = false;
     setWindowTitle(Strings().Errors.Caption);

@@ -1,8 +1,9 @@
 // The error log window: the entries a batch recorded for the files ffmpeg
 // failed on. The user reads them, clears them or saves them as a text file.
-// The log itself is the core's TErrorLog; the window shows its text in an
-// editable area (the user may annotate before saving), and the batch driver
-// reaches the window through IErrorWindow.
+// The batch driver's TErrorLog is handed over when the window is shown; from
+// then on the log is the window's editable text (the user may annotate it
+// before saving), which Clear empties. The batch driver reaches the window
+// through IErrorWindow.
 #pragma once
 
 #include "convert/batch.h"
@@ -16,7 +17,7 @@ namespace varnello {
 class TFormErrors : public TVarnelloDialog, public IErrorWindow {
     Q_OBJECT
 public:
-    TFormErrors(TAppContext& context, TErrorLog& log, QWidget* parent = nullptr);
+    TFormErrors(TAppContext& context, QWidget* parent = nullptr);
 
     void SetLang() override;
 
@@ -35,7 +36,7 @@ public:
     void actClearLogExecute();
 
 private:
-    TErrorLog& log_;
+    int entryCount_ = 0; // entries of the log last shown
     bool captionWithCount_ = false;
     QPlainTextEdit* me_;
     QPushButton* btnSaveLog_;

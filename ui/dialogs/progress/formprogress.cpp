@@ -3,7 +3,6 @@
 #include "appcore/appcontext.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -73,6 +72,7 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     chCloseAfterConversion_->setObjectName(QStringLiteral("chCloseAfterConversion"));
     chCloseAfterConversion_->setChecked(true);
     connect(chCloseAfterConversion_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.CloseAfterConversion = on;
         if (monitor_)
             monitor_->Settings.CloseAfterConversion = on;
     });
@@ -124,15 +124,23 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     resize(kMinWidth, height());
     InitWindow();
     SetAbortCaption(Strings().Main.Close);
+    LoadSettings();
 }
 
 void TFormProgress::SetMonitor(TEncoderMonitor* monitor)
 {
     monitor_ = monitor;
-    if (!monitor_)
-        return;
-    chCloseAfterConversion_->setChecked(monitor_->Settings.CloseAfterConversion);
-    resize(std::max(kMinWidth, monitor_->Settings.Width), height());
+    if (monitor_)
+        monitor_->Settings = settings_;
+}
+
+void TFormProgress::LoadSettings()
+{
+    settings_.Width = width();
+    settings_.CloseAfterConversion = chCloseAfterConversion_->isChecked();
+    LoadProgressSettings(ctx_.AppParams.IniName, settings_);
+    chCloseAfterConversion_->setChecked(settings_.CloseAfterConversion);
+    resize(std::max(kMinWidth, settings_.Width), height());
 }
 
 void TFormProgress::SetLang()
@@ -253,6 +261,7 @@ void TFormProgress::closeEvent(QCloseEvent* event)
 void TFormProgress::resizeEvent(QResizeEvent* event)
 {
     TVarnelloDialog::resizeEvent(event);
+    settings_.Width = width();
     if (monitor_)
         monitor_->Settings.Width = width();
 }
@@ -260,13 +269,7 @@ void TFormProgress::resizeEvent(QResizeEvent* event)
 void TFormProgress::hideEvent(QHideEvent* event)
 {
     TVarnelloDialog::hideEvent(event);
-    if (monitor_)
-        monitor_->Settings.Width = width();
-}
-
-void TQtMessagePump::ProcessMessages()
-{
-    QCoreApplication::processEvents();
+    settings_.Width = width();
 }
 
 } // namespace varnello

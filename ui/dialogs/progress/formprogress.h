@@ -25,8 +25,13 @@ class TFormProgress : public TVarnelloDialog, public IProgressView {
 public:
     TFormProgress(TAppContext& context, QWidget* parent = nullptr);
 
-    // The monitor whose view this window is; its settings fill the window.
+    // The monitor of the running batch (null between batches): Abort goes to
+    // it, and it gets the window's settings.
     void SetMonitor(TEncoderMonitor* monitor);
+    // Width and "Close after conversion", read from the settings file at
+    // creation and saved with it.
+    TProgressSettings& Settings() { return settings_; }
+    void LoadSettings();
 
     void SetLang() override;
 
@@ -64,6 +69,7 @@ private:
     void actAbortExecute();
 
     TEncoderMonitor* monitor_ = nullptr;
+    TProgressSettings settings_;
     QString appTitle_;
     bool captionIsPlain_ = true;
     QLabel* lblInputFile_;
@@ -85,13 +91,6 @@ private:
     QCheckBox* chCloseAfterConversion_;
     QPushButton* btnAbort_;
     QAction* actAbort_;
-};
-
-// The message pump of a batch in the windows: pending user input (a click on
-// Abort among it) is handled between two lines of ffmpeg's output.
-class TQtMessagePump : public IMessagePump {
-public:
-    void ProcessMessages() override;
 };
 
 } // namespace varnello

@@ -16,6 +16,8 @@
 
 namespace varnello {
 
+struct TProcessState;
+
 // The product page named in the report's second line.
 inline const QString kProductPageAddress = QStringLiteral("https://varnello.example.org/products/varnello/");
 // Files up to 300 MiB get a CRC32 line; bigger ones would take too long to read.
@@ -66,6 +68,13 @@ QString FileInfoReportSeparator();
 // Lines end with CR LF, the last one too.
 QString BuildFileInfoReport(const TVideoFileInfo& info, const QString& ffprobeText, const QString& toolsReport,
                             const TFileInfoModuleStrings& strings);
+
+// "MediaInfoLib - v23.04": the Info_Version text of the MediaInfo library
+// at dllPath (loaded if need be); empty when it cannot be loaded.
+QString MediaInfoVersionText(const QString& dllPath);
+// The tools report context of the program: tools run by the console runner
+// over state (which must outlive it), MediaInfo asked through the library.
+TToolsReportContext ProgramToolsContext(TProcessState& state);
 
 // The report of a fresh analysis of fileName with the tools of params (the
 // paths are refreshed by the tools report). ctx.Run runs ffmpeg and ffprobe.

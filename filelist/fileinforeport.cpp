@@ -1,15 +1,19 @@
-#include "services/fileinforeport.h"
+#include "filelist/fileinforeport.h"
 
 #include "core/identity.h"
 #include "media/analysis.h"
 #include "media/ffprobe.h"
+#include "media/mediainfo.h"
+#include "media/toolrun.h"
 #include "services/exeinfo.h"
 #include "support/textutil.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace varnello {
 
@@ -157,12 +161,35 @@ QString BuildFileInfoReport(const TVideoFileInfo& info, const QString& ffprobeTe
     return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+QString MediaInfoVersionText(const QString& dllPath)
+{
+    if (dllPath.isEmpty() || !QFileInfo(dllPath).isFile() || !LoadMediaInfoLibrary(dllPath))
+        return {};
+    const TMediaInfoApi& api = MediaInfoApi();
+    if (api.MediaInfo_Option) {
+        const wchar_t* r = api.MediaInfo_Option(nullptr, L"Info_Version", L"");
+        return r ? QString::fromStdWString(std::wstring(r)) : QString();
+    }
+    if (api.MediaInfoA_Option) {
+        const char* r = api.MediaInfoA_Option(nullptr, "Info_Version", "");
+        return r ? QString::fromUtf8(r) : QString();
+    }
+    return {};
+}
+
+TToolsReportContext ProgramToolsContext(TProcessState& state)
+{
+    TToolsReportContext ctx;
+    ctx.Run = ConsoleToolReader(state);
+    ctx.MediaInfoVersion = MediaInfoVersionText;
+    return ctx;
+}
+
 QString GetInfoAsText(const QString& fileName, TAppParams& params, const TFileInfoModuleStrings& strings,
                       const TToolsReportContext& ctx)
 {
-    const TToolOutputReader run = ctx.Run ? ctx.Run : TToolOutputReader([](const QString&, const QString&) {
-        return QStringList();
-    });
+    const TToolOutputReader run = ctx.Run ? TToolOutputReader(ctx.Run)
+                                          : TToolOutputReader([](const QString&, const QString&) { return QStringList(); });
     const QString ffmpeg = ctx.LocateFFmpeg ? ctx.LocateFFmpeg(params) : params.ffmpeg;
     const QString ffprobe = ctx.LocateFFprobe ? ctx.LocateFFprobe(params) : params.ffprobe;
     const QString mediaInfo = ctx.LocateMediaInfo ? ctx.LocateMediaInfo(params) : params.MediaInfoDll;
