@@ -47,9 +47,9 @@ sleep 1
 export DISPLAY=$display
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-shot() { # window-id file
+shot() { # window-id file (the whole screen when the id is "root": windows over it show too)
   import -window "$1" "png8:$root/docs/$2"
-  echo "title: $(xdotool getwindowname "$1")"
+  [ "$1" = root ] || echo "title: $(xdotool getwindowname "$1")"
   echo "saved docs/$2"
 }
 window_of() {
@@ -74,7 +74,21 @@ shot "$win" mainwindow.png
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" ctrl+e
 sleep 6
-shot "$win" mainwindow-converting.png
+echo "title: $(xdotool getwindowname "$win")"
+shot root mainwindow-converting.png
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+
+# The same files under a dark style, named in the settings file.
+rm -f "$work/videos/"*.mp3
+printf '[MAIN]\r\nStyleName=Charcoal Dark Slate\r\n' > "$prog/Varnello.ini"
+"$prog/varnello" "$work/videos/Holiday at the sea 2024.avi" "$work/videos/Concert - live recording.avi" \
+  "$work/videos/Interview.avi" &
+app_pid=$!
+win=$(window_of)
+sleep 2
+shot "$win" mainwindow-dark.png
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 app_pid=""

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -42,6 +43,8 @@ protected:
     }
     TMainWindow& Start(const QStringList& args = {})
     {
+        // Closing the window must not end the test program's event loops.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         session = std::make_unique<TWindowSession>();
         session->Start({args, prog, QLocale::English});
         return session->Window();

@@ -8,7 +8,7 @@
 
 namespace varnello::ui {
 
-QColor ToQColor(TColor c, const QPalette& palette)
+QColor PaletteColor(TColor c, const QPalette& palette)
 {
     if (c & 0xFF000000u) // a system colour
         return palette.color(QPalette::Disabled, QPalette::Text);
@@ -41,7 +41,7 @@ void TFileListDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
 
     const TCellColoring coloring = ngCellColoring(selected, checked, active, selectedRows, dark);
     if (const auto bg = CellBackgroundColor(coloring, Colors)) {
-        const QColor c = ToQColor(*bg, option->palette);
+        const QColor c = PaletteColor(*bg, option->palette);
         if (selected) {
             option->palette.setColor(QPalette::Active, QPalette::Highlight, c);
             option->palette.setColor(QPalette::Inactive, QPalette::Highlight, c);
@@ -61,13 +61,13 @@ void TFileListDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
         text = option->palette.color(QPalette::Disabled, QPalette::Text);
         break;
     case tcSelectedText:
-        text = ToQColor(Colors.SelectedText, option->palette);
+        text = PaletteColor(Colors.SelectedText, option->palette);
         break;
     default:
         break;
     }
     if (selected && coloring.Background != cbGrid)
-        text = ToQColor(Colors.SelectedText, option->palette);
+        text = PaletteColor(Colors.SelectedText, option->palette);
     option->palette.setColor(QPalette::Text, text);
     option->palette.setColor(QPalette::HighlightedText, text);
 

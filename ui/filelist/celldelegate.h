@@ -27,7 +27,7 @@ private:
 
 // A colour value of the program (red in the low byte) as a QColor; system
 // colours resolve through the palette.
-QColor ToQColor(TColor c, const QPalette& palette);
+QColor PaletteColor(TColor c, const QPalette& palette);
 bool IsDarkPalette(const QPalette& palette);
 
 } // namespace varnello::ui

@@ -39,9 +39,6 @@ void TFooterBar::paintEvent(QPaintEvent*)
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(rect().topLeft(), rect().topRight());
     p.setPen(palette().color(QPalette::ButtonText));
-    QFont f = font();
-    f.setBold(true);
-    p.setFont(f);
     const QHeaderView* h = view_->horizontalHeader();
     const int offset = view_->verticalHeader()->isVisible() ? view_->verticalHeader()->width() : 0;
     const int frame = view_->frameWidth();
@@ -49,7 +46,7 @@ void TFooterBar::paintEvent(QPaintEvent*)
         if (texts_[c].isEmpty() || view_->isColumnHidden(c))
             continue;
         const QRect cell(frame + offset + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
-        p.drawText(cell.adjusted(4, 0, -4, 0), int(ColumnAlignment(TFileListColumn(c))) | Qt::AlignVCenter,
+        p.drawText(cell.adjusted(3, 0, -3, 0), int(ColumnAlignment(TFileListColumn(c))) | Qt::AlignVCenter,
                    texts_[c]);
     }
 }

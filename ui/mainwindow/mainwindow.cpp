@@ -13,6 +13,7 @@
 #include "ui/mainwindow/actions.h"
 #include "ui/panels/binding.h"
 #include "ui/panels/metadatapanel.h"
+#include "ui/panels/profiledelegate.h"
 #include "ui/panels/settingspanel.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
     connect(settingsPanel_, &TSettingsPanel::RulesInputChanged, this, &TMainWindow::InitControls);
     connect(metadataPanel_, &TMetadataPanel::RulesInputChanged, this, &TMainWindow::InitControls);
     connect(abortButton_, &QPushButton::clicked, this, &TMainWindow::actAbort);
+    settingsPanel_->ProfileList()->setItemDelegate(
+        new TProfileDelegate(profiles_, [this] { return ctx_.AppParams.StyleName; }, settingsPanel_->ProfileList()));
     status_->setText(ctx_.Strings.Main.Ready);
 }
 
@@ -208,6 +211,7 @@ void TMainWindow::ParseCommandLine(const QStringList& args)
                             ctx_.Strings.Main.Auto,
                             [this](const QString& f) { model_->AddToList(f, true); },
                             [this](const QString& f) { LoadFileList(*model_, ctx_, f, *this); },
+                            nullptr,
                             nullptr};
     ParseRunParams(args, target);
     model_->RenumNg();

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QToolBar>
 
 namespace varnello::ui {
@@ -282,7 +283,10 @@ TBatchResult TMainWindow::actConvertExecute()
         closeFinished_ = true;
         windows_->CloseAll();
         hide();
-        QCoreApplication::exit(BatchExitStatus(result));
+        // Inside the message loop: end it. A batch from the command line runs
+        // before the loop, and the program entry ends with its status.
+        if (QThread::currentThread()->loopLevel() > 0)
+            QCoreApplication::exit(BatchExitStatus(result));
     } else if (closeRequested_ || result.CloseRequested) {
         close();
     }
