@@ -3,6 +3,8 @@
 // chapter rows side by side, and a script that stays sequential.
 #include "batch_testkit.h"
 
+#include "support/ini.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -232,6 +234,33 @@ TEST(BatchJobs, CountFromSettingAndCommandLine)
         ap.SimultaneousConversions = c.setting;
         ap.RunParams.Jobs = c.jobsSwitch;
         EXPECT_EQ(BatchJobCount(ap), c.expected) << c.setting << " " << c.jobsSwitch;
+    }
+}
+
+// The options dialog's "Simultaneous conversions" and the notification
+// switch, through the settings file.
+TEST(BatchJobs, SettingsKeys)
+{
+    struct Case {
+        const char* stored; // nullptr: no key
+        int expected;
+    };
+    const Case cases[] = {{nullptr, 1}, {"0", 0}, {"3", 3}, {"8", 8}, {"9", 1}, {"-1", 1}, {"x", 1}};
+    for (const Case& c : cases) {
+        TIniFile ini;
+        if (c.stored)
+            ini.WriteString("BATCH", "SimultaneousConversions", c.stored);
+        ini.WriteString("BATCH", "NotifyWhenDone", "0");
+        TMainSettings s = DefaultMainSettings();
+        TAppParams ap;
+        LoadSettingsFromIni(ini, s, ap, TSettingsLoadContext{});
+        EXPECT_EQ(ap.SimultaneousConversions, c.expected) << (c.stored ? c.stored : "none");
+        EXPECT_FALSE(ap.NotifyWhenDone);
+
+        TIniFile saved;
+        SaveSettingsToIni(saved, s, ap, std::nullopt, nullptr);
+        EXPECT_EQ(saved.ReadInteger("BATCH", "SimultaneousConversions", -9), c.expected);
+        EXPECT_FALSE(saved.ReadBool("BATCH", "NotifyWhenDone", true));
     }
 }
 
