@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
@@ -233,6 +234,24 @@ TEST_F(Unattended, ConvertsAndReportsByExitStatus)
     // Without -AUTOCLOSE the close saves the settings as usual.
     EXPECT_EQ(Run({"-AUTOCONVERT", "-SILENT", "-OVERWRITE=1", a}), 0);
     EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/Varnello.ini")));
+}
+
+// Two files side by side through the built program; standard error is a
+// pipe here, so no live line lands in it.
+TEST_F(Unattended, TwoAtATime)
+{
+    const QString a = Media("a.avi");
+    const QString b = Media("b.avi");
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-JOBS=2", "-OUTDIR=" + tmp.file("out"), a, b}), 0) << qPrintable(err);
+    EXPECT_TRUE(QFileInfo(tmp.file("out/a.mp3")).size() > 0);
+    EXPECT_TRUE(QFileInfo(tmp.file("out/b.mp3")).size() > 0);
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << qPrintable(out);
+    EXPECT_TRUE(lines[0].startsWith("[1/2] " + a + " -> ")) << qPrintable(out);
+    EXPECT_TRUE(lines[1].startsWith("[2/2] " + b + " -> ")) << qPrintable(out);
+    EXPECT_TRUE(lines[1].contains(QRegularExpression(": OK \\(\\d+:\\d\\d\\)$"))) << qPrintable(lines[1]);
+    EXPECT_FALSE(err.contains('\r')) << qPrintable(err);
+    EXPECT_FALSE(err.contains(" left")) << qPrintable(err);
 }
 
 TEST_F(Unattended, NothingToDo)
