@@ -8,7 +8,7 @@
 //   varnello_filelist_bench full [count]     (default 500)
 //
 // Peak memory: run under /usr/bin/time -v (bench/run_filelist_bench.sh does).
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/filelistops.h"
 #include "filelist/sources.h"

@@ -89,7 +89,7 @@ QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode)
     return strings.Main.Error + QStringLiteral(" (") + QString::number(exitCode) + QLatin1Char(')');
 }
 
-TBatchDriver::TBatchDriver(TAppContext& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
+TBatchDriver::TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
                            const TBatchScreen& screen)
     : Analyzer(MediaFileAnalyzer(context)), ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog),
       screen_(screen)
@@ -433,7 +433,7 @@ private:
     }
 
     TBatchShared& b_;
-    TAppContext& ctx_;
+    TEngineState& ctx_;
     std::vector<int> rows_;
     size_t next_ = 0;
     int fileNumber_ = 0;

@@ -33,7 +33,7 @@
 #include "convert/listrow.h"
 #include "convert/script.h"
 #include "convert/tagging.h"
-#include "core/appcontext.h"
+#include "convert/enginestate.h"
 #include "process/monitor.h"
 #include "services/errorlog.h"
 #include "settings/settingsfile.h"
@@ -160,7 +160,7 @@ class TBatchDriver {
 public:
     // The monitor becomes the runner's line handler while ffmpeg runs; its
     // view is the progress view. errorLog is the model the error window shows.
-    TBatchDriver(TAppContext& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
+    TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
                  const TBatchScreen& screen);
 
     // One batch over the checked rows.
@@ -185,7 +185,7 @@ private:
     TBatchResult Run(const TBatchSettings& settings, const QString& scriptFile);
     void EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message = QString());
 
-    TAppContext& ctx_;
+    TEngineState& ctx_;
     TFileListModel& list_;
     TEncoderMonitor& monitor_;
     TErrorLog& errorLog_;

@@ -290,7 +290,7 @@ void TConversionJob::Finish()
     if (ExitCode != 0) {
         Status = ErrorStatusText(S, ExitCode);
         Failed = true;
-        RemoveKnownMessages(*log_);
+        RemoveKnownMessagesOfFailedRun(*log_);
         ErrorLogEntry = ErrorLogEntryText(Row, In, ExitCode, *log_);
     } else if (ran && !rowAborted) {
         // ffmpeg may end with 0 when the disk fills while it finishes the file.
@@ -298,7 +298,7 @@ void TConversionJob::Finish()
         if (!problem.isEmpty()) {
             Status = S.Main.Error;
             Failed = true;
-            RemoveKnownMessages(*log_);
+            RemoveKnownMessagesOfFailedRun(*log_);
             ErrorLogEntry = ErrorLogEntryText(Row, In, ExitCode, *log_) + QStringLiteral("\r\n") + problem;
         }
     }

@@ -32,7 +32,7 @@ namespace varnello {
 
 // What every job of one batch shares.
 struct TBatchShared {
-    TAppContext& Ctx;
+    TEngineState& Ctx;
     TFileListModel& List;
     TEncoderMonitor& Monitor;
     const TBatchSettings& Settings;
@@ -119,7 +119,7 @@ private:
     QString OutputProblem() const;
 
     TBatchShared& b_;
-    TAppContext& ctx_;
+    TEngineState& ctx_;
     TListRowInfo rowInfo_;
     std::unique_ptr<TVideoFileInfo> info_;
     TEncodingParams ep_;

@@ -1,7 +1,7 @@
 #include "convert/encodingparams.h"
 
 #include "convert/preview.h"
-#include "core/appcontext.h"
+#include "convert/enginestate.h"
 #include "core/identity.h"
 #include "media/analysis.h"
 #include "media/toolrun.h"
@@ -107,7 +107,7 @@ quint16 FitMp3Bitrate(quint16 Value, quint16 Default, quint8 Min, quint16 Max)
     return fitted;
 }
 
-QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                           IWarningBox* warnings)
 {
     const TMainModuleStrings& texts = ctx.Strings.Main;
@@ -193,7 +193,7 @@ QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncoding
     return TrimText(QStringLiteral("-vn -sn ") + t);
 }
 
-QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                                const TListRowInfo* row)
 {
     Q_UNUSED(ShowErrors);
@@ -209,6 +209,9 @@ QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEnc
         ep.DurationMs = qint32(qMax<qint64>(0, end - start));
         if (ep.DurationMs >= 0)
             result = QStringLiteral(" -t ") + MsToSecondsText(ep.DurationMs, 0);
+        // The output holds one chapter: the film's chapter table would mark
+        // chapters it does not have, past its own end.
+        result += QStringLiteral(" -map_chapters -1");
     } else if (ctx.PreviewFromPercent) {
         // The preview has put its start into the record.
     } else {
@@ -238,7 +241,7 @@ QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEnc
     return TrimText(result);
 }
 
-void GetEncodingParams(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                        const TListRowInfo* row, IWarningBox* warnings)
 {
     ep.DisableSubtitles = true;
@@ -306,7 +309,7 @@ int ProgressDurationSecOf(const TEncodingParams& ep, const TVideoFileInfo& info)
     return ep.DurationMs / 1000;
 }
 
-TFileAnalyzer MediaFileAnalyzer(TAppContext& ctx)
+TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx)
 {
     return [&ctx](TVideoFileInfo& info, const QString& fileName) {
         AnalyzeMediaFile(info, fileName, GetFFmpegExe(ctx.AppParams), GetMediaInfoDll(ctx.AppParams),

@@ -32,7 +32,7 @@
 
 namespace varnello {
 
-struct TAppContext;
+struct TEngineState;
 class IWarningBox;
 
 enum TMP3BitrateMode : quint8 { bmCbr = 0, bmAbr = 1, bmPreset = 2 };
@@ -96,19 +96,19 @@ quint16 FitMp3Bitrate(quint16 Value, quint16 Default, quint8 Min, quint16 Max);
 // "Auto" bitrates and the track map) and ctx.Strings.Main (the automatic entry
 // and the warning texts). With ShowErrors and a warning box, a setting that is
 // not a number is also shown to the user.
-QString GetAudioParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                           IWarningBox* warnings = nullptr);
 
 // The duration part ("-t 83.500" or empty); sets the offsets of ep. row is the
 // list row being converted, null for none. With ctx.PreviewFromPercent set
 // (and no chapter row) the offsets stay as the preview put them.
-QString GetAdditionalParamsStr(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                                const TListRowInfo* row);
 
 // Fills ep from the settings, ending with Params_OnePass and ParamsFFplay. The
 // caller sets fIn and fOut first. The tool paths come from the locators of the
 // application parameters (which store them there as well).
-void GetEncodingParams(TAppContext& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
+void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                        const TListRowInfo* row, IWarningBox* warnings = nullptr);
 
 // True when the audio or the duration part is the "ERROR" marker.
@@ -131,6 +131,6 @@ using TFileAnalyzer = std::function<void(TVideoFileInfo& Info, const QString& Fi
 
 // The real analysis (AnalyzeMediaFile with the located ffmpeg and MediaInfo,
 // the console runner over ctx.Process). ctx must outlive the function.
-TFileAnalyzer MediaFileAnalyzer(TAppContext& ctx);
+TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx);
 
 } // namespace varnello

@@ -142,9 +142,13 @@ QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bCha
         case 3:
             out = Join(NormalizeDirName(ShellFolderPath(5, home)), inputName);
             break;
-        case 4:
-            out = Join(NormalizeDirName(TrimText(nc.Output.cbOutDir.Text)), inputName);
+        case 4: {
+            // An empty box never means the root folder: the box starts as
+            // the desktop folder, so that is what an empty one stands for.
+            const QString custom = TrimText(nc.Output.cbOutDir.Text);
+            out = Join(NormalizeDirName(custom.isEmpty() ? ShellFolderPath(16, home) : custom), inputName);
             break;
+        }
         default:
             out = in;
             break;

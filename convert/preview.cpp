@@ -1,6 +1,6 @@
 #include "convert/preview.h"
 
-#include "core/appcontext.h"
+#include "convert/enginestate.h"
 #include "core/identity.h"
 #include "support/textutil.h"
 
@@ -26,7 +26,7 @@ QString GetFFplayParamsStr(TEncodingParams& ep, int volumePosition)
     return ep.ParamsFFplay;
 }
 
-void ClosePreview(TAppContext& ctx)
+void ClosePreview(TEngineState& ctx)
 {
     const pid_t pid = ctx.Process.CurrentChild.ProcessId;
     if (pid <= 0)
@@ -35,14 +35,14 @@ void ClosePreview(TAppContext& ctx)
     ::kill(pid, SIGKILL);
 }
 
-void SetPreviewStart(TAppContext& ctx, bool fromPercent, int percent)
+void SetPreviewStart(TEngineState& ctx, bool fromPercent, int percent)
 {
     ctx.PreviewFromPercent = fromPercent;
     if (fromPercent)
         ctx.PreviewPercent = percent < 0 || percent > 100 ? 0 : percent;
 }
 
-TConsoleRunResult actPlayExecute(TAppContext& ctx, const TEncoderSettings& s, const TListRowInfo* row,
+TConsoleRunResult actPlayExecute(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row,
                                  const TFileAnalyzer& analyze)
 {
     ClosePreview(ctx);

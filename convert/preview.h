@@ -17,7 +17,7 @@
 
 namespace varnello {
 
-struct TAppContext;
+struct TEngineState;
 
 // Builds ep.ParamsFFplay from fIn, the start offset, the duration and the
 // volume position, and returns it:
@@ -27,12 +27,12 @@ QString GetFFplayParamsStr(TEncodingParams& ep, int volumePosition);
 
 // Stops the running child: "q" on its input, then at once SIGKILL. Nothing
 // happens when no child runs.
-void ClosePreview(TAppContext& ctx);
+void ClosePreview(TEngineState& ctx);
 
 // The Play button (PreviewFromPercent off) and the "Start from N%" items
 // (on, with the menu item's percentage; one outside 0..100 counts as 0) set
 // the context before they call actPlayExecute.
-void SetPreviewStart(TAppContext& ctx, bool fromPercent, int percent = 0);
+void SetPreviewStart(TEngineState& ctx, bool fromPercent, int percent = 0);
 
 // Plays row with ffplay: stops a running preview, analyses the row's input into
 // ctx.CurrentFileInfo, puts the percentage start into the record, builds the
@@ -40,7 +40,7 @@ void SetPreviewStart(TAppContext& ctx, bool fromPercent, int percent = 0);
 // its lines going into ctx.EncoderOutput. Returns when ffplay ends. With an
 // invalid row (or none) nothing is played and the result's Started is false
 // with an empty ErrorText.
-TConsoleRunResult actPlayExecute(TAppContext& ctx, const TEncoderSettings& s, const TListRowInfo* row,
+TConsoleRunResult actPlayExecute(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row,
                                  const TFileAnalyzer& analyze);
 
 } // namespace varnello

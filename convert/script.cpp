@@ -1,6 +1,6 @@
 #include "convert/script.h"
 
-#include "core/appcontext.h"
+#include "convert/enginestate.h"
 #include "process/conrun.h"
 
 #include <QFile>
@@ -162,7 +162,9 @@ bool TBatchScript::Save(const QString& fileName, QString* errorText) const
         return false;
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Content(form)) < 0 || !file.commit()) {
+    // flush() first: commit() reports success after a buffered write that
+    // failed (a full disk) and puts the empty file in place.
+    if (!file.open(QIODevice::WriteOnly) || file.write(Content(form)) < 0 || !file.flush() || !file.commit()) {
         if (errorText)
             *errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
         return false;
@@ -194,7 +196,7 @@ QString CollapseTripleBlanks(const QString& line)
     return out;
 }
 
-QString CmdLineDisplayText(TAppContext& ctx, const TEncoderSettings& s, const TListRowInfo* selectedRow,
+QString CmdLineDisplayText(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* selectedRow,
                            const TFileAnalyzer& analyze, int waitMs)
 {
     TEncodingParams& ep = ctx.CurrentEncodingParams;

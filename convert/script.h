@@ -29,7 +29,7 @@
 
 namespace varnello {
 
-struct TAppContext;
+struct TEngineState;
 
 enum TScriptForm { sfBat, sfSh };
 
@@ -83,7 +83,7 @@ private:
 // extension in place of the files. Runs the analysis of the row's input into
 // ctx.CurrentFileInfo and waits waitMs after it, as the window did; clears
 // ctx.PreviewFromPercent.
-QString CmdLineDisplayText(TAppContext& ctx, const TEncoderSettings& s, const TListRowInfo* selectedRow,
+QString CmdLineDisplayText(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* selectedRow,
                            const TFileAnalyzer& analyze, int waitMs = 150);
 
 // Runs of three blanks become one, outside double-quoted arguments.

@@ -1,10 +1,16 @@
 #include "core/appparams.h"
 
+#include "core/identity.h"
+
 #include "support/fileutil.h"
 #include "support/ini.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace varnello {
 
@@ -114,7 +120,7 @@ QString LocateTool(TAppParams& params, const ToolSpec& tool)
         if (IsExistingFile(atDefault))
             result = atDefault;
     }
-    if (result.isEmpty()) {
+    if (result.isEmpty() && !params.Installed) {
         result = FindToolByDescriptor(params.ProgramDirectory, tool.ToolName, kBits, tool.Version);
         if (!IsExistingFile(result))
             result.clear();
@@ -129,25 +135,64 @@ QString LocateTool(TAppParams& params, const ToolSpec& tool)
 
 } // namespace
 
-void InitAppParams(TAppParams& params, const QString& programDir)
+TAppLayout DecideAppLayout(const QString& programDir, bool installedShare, bool programDirWritable,
+                           const QString& xdgConfigHome, const QString& home)
+{
+    TAppLayout layout;
+    layout.ProgramDir = NormalizeDirName(programDir);
+    layout.Installed = installedShare;
+    layout.SharedDir = installedShare ? QDir::cleanPath(layout.ProgramDir + QStringLiteral("/../share/varnello"))
+                                      : layout.ProgramDir;
+    // An installed tree is never written to, even when its owner runs it.
+    layout.Portable = !installedShare && programDirWritable;
+    if (layout.Portable) {
+        layout.ConfigDir = layout.ProgramDir;
+    } else {
+        const QString configHome = xdgConfigHome.startsWith(QLatin1Char('/'))
+                                       ? NormalizeDirName(xdgConfigHome)
+                                       : NormalizeDirName(home) + QStringLiteral("/.config");
+        layout.ConfigDir = configHome + QLatin1Char('/') + kProductName;
+    }
+    return layout;
+}
+
+TAppLayout ProbeAppLayout(const QString& programDir)
+{
+    const QString dir = NormalizeDirName(programDir);
+    const bool installedShare = IsExistingDir(QDir::cleanPath(dir + QStringLiteral("/../share/varnello")));
+    // access() asks the kernel, so permissions, read-only mounts and ACLs all count.
+    const QByteArray native = QFile::encodeName(dir.isEmpty() ? QStringLiteral("/") : dir);
+    const bool writable = ::access(native.constData(), W_OK | X_OK) == 0;
+    return DecideAppLayout(dir, installedShare, writable, qEnvironmentVariable("XDG_CONFIG_HOME"),
+                           QDir::homePath());
+}
+
+void InitAppParams(TAppParams& params, const TAppLayout& layout)
 {
     params = TAppParams();
-    const QString dir = NormalizeDirName(programDir);
+    const QString dir = NormalizeDirName(layout.ProgramDir);
+    const QString shared = NormalizeDirName(layout.SharedDir);
+    const QString config = NormalizeDirName(layout.ConfigDir);
     params.ProgramDirectory = dir;
+    params.SharedDirectory = shared;
+    params.ConfigDirectory = config;
+    params.Installed = layout.Installed;
 
     params.ToolsDir = dir + QStringLiteral("/tools");
     params.ffmpeg = params.ToolsDir + QStringLiteral("/FFmpeg64/ffmpeg");
     params.ffplay = params.ToolsDir + QStringLiteral("/FFmpeg64/ffplay");
     params.ffprobe = params.ToolsDir + QStringLiteral("/FFmpeg64/ffprobe");
     params.MediaInfoDll = params.ToolsDir + QStringLiteral("/MediaInfo64/") + kMediaInfoLibrary;
-    params.LangDir = dir + QStringLiteral("/lang");
-    params.DataDir = dir + QStringLiteral("/data");
-    params.StylesDir = dir + QStringLiteral("/styles");
-    params.DirListFile = dir + QStringLiteral("/directories.txt");
+    params.LangDir = shared + QStringLiteral("/lang");
+    // The data folder holds the directory list the program writes; the
+    // shipped data files are read from the shared folder.
+    params.DataDir = config + QStringLiteral("/data");
+    params.StylesDir = shared + QStringLiteral("/styles");
+    params.DirListFile = config + QStringLiteral("/directories.txt");
     params.LastDir = dir;
-    params.IniName = dir + QStringLiteral("/Varnello.ini");
-    params.AudioBitratesFile = params.DataDir + QStringLiteral("/audio_bitrates.txt");
-    params.ProfilesDir = dir + QStringLiteral("/profiles");
+    params.IniName = config + QStringLiteral("/Varnello.ini");
+    params.AudioBitratesFile = shared + QStringLiteral("/data/audio_bitrates.txt");
+    params.ProfilesDir = config + QStringLiteral("/profiles");
     params.LastProfileFile = params.ProfilesDir + QStringLiteral("/__Last.ini");
     params.ColorProgressDark = RgbToColor(45, 63, 104);
     params.ColorProgressLight = RgbToColor(0, 0, 255);
@@ -164,9 +209,39 @@ void InitAppParams(TAppParams& params, const QString& programDir)
     params.ListFile_Directories = params.DataDir + QStringLiteral("/directories.ini");
 }
 
+void InitAppParams(TAppParams& params, const QString& programDir)
+{
+    TAppLayout layout;
+    layout.ProgramDir = layout.SharedDir = layout.ConfigDir = NormalizeDirName(programDir);
+    layout.Portable = true;
+    InitAppParams(params, layout);
+}
+
 void InitAppParams(TAppParams& params)
 {
-    InitAppParams(params, ProgramDir());
+    InitAppParams(params, ProbeAppLayout(ProgramDir()));
+}
+
+bool PrepareProfilesDir(const TAppParams& params)
+{
+    if (IsExistingDir(params.ProfilesDir))
+        return true;
+    if (params.ProfilesDir.isEmpty() || !QDir().mkpath(params.ProfilesDir))
+        return false;
+    const QString shipped = params.SharedDirectory + QStringLiteral("/profiles");
+    if (params.SharedDirectory.isEmpty() || !IsExistingDir(shipped))
+        return true;
+    QStringList files;
+    FindFilesRecursive(QStringLiteral("*.ini"), shipped, files, 0);
+    const QString last = QFileInfo(params.LastProfileFile).fileName();
+    for (const QString& file : std::as_const(files)) {
+        const QString name = QFileInfo(file).fileName();
+        // A copy is only a convenience: one that fails leaves the profile
+        // out of the list, nothing more.
+        if (name.compare(last, Qt::CaseInsensitive) != 0)
+            QFile::copy(file, params.ProfilesDir + QLatin1Char('/') + name);
+    }
+    return true;
 }
 
 QString GetFFmpegExe(TAppParams& params)

@@ -12,6 +12,15 @@
 //    skipped), then the system library directories in the dynamic loader's
 //    order (see SystemLibraryDirs).
 // So a machine with the distribution's packages works with no tools folder.
+//
+// Where the files live (TAppLayout): the shipped read-only files (languages,
+// styles, data, shipped profiles) lie beside the executable in a build folder
+// or an unpacked copy, and in ../share/varnello when the program was
+// installed. What the program writes (settings file, last-session profile,
+// user profiles, directory list) stays beside the executable only when that
+// folder is writable and not an installed tree (the portable layout);
+// otherwise it goes to the user's configuration folder, $XDG_CONFIG_HOME/Varnello
+// or ~/.config/Varnello. Nothing is ever written into an installed tree.
 #pragma once
 
 #include "support/textutil.h"
@@ -96,16 +105,56 @@ struct TAppParams {
     TFontParams MonospaceFont;
     QString ListFile_Directories;
     QVector<TListFileRec> ArrListOutputDirectories;
+    // The list file exists but could not be read at start-up: saving the
+    // (empty) list would wipe it, so it is never saved over.
+    bool ListFileUnreadable = false;
     bool KeepFileDates = false;
     // The program directory the defaults were built from; the descriptor
     // search of the locators starts there. Tests point it at a folder of their own.
     QString ProgramDirectory;
+    // Where the shipped read-only files are (lang/, styles/, data/, profiles/).
+    QString SharedDirectory;
+    // Where the settings, profiles and lists are written.
+    QString ConfigDirectory;
+    // The program runs from an installed tree: the descriptor search, meant
+    // for a tools tree beside a portable copy, is skipped (it would walk /usr).
+    bool Installed = false;
 };
 
-// Resets every field, then sets the defaults built from programDir
-// (normalised: no trailing "/"). The one-argument form uses ProgramDir().
+// The folders of one run of the program.
+struct TAppLayout {
+    QString ProgramDir; // the executable's folder, normalised
+    QString SharedDir;  // shipped read-only files
+    QString ConfigDir;  // everything the program writes
+    bool Installed = false;
+    bool Portable = false; // ConfigDir is ProgramDir
+};
+
+// The layout decision, from facts gathered by ProbeAppLayout:
+//  - installedShare: the folder ../share/varnello beside programDir exists;
+//  - programDirWritable: the user may create files in programDir;
+//  - xdgConfigHome, home: the environment's XDG_CONFIG_HOME and HOME.
+// XDG_CONFIG_HOME counts only when it is an absolute path; otherwise the
+// configuration folder is home + "/.config".
+TAppLayout DecideAppLayout(const QString& programDir, bool installedShare, bool programDirWritable,
+                           const QString& xdgConfigHome, const QString& home);
+// Gathers those facts for programDir from the file system and the environment.
+TAppLayout ProbeAppLayout(const QString& programDir);
+
+// Resets every field, then sets the defaults built from the layout: shipped
+// files below SharedDir, written files below ConfigDir, tools below ProgramDir.
+void InitAppParams(TAppParams& params, const TAppLayout& layout);
+// The portable layout at programDir (normalised: no trailing "/"): every
+// default built from that one folder.
 void InitAppParams(TAppParams& params, const QString& programDir);
+// The layout probed for the running executable (ProgramDir()).
 void InitAppParams(TAppParams& params);
+
+// Creates ProfilesDir when it is missing. A new profiles folder outside the
+// shared folder is given a copy of the shipped profiles (SharedDirectory +
+// "/profiles/*.ini"), so they show in the profile list and can be changed or
+// deleted like the user's own. False when the folder could not be created.
+bool PrepareProfilesDir(const TAppParams& params);
 
 // Each returns the full path of its tool, or empty when it is found nowhere,
 // and stores the same value into its field of params.

@@ -1,11 +1,12 @@
 #include "filelist/filelistmodel.h"
 
-#include "core/appcontext.h"
+#include "process/runstate.h"
 #include "filelist/columns.h"
 #include "filelist/fileicons.h"
 #include "filelist/filelistops.h"
 #include "media/tags.h"
 #include "support/fileutil.h"
+#include "support/textutil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ struct TFileListModel::TPendingRow {
     bool Active = false;
 };
 
-TFileListModel::TFileListModel(TAppContext& context, QObject* parent)
+TFileListModel::TFileListModel(TRunState& context, QObject* parent)
     : QAbstractTableModel(parent), FContext(context), FInfo(std::make_unique<TVideoFileInfo>())
 {
     FToolsProvider = [this] { return MediaToolsOf(FContext.AppParams, FContext.Process); };
@@ -241,19 +242,14 @@ int TFileListModel::GetNgCheckedCount() const
 
 // ---- duplicate index -------------------------------------------------------------------
 
-QString TFileListModel::IndexKey(const QString& fullName)
-{
-    return fullName.toCaseFolded();
-}
-
 void TFileListModel::IndexAdd(int row)
 {
-    ++FIndex[IndexKey(FullNameOf(row))];
+    ++FIndex[FullNameOf(row)];
 }
 
 void TFileListModel::IndexRemove(int row)
 {
-    const auto it = FIndex.find(IndexKey(FullNameOf(row)));
+    const auto it = FIndex.find(FullNameOf(row));
     if (it == FIndex.end())
         return;
     if (--it.value() <= 0)
@@ -272,7 +268,7 @@ bool TFileListModel::IsFileOnList(const QString& fileName) const
 {
     if (fileName.isEmpty())
         return false;
-    return FIndex.contains(IndexKey(fileName));
+    return FIndex.contains(fileName);
 }
 
 // ---- adding ---------------------------------------------------------------------------
@@ -335,28 +331,30 @@ void TFileListModel::AppendRows(std::vector<TPendingRow>& rows)
     endInsertRows();
 }
 
-void TFileListModel::AddToList(const QString& fileName, bool checked)
+TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
 {
     const TAppParams& ap = FContext.AppParams;
     // 1. Type filter.
     if (ap.AcceptAllMediaFiles) {
         if (!IsMediaFile(fileName))
-            return;
+            return arNotAccepted;
     } else {
         const QString name = QFileInfo(fileName).fileName();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         if (dot < 0 || !IsAviFileExt(name.mid(dot + 1)))
-            return;
+            return arNotAccepted;
     }
     // 2. Absolute path, duplicates, existence (a regular file or a link to one).
-    if (fileName.isEmpty())
-        return;
+    // No file name holds a NUL character; such a text (a damaged list line)
+    // names no file, and asking the file system about it only makes Qt warn.
+    if (fileName.isEmpty() || fileName.contains(QChar(0)))
+        return arNoFile;
     const QString fName = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
     if (IsFileOnList(fName))
-        return;
+        return arAlreadyListed;
     const QFileInfo fi(fName);
     if (!fi.isFile())
-        return;
+        return arNoFile;
     QString dir = fi.path(); // "/" for a file in the root stays "/"
     const QString name = fi.fileName();
 
@@ -451,6 +449,7 @@ void TFileListModel::AddToList(const QString& fileName, bool checked)
     AppendRows(rows);
     // 9.
     emit ListChanged();
+    return arAdded;
 }
 
 // ---- check marks ---------------------------------------------------------------------
@@ -675,10 +674,11 @@ void TFileListModel::sort(int column, Qt::SortOrder order)
     const TCellKind kind = CellKindOf(col);
     std::vector<int> perm = AllRows(FRows);
     const bool desc = order == Qt::DescendingOrder;
+    const QCollator collator = AlphabeticalCollator();
     auto less = [&](int a, int b) {
         int cmp = 0;
         if (kind == ckText)
-            cmp = QString::localeAwareCompare(FText[col][a], FText[col][b]);
+            cmp = collator.compare(FText[col][a], FText[col][b]);
         else if (kind == ckBool)
             cmp = int(FActive[a] != 0) - int(FActive[b] != 0);
         else

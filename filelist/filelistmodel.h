@@ -24,7 +24,7 @@
 
 namespace varnello {
 
-struct TAppContext;
+struct TRunState;
 struct TAppStrings;
 class TFileIcons;
 
@@ -69,6 +69,14 @@ enum TFileListColumn : int {
 // What a cell holds: text, a whole number, a number with a fraction, or the
 // check mark.
 enum TCellKind { ckText, ckInt, ckFloat, ckBool };
+
+// What became of a file given to AddToList.
+enum TAddResult {
+    arAdded,
+    arNotAccepted,   // the type filter refused it (see AcceptAllMediaFiles)
+    arAlreadyListed, // the same path is on the list
+    arNoFile,        // no such file (or not a regular file)
+};
 TCellKind CellKindOf(TFileListColumn column);
 
 // The indent of a chapter row's name cells.
@@ -88,7 +96,7 @@ class TFileListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit TFileListModel(TAppContext& context, QObject* parent = nullptr);
+    explicit TFileListModel(TRunState& context, QObject* parent = nullptr);
     ~TFileListModel() override;
 
     // ---- cells --------------------------------------------------------------
@@ -117,8 +125,9 @@ public:
 
     // ---- adding and removing ---------------------------------------------------
     // Adds a file (and its chapter rows) when it passes the type filter, is not
-    // listed yet and exists; analyses it according to FileAnalysis.
-    void AddToList(const QString& fileName, bool checked);
+    // listed yet and exists; analyses it according to FileAnalysis. The
+    // result says which of these kept it out.
+    TAddResult AddToList(const QString& fileName, bool checked);
     bool IsFileOnList(const QString& fileName) const;
 
     // The check actions; each is one batched change of the check column.
@@ -177,7 +186,7 @@ signals:
 private:
     struct TPendingRow;
 
-    TAppContext& FContext;
+    TRunState& FContext;
     TFileIcons* FIcons = nullptr;
     TMediaToolsProvider FToolsProvider;
     int FBatchDepth = 0;
@@ -190,10 +199,10 @@ private:
     std::array<std::vector<double>, colCount> FNum;
     std::vector<char> FActive;
     int FCheckedCount = 0;
-    // Case-folded full path -> number of rows (file and chapter rows) with it.
+    // Full path -> number of rows (file and chapter rows) with it. Paths
+    // compare exactly: "Movie.avi" and "movie.avi" are two files.
     QHash<QString, int> FIndex;
 
-    static QString IndexKey(const QString& fullName);
     QString FullNameOf(int row) const;
     void IndexAdd(int row);
     void IndexRemove(int row);

@@ -1,11 +1,12 @@
 #include "filelist/sources.h"
 
-#include "core/appcontext.h"
+#include "process/runstate.h"
 #include "filelist/filelistmodel.h"
 #include "lang/appstrings.h"
 #include "media/analysis.h"
 #include "support/fileutil.h"
 #include "support/ini.h"
+#include "support/textutil.h"
 
 #include <QCollator>
 #include <QFile>
@@ -45,7 +46,7 @@ QString DirectoryOf(const QString& path)
 
 // Adds the names in order; before every tenth name it stops on request or
 // lets the window catch up. withUpdate: the loop runs inside a grid update.
-void AddNamesInOrder(TFileListModel& model, TAppContext& ctx, const QStringList& names, IFileListScreen& screen,
+void AddNamesInOrder(TFileListModel& model, TRunState& ctx, const QStringList& names, IFileListScreen& screen,
                      bool withUpdate)
 {
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -66,7 +67,7 @@ void AddNamesInOrder(TFileListModel& model, TAppContext& ctx, const QStringList&
 
 } // namespace
 
-void AddChosenFiles(TFileListModel& model, TAppContext& ctx, const QStringList& files, IFileListScreen& screen)
+void AddChosenFiles(TFileListModel& model, TRunState& ctx, const QStringList& files, IFileListScreen& screen)
 {
     if (files.isEmpty())
         return;
@@ -81,7 +82,7 @@ void AddChosenFiles(TFileListModel& model, TAppContext& ctx, const QStringList& 
     screen.CalcFooter();
 }
 
-QStringList CollectFolderFiles(const TAppContext& ctx, const QString& folder, IFileListScreen& screen)
+QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen)
 {
     QStringList found;
     qint64 entries = 0;
@@ -98,7 +99,7 @@ QStringList CollectFolderFiles(const TAppContext& ctx, const QString& folder, IF
     return names;
 }
 
-void AddFolder(TFileListModel& model, TAppContext& ctx, const QString& folder, IFileListScreen& screen)
+void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFileListScreen& screen)
 {
     if (folder.isEmpty() || !IsExistingDir(folder))
         return;
@@ -126,12 +127,15 @@ QString ListFileLinePath(const QString& line)
     return normalized + QLatin1Char('/') + name;
 }
 
-bool LoadFileList(TFileListModel& model, TAppContext& ctx, const QString& lstFile, IFileListScreen& screen)
+bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen)
 {
     QFile f(lstFile);
-    if (!f.open(QIODevice::ReadOnly))
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (f.error() != QFileDevice::NoError) {
+        screen.ListFileNotRead(lstFile, f.errorString());
         return false;
-    const QStringList lines = SplitTextLines(DecodeTextWithBom(f.readAll()));
+    }
+    const QStringList lines = SplitTextLines(DecodeTextWithBom(bytes));
     f.close();
     screen.BeginUpdate();
     TAddBatchScope batch(model);
@@ -168,12 +172,11 @@ bool SaveFileList(const TFileListModel& model, const QString& lstFile)
     return WriteFileAtomic(lstFile, FileListText(model));
 }
 
-void AddDroppedPaths(TFileListModel& model, TAppContext& ctx, const QStringList& paths, IFileListScreen& screen)
+void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& paths, IFileListScreen& screen)
 {
     ctx.StopRequested = false;
     QStringList sorted = paths;
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = AlphabeticalCollator();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     TAddBatchScope batch(model);

@@ -17,7 +17,7 @@
 namespace varnello {
 
 class TFileListModel;
-struct TAppContext;
+struct TRunState;
 struct TAppStrings;
 
 // What the sources ask of the window. Every call may do nothing.
@@ -34,25 +34,33 @@ public:
     virtual void CalcFooter() {}
     // The folder becomes the initial folder of the file dialogs.
     virtual void UpdateInitialFolders(const QString& dir) { (void)dir; }
+    // A list file could not be read (reason: the system's text); the user
+    // is told, whether the list was chosen, dropped or named on the command
+    // line.
+    virtual void ListFileNotRead(const QString& lstFile, const QString& reason)
+    {
+        (void)lstFile;
+        (void)reason;
+    }
 };
 
 // Depth of the folder search below the chosen folder.
 inline constexpr int kAddFolderDepth = 20;
 
 // The chosen files of the add-files dialog, in its order.
-void AddChosenFiles(TFileListModel& model, TAppContext& ctx, const QStringList& files, IFileListScreen& screen);
+void AddChosenFiles(TFileListModel& model, TRunState& ctx, const QStringList& files, IFileListScreen& screen);
 
 // Every supported file below folder (depth 20), in search order.
-void AddFolder(TFileListModel& model, TAppContext& ctx, const QString& folder, IFileListScreen& screen);
+void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFileListScreen& screen);
 
 // The names FindFilesRecursive finds below folder that pass the type filter,
 // in search order; the search pumps messages every 30 entries and ends early
 // on StopRequested.
-QStringList CollectFolderFiles(const TAppContext& ctx, const QString& folder, IFileListScreen& screen);
+QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen);
 
 // Adds a list file's paths. False when the file cannot be read (nothing is
-// added then). Does not clear StopRequested.
-bool LoadFileList(TFileListModel& model, TAppContext& ctx, const QString& lstFile, IFileListScreen& screen);
+// added then, and the screen hears why). Does not clear StopRequested.
+bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen);
 // The path a list file line names, "." directory steps normalised.
 QString ListFileLinePath(const QString& line);
 
@@ -66,7 +74,7 @@ bool SaveFileList(const TFileListModel& model, const QString& lstFile);
 // Files and folders dropped on the window: sorted, ".lst" files loaded,
 // folders searched when DragAcceptDirectories is on, the rest added; then
 // the list is renumbered.
-void AddDroppedPaths(TFileListModel& model, TAppContext& ctx, const QStringList& paths, IFileListScreen& screen);
+void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& paths, IFileListScreen& screen);
 
 // The add-files dialog's filter: label, "|", the patterns.
 QString AddFilesDialogFilter(const TAppStrings& S, bool acceptAllMediaFiles);

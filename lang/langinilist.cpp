@@ -172,4 +172,11 @@ void InitLang(TAppStrings& strings, TLangIniList& list, TAppParams& params, QLoc
     strings.LoadFromFile(fileName);
 }
 
+void SwitchLanguage(TAppStrings& strings, const QString& langDir, const QString& languageIni)
+{
+    strings.SetEN();
+    if (!languageIni.isEmpty())
+        strings.LoadFromFile(LangFilePath(langDir, languageIni));
+}
+
 } // namespace varnello

@@ -73,4 +73,9 @@ QString LangFileNameForLanguage(QLocale::Language language);
 // (English at start-up). The program passes QLocale::system().language().
 void InitLang(TAppStrings& strings, TLangIniList& list, TAppParams& params, QLocale::Language systemLanguage);
 
+// A language switch: the table goes back to English, then the file
+// languageIni (a name without directory) in langDir is loaded over it. An
+// empty name or a file that does not exist leaves the texts English.
+void SwitchLanguage(TAppStrings& strings, const QString& langDir, const QString& languageIni);
+
 } // namespace varnello

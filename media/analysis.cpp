@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 namespace varnello {
@@ -251,11 +252,13 @@ void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QStri
         for (int i = 0; i < FilledAudioSlots(L); ++i)
             sum += L.AudioStreams[static_cast<size_t>(i)].StreamSize;
         if (sum > 0) {
-            const int64_t videoSize = L.FileSize - sum;
+            // A cut file holds less than its audio streams claim: no size
+            // then, rather than a negative one.
+            const int64_t videoSize = std::max<int64_t>(0, L.FileSize - sum);
             V.StreamSize = videoSize;
-            V.StreamSizeStr = FileSizeToText(videoSize);
+            V.StreamSizeStr = videoSize > 0 ? FileSizeToText(videoSize) : QString();
             const int64_t pct = RoundHalfEven(PercentageOf(double(videoSize), double(L.FileSize)));
-            V.StreamSizeInPercent = static_cast<uint8_t>(pct < 0 ? 0 : pct > 100 ? 100 : pct);
+            V.StreamSizeInPercent = static_cast<uint8_t>(pct > 100 ? 100 : pct);
         }
     }
     ApplyAudioOnlyBitrate(L);

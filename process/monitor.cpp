@@ -37,7 +37,7 @@ private:
 };
 
 // The harmless messages ffmpeg prints, in the order they are checked.
-constexpr std::array<TKnownMessageRule, 49> kKnownMessageRules{{
+constexpr std::array<TKnownMessageRule, 50> kKnownMessageRules{{
     {true, "FFmpeg version", nullptr},
     {true, "  configuration:", nullptr},
     {true, "  libavutil ", nullptr},
@@ -47,6 +47,7 @@ constexpr std::array<TKnownMessageRule, 49> kKnownMessageRules{{
     {true, "  libswscale", nullptr},
     {true, "  libpostproc", nullptr},
     {true, "  built on ", nullptr},
+    {true, "  built with ", nullptr}, // the banner of current builds
     {true, "  libavcore ", nullptr},
     {true, "  libavfilter ", nullptr},
     {true, "  libswresample ", nullptr},
@@ -118,7 +119,12 @@ IMonitorSystem& DefaultMonitorSystem()
     return system;
 }
 
-TProgressInfo ScanProgress(const QStringList& log)
+namespace {
+
+// Adds what one line says to info, keeping every field info already has (a
+// line nearer the start of the log wins). False for a "Multiple frames" line,
+// which stops the whole scan.
+bool FoldProgressLine(const QString& line, TProgressInfo& info)
 {
     static const QString kTime = QStringLiteral("time=");
     static const QString kSize = QStringLiteral("size=");
@@ -127,29 +133,27 @@ TProgressInfo ScanProgress(const QStringList& log)
     static const QString kKbits = QStringLiteral("kbits/s");
     static const QString kKB = QStringLiteral("kB");
 
-    TProgressInfo info;
-    for (qsizetype i = log.size() - 1; i >= 0; --i) {
-        const QString& line = log.at(i);
-        if (line.startsWith(kMultipleFrames, Qt::CaseInsensitive)) {
-            info = TProgressInfo();
-            info.Stop = true;
-            return info;
-        }
-        const qsizetype timePos = line.indexOf(kTime);
-        if (timePos < 0 || !line.contains(kSize))
-            continue;
-        info.Found = true;
+    if (line.startsWith(kMultipleFrames, Qt::CaseInsensitive))
+        return false;
+    const qsizetype timePos = line.indexOf(kTime);
+    if (timePos < 0 || !line.contains(kSize))
+        return true;
+    info.Found = true;
 
+    if (!info.Speed)
         if (const auto speed = RestAfter(line, kSpeed))
             info.Speed = *speed;
 
+    if (!info.Bitrate) {
         if (auto bitrate = RestAfter(line, kBitrate)) {
             const qsizetype unit = bitrate->indexOf(kKbits);
             if (unit >= 0)
                 *bitrate = bitrate->left(unit) + QStringLiteral(" kbits/s");
             info.Bitrate = *bitrate;
         }
+    }
 
+    if (!info.Size) {
         if (auto size = RestAfter(line.left(timePos), kSize)) {
             const qsizetype unit = size->indexOf(kKB);
             if (unit >= 0)
@@ -158,15 +162,64 @@ TProgressInfo ScanProgress(const QStringList& log)
                 *size = FileSizeToText(qint64(*kiloBytes) * 1024);
             info.Size = *size;
         }
+    }
 
+    if (!info.Time) {
         QString time = TrimText(line.mid(timePos + kTime.size()));
         const qsizetype blank = time.indexOf(QLatin1Char(' '));
         if (blank >= 0)
             time.truncate(blank);
-        info.Time = time;
         info.Seconds = RoundHalfEven(ClockTextToSeconds(time));
+        info.Time = std::move(time);
     }
+    return true;
+}
+
+TProgressInfo StopInfo()
+{
+    TProgressInfo info;
+    info.Stop = true;
     return info;
+}
+
+} // namespace
+
+TProgressInfo ScanProgress(const QStringList& log)
+{
+    return TProgressScanner().Scan(log);
+}
+
+TProgressInfo TProgressScanner::Scan(const QStringList& log)
+{
+    // The runner only appends lines and rewrites the last one, so the log
+    // still holds what was folded in when the last non-empty line folded in
+    // (the anchor) is still the same string: shared data, not merely equal
+    // text. Empty lines share one buffer and cannot anchor; at most one line
+    // was left unfolded, so a removal that shifts it into the folded part
+    // shows as a non-empty line where an empty one was folded.
+    const bool same = folded_ <= log.size() &&
+                      (anchor_ < 0 || log.at(anchor_).constData() == anchorText_.constData()) &&
+                      (folded_ == 0 || anchor_ == folded_ - 1 || log.at(folded_ - 1).isEmpty());
+    if (!same) {
+        folded_ = 0;
+        anchor_ = -1;
+        anchorText_.clear();
+        acc_ = TProgressInfo();
+    }
+    // Every line but the last is final.
+    for (; folded_ < log.size() - 1 && !acc_.Stop; ++folded_) {
+        const QString& line = log.at(folded_);
+        if (!FoldProgressLine(line, acc_))
+            acc_ = StopInfo();
+        if (!line.isEmpty()) {
+            anchor_ = folded_;
+            anchorText_ = line;
+        }
+    }
+    if (acc_.Stop || log.isEmpty())
+        return acc_;
+    TProgressInfo info = acc_;
+    return FoldProgressLine(log.back(), info) ? info : StopInfo();
 }
 
 int ProgressPercent(qint64 seconds, qint64 durationSec)
@@ -200,7 +253,18 @@ void RemoveKnownMessages(QStringList& log)
     }
 }
 
-TEncoderMonitor::TEncoderMonitor(TAppContext& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system)
+void RemoveKnownMessagesOfFailedRun(QStringList& log)
+{
+    QString lastWord;
+    for (qsizetype i = log.size() - 1; i >= 0 && lastWord.isEmpty(); --i)
+        if (!TrimText(log.at(i)).isEmpty())
+            lastWord = log.at(i);
+    RemoveKnownMessages(log);
+    if (!lastWord.isEmpty() && !log.contains(lastWord))
+        log.append(lastWord);
+}
+
+TEncoderMonitor::TEncoderMonitor(TRunState& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system)
     : ctx_(context), view_(view), pump_(pump), system_(system ? system : &DefaultMonitorSystem())
 {
 }
@@ -272,7 +336,7 @@ void TEncoderMonitor::ForcedStop()
 
 void TEncoderMonitor::ShowProgress()
 {
-    const TProgressInfo info = ScanProgress(ctx_.EncoderOutput);
+    const TProgressInfo info = scanner_.Scan(ctx_.EncoderOutput);
     if (info.Stop || !view_)
         return;
     const int percent = ProgressPercent(info.Seconds, ctx_.ProgressDurationSec);
@@ -302,6 +366,11 @@ void TEncoderMonitor::ShowProgress()
 void TEncoderMonitor::RemoveKnownMessages()
 {
     varnello::RemoveKnownMessages(ctx_.EncoderOutput);
+}
+
+void TEncoderMonitor::RemoveKnownMessagesOfFailedRun()
+{
+    varnello::RemoveKnownMessagesOfFailedRun(ctx_.EncoderOutput);
 }
 
 void TEncoderMonitor::LoadSettings()

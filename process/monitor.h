@@ -19,7 +19,7 @@
 // nothing more is still ended.
 #pragma once
 
-#include "core/appcontext.h"
+#include "process/runstate.h"
 #include "process/conrun.h"
 #include "settings/settingsfile.h"
 
@@ -117,6 +117,24 @@ struct TProgressInfo {
 // Scans the log from its last line to its first; a line nearer the start
 // overwrites what a later one gave.
 TProgressInfo ScanProgress(const QStringList& log);
+
+// ScanProgress for a log that grows while it is watched. Since the line
+// nearest the start wins, the lines before the last never change their
+// verdict: they are folded in once, and each call reads only the lines added
+// since (the runner may still rewrite the last one). A chatty tool would
+// otherwise make every line cost the whole log so far. A log that was cleared
+// or edited (the lines folded in are no longer there) is read again from the
+// start.
+class TProgressScanner {
+public:
+    TProgressInfo Scan(const QStringList& log);
+
+private:
+    qsizetype folded_ = 0;  // lines [0, folded_) are in acc_
+    qsizetype anchor_ = -1; // the last non-empty line folded in
+    QString anchorText_;    // shares that line's data while the log keeps it
+    TProgressInfo acc_;
+};
 // round(seconds * 100 / durationSec), halves to even, clamped to 0..100;
 // 0 unless both are above 0.
 int ProgressPercent(qint64 seconds, qint64 durationSec);
@@ -131,12 +149,17 @@ std::span<const TKnownMessageRule> KnownMessageRules();
 bool IsKnownMessage(const QString& line);
 // Deletes blank lines and known harmless messages.
 void RemoveKnownMessages(QStringList& log);
+// The same for the output of a run that failed, which keeps the tool's last
+// word: its last non-blank line says why it failed, even where a rule would
+// call that line harmless, so it ends the text unless the text already holds
+// it.
+void RemoveKnownMessagesOfFailedRun(QStringList& log);
 
 class TEncoderMonitor : public IConsoleLineHandler {
 public:
     // view and pump may be null (nothing shown, nothing pumped); system null
     // means DefaultMonitorSystem().
-    TEncoderMonitor(TAppContext& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system = nullptr);
+    TEncoderMonitor(TRunState& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system = nullptr);
 
     void conev(quint32 processId, const QString& outputLine) override;
     void Idle() override;
@@ -151,6 +174,7 @@ public:
 
     // Removes the harmless messages from the context's EncoderOutput.
     void RemoveKnownMessages();
+    void RemoveKnownMessagesOfFailedRun();
 
     // Restores Settings (Width, CloseAfterConversion) from the program's
     // settings file (AppParams.IniName).
@@ -171,12 +195,13 @@ private:
     void ForcedStop();
     void ShowProgress();
 
-    TAppContext& ctx_;
+    TRunState& ctx_;
     IProgressView* view_;
     IMessagePump* pump_;
     IMonitorSystem* system_;
     bool abortTimerEnabled_ = false;
     qint64 abortRequestedAtMs_ = 0;
+    TProgressScanner scanner_;
 };
 
 } // namespace varnello

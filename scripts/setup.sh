@@ -9,6 +9,7 @@ packages=(
   ffmpeg libmediainfo0v5 libtag1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales xvfb time
+  librsvg2-bin dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

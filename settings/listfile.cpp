@@ -96,7 +96,7 @@ void ReadListFileBytes(const QByteArray& bytes, TListFileRecs& list, bool normal
 bool ReadListFile(const QString& fileName, TListFileRecs& list, bool normalize)
 {
     QFile f(fileName);
-    if (f.size() > kMaxIniFileSize || !f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(fileName).isFile() || f.size() > kMaxIniFileSize || !f.open(QIODevice::ReadOnly))
         return false;
     ReadListFileBytes(f.readAll(), list, normalize);
     return true;
@@ -154,13 +154,14 @@ void RemoveDuplicateDirs(TListFileRecs& list, bool ignoreCase)
 void LoadListFiles(TAppParams& ap)
 {
     ap.ArrListOutputDirectories.clear();
-    ReadListFile(ap.ListFile_Directories, ap.ArrListOutputDirectories, true);
+    ap.ListFileUnreadable = QFileInfo::exists(ap.ListFile_Directories) &&
+                            !ReadListFile(ap.ListFile_Directories, ap.ArrListOutputDirectories, true);
     RemoveDuplicateDirs(ap.ArrListOutputDirectories, true);
 }
 
 bool SaveListFiles(TAppParams& ap)
 {
-    if (ap.DataDir.isEmpty())
+    if (ap.DataDir.isEmpty() || ap.ListFileUnreadable)
         return false;
     if (!QFileInfo(ap.DataDir).isDir() && !QDir().mkpath(ap.DataDir))
         return false;
@@ -214,7 +215,7 @@ bool TListFileEditModel::AddDirectoryToList(const QString& directory)
 {
     const QString dir = NormalizeDirName(directory);
     for (const TListEditRow& row : Rows)
-        if (NormalizeDirName(row.ItemValue).compare(dir, Qt::CaseInsensitive) == 0)
+        if (NormalizeDirName(row.ItemValue) == dir) // folder names are case-sensitive here
             return false;
     Rows.push_back(TListEditRow{int(Rows.size()) + 1, true, dir, false});
     return true;

@@ -37,10 +37,12 @@ bool WriteListFile(const QString& fileName, const TListFileRecs& list, bool enco
 // Lists of more than 1000 entries stay unchanged.
 void RemoveDuplicateDirs(TListFileRecs& list, bool ignoreCase = true);
 
-// Start-up: read the program's list into ap.ArrListOutputDirectories.
+// Start-up: read the program's list into ap.ArrListOutputDirectories; a list
+// file that exists but cannot be read sets ap.ListFileUnreadable.
 void LoadListFiles(TAppParams& ap);
 // Close: write the program's list into the data folder (created when
-// missing). False when it could not be written.
+// missing). False when it could not be written, or when the file could not be
+// read at start-up (it is then left as it is).
 bool SaveListFiles(TAppParams& ap);
 
 // The items of the output directory box: the active entries' paths.

@@ -56,7 +56,7 @@ void SetFirstItemText(TComboBoxState& c, const QString& text)
 
 bool SameDir(const QString& a, const QString& b)
 {
-    return NormalizeDirName(QDir::cleanPath(a)).compare(NormalizeDirName(QDir::cleanPath(b)), Qt::CaseInsensitive) == 0;
+    return NormalizeDirName(QDir::cleanPath(a)) == NormalizeDirName(QDir::cleanPath(b));
 }
 } // namespace
 
@@ -84,8 +84,10 @@ bool SaveProfile(const QString& fileName, const TEncoderSettings& s, const QStri
     Q_UNUSED(profileType);
     Q_UNUSED(sortIndex);
     TIniFile ini;
-    if (QFileInfo(fileName).isFile() && !ini.LoadFromFile(fileName))
-        return false; // never replace a file we could not read with our keys alone
+    // Never replace a file we could not read (or would not read at start-up:
+    // the loader's size limit) with our keys alone.
+    if (QFileInfo::exists(fileName) && !LoadSmallIniFile(ini, fileName))
+        return false;
     SaveProfile(ini, s);
     return ini.SaveToFile(fileName);
 }
@@ -244,7 +246,7 @@ int SelectionAfterSave(const QString& savedFileName, const QString& profilesDir,
     if (!SameDir(fi.absolutePath(), QFileInfo(profilesDir).absoluteFilePath()))
         return -1;
     for (size_t i = 0; i < rebuiltList.size(); ++i)
-        if (rebuiltList[i].ShortFileName.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+        if (rebuiltList[i].ShortFileName == fi.fileName()) // file names are case-sensitive
             return int(i) + 2;
     return 0;
 }

@@ -1,7 +1,9 @@
 // Reading the program's own INI files at start-up. A settings, profile or
-// list file that the program wrote is a few kilobytes; anything beyond the
-// limit below is not one of them, and parsing it would stall start-up, so it
-// reads as unreadable and the defaults stay.
+// list file that the program wrote is a few kilobytes, but users add keys and
+// lists grow; reading a few megabytes costs milliseconds. Only a file far
+// beyond any real one (whose parsing would stall start-up and take hundreds
+// of megabytes) reads as unreadable: the defaults stay, and the file is then
+// never saved over, because a save would replace what could not be read.
 #pragma once
 
 #include "support/ini.h"
@@ -10,7 +12,7 @@
 
 namespace varnello {
 
-inline constexpr qint64 kMaxIniFileSize = 2 * 1024 * 1024;
+inline constexpr qint64 kMaxIniFileSize = 16 * 1024 * 1024;
 
 // False, with an empty document, when the file is missing, unreadable or
 // larger than kMaxIniFileSize.

@@ -3,6 +3,7 @@
 #include "settings/readini_p.h"
 #include "support/fileutil.h"
 #include "support/ini.h"
+#include "support/shell.h"
 #include "support/textutil.h"
 
 #include <QDir>
@@ -112,6 +113,7 @@ TMainSettings DefaultMainSettings(const TControlTexts& texts)
     s.Output.cbOutputExists.SetItemIndex(0);
     s.Output.cbOutDirMode.Items = texts.OutDirModes;
     s.Output.cbOutDirMode.SetItemIndex(0);
+    s.Output.cbOutDir.Text = DesktopDir();
     s.Tags.cbTagSettings.Items = texts.TagSettings;
     s.Tags.cbTagSettings.SetItemIndex(0);
     s.Tags.cbMP3TagsToWrite.Items = MP3TagsToWriteItems();
@@ -371,7 +373,8 @@ bool LoadSettingsFromIni(TMainSettings& s, TAppParams& ap, const TSettingsLoadCo
     if (!QFileInfo(ap.IniName).isFile())
         return false;
     TIniFile ini;
-    LoadSmallIniFile(ini, ap.IniName); // unreadable or oversized content: every default stays
+    // Unreadable or oversized content: every default stays.
+    s.IniUnreadable = !LoadSmallIniFile(ini, ap.IniName);
     LoadSettingsFromIni(ini, s, ap, ctx);
     return true;
 }
@@ -446,9 +449,13 @@ void SaveSettingsToIni(TIniFile& ini, const TMainSettings& s, const TAppParams& 
 bool SaveSettingsToIni(const TMainSettings& s, const TAppParams& ap, const std::optional<QString>& activeStyleName,
                        const TProgressSettings* progress)
 {
+    if (s.IniUnreadable)
+        return false;
     TIniFile ini;
-    if (QFileInfo(ap.IniName).isFile() && !ini.LoadFromFile(ap.IniName))
-        return false; // an existing file we cannot read is not overwritten with our keys alone
+    // An existing file we cannot read is not overwritten with our keys alone.
+    // The size limit is the loader's, so a save never keeps less than was read.
+    if (QFileInfo::exists(ap.IniName) && !LoadSmallIniFile(ini, ap.IniName))
+        return false;
     SaveSettingsToIni(ini, s, ap, activeStyleName, progress);
     return ini.SaveToFile(ap.IniName);
 }

@@ -103,6 +103,10 @@ struct TMainSettings {
     TListAppearance List;
     bool EscExit = false; // the Escape key closes the main window
     QString LastDir;      // initial directory of the file dialogs
+    // The settings file exists but could not be read at start-up (unreadable
+    // or oversized): saving would replace the user's values with defaults,
+    // so it is left alone.
+    bool IniUnreadable = false;
 };
 
 // The main window's controls as they stand after start-up: item lists filled
@@ -158,14 +162,16 @@ int ClampListFontSize(int size);       // 6..20
 int HeaderHeightForFontSize(int size); // 34 from 14 points, else 22
 
 // Reads section MAIN of ap.IniName into the models; nothing when the file
-// does not exist (false). Unreadable or malformed content keeps the defaults.
+// does not exist (false). Unreadable or malformed content keeps the defaults;
+// a file that exists but cannot be read sets s.IniUnreadable.
 bool LoadSettingsFromIni(TMainSettings& s, TAppParams& ap, const TSettingsLoadContext& ctx = {});
 void LoadSettingsFromIni(const TIniFile& ini, TMainSettings& s, TAppParams& ap, const TSettingsLoadContext& ctx);
 
 // Writes sections MAIN and PROGRESS (when a progress window exists) into
 // ap.IniName, keeping every line it does not write. StyleName is written only
 // when a style manager exists (activeStyleName set). False when the file
-// could not be written; the old file then stays as it was.
+// could not be written, or exists but could not be read (now or at start-up,
+// s.IniUnreadable); the old file then stays as it was.
 bool SaveSettingsToIni(const TMainSettings& s, const TAppParams& ap, const std::optional<QString>& activeStyleName,
                        const TProgressSettings* progress);
 void SaveSettingsToIni(TIniFile& ini, const TMainSettings& s, const TAppParams& ap,

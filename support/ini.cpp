@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <unistd.h>
 #include <limits>
 #include <tuple>
 
@@ -147,7 +148,13 @@ bool WriteFileAtomic(const QString& fileName, const QByteArray& bytes)
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile::commit() reports success after a write that failed only when
+    // its buffer was flushed (a full disk) and then puts the short or empty
+    // file in place of the old one. So every byte must be in the file, and on
+    // the disk (a disk that allocates late reports a full disk only then),
+    // before the new file may replace the old.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError ||
+        ::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "support/textutil.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -132,6 +133,16 @@ QString ReplaceAll(QString text, const QString& what, const QString& with)
 } // namespace
 
 // ---- text ----------------------------------------------------------------
+
+QCollator AlphabeticalCollator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
 
 QString TrimText(const QString& text)
 {
@@ -509,7 +520,12 @@ QString MsToSecondsText(qint64 ms, int width)
 
 qint64 SecondsToMs(qint64 seconds)
 {
-    return seconds * 1000;
+    // Seconds come from files and tools; beyond the range the result sticks
+    // at its end instead of wrapping round.
+    qint64 ms = 0;
+    if (__builtin_mul_overflow(seconds, qint64(1000), &ms))
+        return seconds < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return ms;
 }
 
 double ClockTextToSeconds(const QString& text)

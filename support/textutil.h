@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QChar>
+#include <QCollator>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,11 @@
 namespace varnello {
 
 // ---- text ----------------------------------------------------------------
+
+// Alphabetical order for texts shown in lists: the user's locale, letter case
+// ignored, accented letters beside their base letter. The C locale (code
+// point order: "Z" before "b", "ä" after "z") gets English order instead.
+QCollator AlphabeticalCollator();
 
 // Removes every character at or below the space character from both ends.
 QString TrimText(const QString& text);
@@ -121,6 +127,7 @@ QString MsToClockText(qint64 ms, bool rounded);
 QString SecondsToClockText(qint64 seconds);
 // FFmpeg's "-ss"/"-t" form: seconds (padded with "0" to width) "." millis.
 QString MsToSecondsText(qint64 ms, int width);
+// Saturates at the ends of the 64-bit range.
 qint64 SecondsToMs(qint64 seconds);
 // "00:01:23.45" -> 83.45 ("," is accepted for the fraction); 0 without ":".
 double ClockTextToSeconds(const QString& text);

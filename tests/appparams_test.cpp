@@ -258,4 +258,118 @@ TEST(AppParamsTest, SystemLibraryDirs)
     EXPECT_EQ(FindLibraryIn("libnothing.so.9", {tmp.file("lib")}), "");
 }
 
+// Where the shipped files are read from and where the program writes, from
+// the facts ProbeAppLayout gathers.
+TEST(AppLayoutTest, DecideAppLayout)
+{
+    const struct {
+        const char* name;
+        bool installed, writable;
+        QString xdg;
+        QString shared, config;
+        bool portable;
+    } cases[] = {
+        {"build folder, writable: portable", false, true, "/x", "/p/bin", "/p/bin", true},
+        {"unpacked copy the user may not write", false, false, "", "/p/bin", "/home/u/.config/Varnello", false},
+        {"installed and writable (root, a prefix of one's own)", true, true, "", "/p/share/varnello",
+         "/home/u/.config/Varnello", false},
+        {"installed, XDG_CONFIG_HOME honoured", true, false, "/cfg/", "/p/share/varnello", "/cfg/Varnello", false},
+        {"a relative XDG_CONFIG_HOME is ignored", true, false, "cfg", "/p/share/varnello",
+         "/home/u/.config/Varnello", false},
+    };
+    for (const auto& c : cases) {
+        const TAppLayout l = DecideAppLayout("/p/bin/", c.installed, c.writable, c.xdg, "/home/u");
+        EXPECT_EQ(l.ProgramDir, "/p/bin") << c.name;
+        EXPECT_EQ(l.SharedDir, c.shared) << c.name;
+        EXPECT_EQ(l.ConfigDir, c.config) << c.name;
+        EXPECT_EQ(l.Portable, c.portable) << c.name;
+        EXPECT_EQ(l.Installed, c.installed) << c.name;
+    }
+    // Installed in /bin: the shared folder is /share/varnello.
+    EXPECT_EQ(DecideAppLayout("/bin", true, false, "", "/root").SharedDir, "/share/varnello");
+}
+
+TEST(AppLayoutTest, ProbedLayoutBuildsThePaths)
+{
+    testenv::TempDir tmp;
+    EnvGuard xdg("XDG_CONFIG_HOME", QFile::encodeName(tmp.file("cfg")));
+    const QString bin = tmp.mkdir("usr/bin");
+    const QString share = tmp.mkdir("usr/share/varnello");
+
+    TAppParams p;
+    InitAppParams(p, ProbeAppLayout(bin));
+    const QString cfg = tmp.file("cfg/Varnello");
+    EXPECT_TRUE(p.Installed);
+    EXPECT_EQ(p.ProgramDirectory, bin);
+    EXPECT_EQ(p.SharedDirectory, share);
+    EXPECT_EQ(p.ConfigDirectory, cfg);
+    EXPECT_EQ(p.ToolsDir, bin + "/tools");
+    EXPECT_EQ(p.LangDir, share + "/lang");
+    EXPECT_EQ(p.StylesDir, share + "/styles");
+    EXPECT_EQ(p.AudioBitratesFile, share + "/data/audio_bitrates.txt");
+    EXPECT_EQ(p.IniName, cfg + "/Varnello.ini");
+    EXPECT_EQ(p.ProfilesDir, cfg + "/profiles");
+    EXPECT_EQ(p.LastProfileFile, cfg + "/profiles/__Last.ini");
+    EXPECT_EQ(p.DataDir, cfg + "/data");
+    EXPECT_EQ(p.ListFile_Directories, cfg + "/data/directories.ini");
+
+    // A folder without ../share/varnello that we may write: everything beside it.
+    const QString prog = tmp.mkdir("prog");
+    InitAppParams(p, ProbeAppLayout(prog));
+    EXPECT_FALSE(p.Installed);
+    EXPECT_EQ(p.SharedDirectory, prog);
+    EXPECT_EQ(p.ConfigDirectory, prog);
+    EXPECT_EQ(p.IniName, prog + "/Varnello.ini");
+    EXPECT_EQ(p.LangDir, prog + "/lang");
+}
+
+// An installed program does not walk the tree around /usr for descriptors;
+// its tools come from the tools folder, the settings or PATH.
+TEST(AppLayoutTest, InstalledSkipsTheDescriptorSearch)
+{
+    testenv::TempDir tmp;
+    EnvGuard path("PATH", QFile::encodeName(tmp.mkdir("emptybin")));
+    const QString bin = tmp.mkdir("usr/bin");
+    tmp.mkdir("usr/share/varnello");
+    tmp.write("usr/_common/ffmpeg/ffmpeg.ver", QByteArray("[MAIN]\ntool=ffmpeg\nbits=64\nver=") + kVer + "\n");
+    const QString tool = tmp.write("usr/_common/ffmpeg/ffmpeg", "tool");
+    TAppParams p;
+    InitAppParams(p, ProbeAppLayout(bin));
+    EXPECT_EQ(GetFFmpegExe(p), "");
+    InitAppParams(p, bin); // the same folder as a portable copy
+    EXPECT_EQ(GetFFmpegExe(p), tool);
+}
+
+// A new user profiles folder gets the shipped profiles once; what the user
+// then deletes stays deleted.
+TEST(AppLayoutTest, PrepareProfilesDirCopiesShippedProfilesOnce)
+{
+    testenv::TempDir tmp;
+    tmp.write("share/profiles/MP3 128.ini", "[MAIN]\r\nAppName=Varnello\r\n");
+    tmp.write("share/profiles/__Last.ini", "[MAIN]\r\n");
+    tmp.write("share/profiles/readme.txt", "not a profile");
+    TAppLayout layout;
+    layout.ProgramDir = tmp.mkdir("bin");
+    layout.SharedDir = tmp.file("share");
+    layout.ConfigDir = tmp.file("cfg/Varnello");
+    TAppParams p;
+    InitAppParams(p, layout);
+
+    ASSERT_TRUE(PrepareProfilesDir(p));
+    EXPECT_EQ(QDir(p.ProfilesDir).entryList(QDir::Files), QStringList{"MP3 128.ini"});
+    ASSERT_TRUE(QFile::remove(p.ProfilesDir + "/MP3 128.ini"));
+    ASSERT_TRUE(PrepareProfilesDir(p));
+    EXPECT_TRUE(QDir(p.ProfilesDir).entryList(QDir::Files).isEmpty());
+
+    // Portable: the shipped profiles are the profiles folder itself.
+    InitAppParams(p, tmp.file("share"));
+    EXPECT_TRUE(PrepareProfilesDir(p));
+    EXPECT_EQ(QDir(p.ProfilesDir).entryList(QDir::Files).size(), 3);
+
+    // A folder that cannot be made.
+    layout.ConfigDir = tmp.write("file", "x") + "/Varnello";
+    InitAppParams(p, layout);
+    EXPECT_FALSE(PrepareProfilesDir(p));
+}
+
 } // namespace

@@ -142,6 +142,10 @@ TEST_F(BatchConvert, ChapterRowsBesideTheirFile)
     const QStringList chapters = QDir(tmp.path()).entryList({"whole - *.mp3"}, QDir::Files);
     ASSERT_EQ(chapters.size(), 1);
     EXPECT_NEAR(DurationOf(tmp.file(chapters[0])), 2.0, 0.15);
+    // The whole file keeps its chapter table; a chapter has none to point
+    // past its end.
+    EXPECT_EQ(Probe(tmp.file("whole.mp3")).value("chapters"), "3");
+    EXPECT_EQ(Probe(tmp.file(chapters[0])).value("chapters"), "0");
 }
 
 // Names that a shell or an argument split would take apart reach ffmpeg

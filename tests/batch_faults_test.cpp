@@ -197,17 +197,15 @@ TEST_F(BatchFaults, OutputFolderThatCannotBeCreated)
 
 TEST_F(BatchFaults, ReadOnlyOutputFolder)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     const QString dir = tmp.mkdir("ro");
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    testenv::ReadOnlyFolder readOnly(dir);
+    TESTENV_REQUIRE_GUARD(readOnly);
     settings.Output.cbOutDirMode.SetItemIndex(4);
     settings.Output.cbOutDir.Text = dir;
     Add(Copy("avi_mp3", "a.avi"));
     const TBatchResult r = Convert();
     EXPECT_EQ(r.Failed, 1);
     EXPECT_TRUE(list->Text(0, colStatus).startsWith("Error ("));
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(BatchFaults, MissingFFmpeg)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "convert/batch.h"
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "filelist/filelistmodel.h"
 #include "settings/settingsfile.h"
 #include "testenv.h"

@@ -218,17 +218,20 @@ TEST(ConvertOutputName, Table)
 
 TEST(ConvertOutputName, SystemFolders)
 {
+    // An empty custom folder is the desktop, the box's start value, never "/".
     const struct {
         int mode, csidl;
-    } cases[] = {{1, 16}, {2, 13}, {3, 5}};
+        const char* custom;
+    } cases[] = {{1, 16, ""}, {2, 13, ""}, {3, 5, ""}, {4, 16, ""}, {4, 16, " \t "}};
     for (const auto& c : cases) {
         Naming n;
         n.out.cbOutDirMode.SetItemIndex(c.mode);
+        n.out.cbOutDir.Text = c.custom;
         const QString dir = NormalizeDirName(ShellFolderPath(c.csidl, QDir::homePath()));
         QString want = dir + "/clip.mp3";
         if (QFileInfo::exists(want)) // a real file there is renamed, not touched
             continue;
-        EXPECT_EQ(n.Name(".mp3").name, want) << c.mode;
+        EXPECT_EQ(n.Name(".mp3").name, want) << c.mode << c.custom;
     }
 }
 

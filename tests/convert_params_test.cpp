@@ -257,7 +257,8 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     row.ChapterStartMs = 1000;
     row.ChapterEndMs = 3500;
     EXPECT_EQ(f.Build(&row), "-y  -i " + QuoteFileName(f.ep.fIn) +
-                                 " -ss 1.000 -vn -sn -c:a libmp3lame -q:a 2 -t 2.500 " + QuoteFileName(f.ep.fOut));
+                                 " -ss 1.000 -vn -sn -c:a libmp3lame -q:a 2 -t 2.500 -map_chapters -1 " +
+                                 QuoteFileName(f.ep.fOut));
 
     // A chapter of no length gets its own (empty) range, never the previous row's.
     TListRowInfo empty = row;
@@ -266,22 +267,25 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     f.Build(&empty);
     EXPECT_EQ(f.ep.StartOffsetMs, 4000);
     EXPECT_EQ(f.ep.DurationMs, 0);
-    EXPECT_EQ(f.ep.ParamsAdditional, "-t 0.000");
+    EXPECT_EQ(f.ep.ParamsAdditional, "-t 0.000 -map_chapters -1");
 
     // Chapter 1 starts at 0: no seek, and the length stays the chapter's.
     TListRowInfo first = row;
     first.ChapterStartMs = 0;
     first.ChapterEndMs = 2000;
     f.ctx.CurrentFileInfo.Seconds = 6;
-    EXPECT_EQ(f.Build(&first), "-y  -i " + QuoteFileName(f.ep.fIn) + " -vn -sn -c:a libmp3lame -q:a 2 -t 2.000 " +
+    EXPECT_EQ(f.Build(&first), "-y  -i " + QuoteFileName(f.ep.fIn) +
+                                   " -vn -sn -c:a libmp3lame -q:a 2 -t 2.000 -map_chapters -1 " +
                                    QuoteFileName(f.ep.fOut));
     EXPECT_EQ(f.ep.DurationMs, 2000);
 
-    // A whole-file row of the same list uses the settings again.
+    // A whole-file row of the same list uses the settings again, and keeps
+    // the chapter table.
     TListRowInfo whole;
     whole.RowIndex = 1;
     f.Build(&whole);
     EXPECT_EQ(f.ep.StartOffsetMs, 300000);
+    EXPECT_FALSE(f.ep.Params_OnePass.contains("map_chapters"));
 }
 
 TEST(ConvertOnePass, PercentPreviewKeepsItsStart)

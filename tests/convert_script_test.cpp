@@ -58,6 +58,17 @@ TEST(ConvertScript, BatchLayoutIsExact)
     tmp.write("out.BAT", "old content that is replaced");
     ASSERT_TRUE(script.Save(file));
     EXPECT_EQ(ReadAll(file), (want.join("\r\n") + "\r\n").toUtf8());
+
+    // On a full disk the save fails and says why; the old script stays.
+    testenv::SmallDisk disk(tmp.file("disk"), 64 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << qPrintable(disk.why());
+    const QString full = tmp.write("disk/out.bat", "old script");
+    ASSERT_GT(disk.Fill(), 0);
+    QString error;
+    EXPECT_FALSE(script.Save(full, &error));
+    EXPECT_TRUE(error.contains("No space left on device")) << qPrintable(error);
+    EXPECT_EQ(ReadAll(full), "old script");
 }
 
 TEST(ConvertScript, ShLayout)

@@ -2,7 +2,7 @@
 // audio streams of a pretend analysis, and a look at a real output file.
 #pragma once
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "settings/settingsfile.h"
 #include "testenv.h"
 

@@ -4,7 +4,7 @@
 #include "batch_testkit.h"
 
 #include "convert/estimate.h"
-#include "core/startup.h"
+#include "appcore/startup.h"
 
 #include <cstdio>
 

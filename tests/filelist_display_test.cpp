@@ -5,7 +5,7 @@
 #include "filelist/columns.h"
 #include "filelist/filelistops.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "media/analysis.h"
 #include "testenv.h"
 

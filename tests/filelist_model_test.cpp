@@ -5,12 +5,13 @@
 #include "filelist/filelistmodel.h"
 #include "filelist/filelistops.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -79,17 +80,17 @@ TEST_F(FileListModel, TypeFilterAndExistence)
         SCOPED_TRACE(std::string(c.name) + (c.acceptAll ? " all" : " avi"));
         TFileListModel m(ctx);
         ctx.AppParams.AcceptAllMediaFiles = c.acceptAll;
-        m.AddToList(touch(c.name), true);
+        EXPECT_EQ(m.AddToList(touch(c.name), true), c.added ? arAdded : arNotAccepted);
         EXPECT_EQ(m.RowCount(), c.added ? 1 : 0);
     }
 
     // Missing files, a folder with a media name, an empty name: nothing.
     TFileListModel m(ctx);
     ctx.AppParams.AcceptAllMediaFiles = false;
-    m.AddToList(tmp.file("missing.avi"), true);
-    m.AddToList(tmp.mkdir("folder.avi"), true);
+    EXPECT_EQ(m.AddToList(tmp.file("missing.avi"), true), arNoFile);
+    EXPECT_EQ(m.AddToList(tmp.mkdir("folder.avi"), true), arNoFile);
     m.AddToList(QString(), true);
-    m.AddToList(tmp.file(QString(5000, 'n') + ".avi"), true);
+    EXPECT_EQ(m.AddToList(tmp.file(QString(5000, 'n') + ".avi"), true), arNoFile);
     EXPECT_EQ(m.RowCount(), 0);
 }
 
@@ -144,18 +145,22 @@ TEST_F(FileListModel, BlanksAtTheEndsOfANameArePartOfThePath)
     EXPECT_TRUE(m.IsFileOnList(f));
 }
 
-TEST_F(FileListModel, DuplicatesAreFoundInAnyLetterCase)
+// Names that differ only in letter case are two files on Linux: two rows.
+TEST_F(FileListModel, DuplicatesAreTheSamePathExactly)
 {
     const QString a = touch("Movie.AVI");
-    const QString b = touch("movie.avi"); // a different file on Linux, the same entry for the list
+    const QString b = touch("movie.avi");
     TFileListModel m(ctx);
-    m.AddToList(a, true);
-    m.AddToList(a, true);
-    m.AddToList(b, true);
-    m.AddToList(tmp.path() + "/./MOVIE.avi", true);
-    EXPECT_EQ(m.RowCount(), 1);
-    EXPECT_TRUE(m.IsFileOnList(tmp.path() + "/MOVIE.AVI"));
+    EXPECT_EQ(m.AddToList(a, true), arAdded);
+    EXPECT_EQ(m.AddToList(a, true), arAlreadyListed);
+    EXPECT_EQ(m.AddToList(b, true), arAdded);
+    EXPECT_EQ(m.AddToList(tmp.path() + "/./Movie.AVI", true), arAlreadyListed);
+    EXPECT_EQ(Names(m), QStringList({"Movie.AVI", "movie.avi"}));
+    EXPECT_TRUE(m.IsFileOnList(a));
+    EXPECT_TRUE(m.IsFileOnList(b));
+    EXPECT_FALSE(m.IsFileOnList(tmp.path() + "/MOVIE.AVI"));
     EXPECT_FALSE(m.IsFileOnList(tmp.path() + "/other.avi"));
+    m.RemoveRowList({1});
 
     // The index follows removals, clearing and edits of the path cells.
     m.AddToList(touch("second.avi"), false);
@@ -165,7 +170,7 @@ TEST_F(FileListModel, DuplicatesAreFoundInAnyLetterCase)
     EXPECT_TRUE(m.IsFileOnList(tmp.file("second.avi")));
     m.SetCell(0, colFileName, "renamed.avi");
     EXPECT_FALSE(m.IsFileOnList(tmp.file("second.avi")));
-    EXPECT_TRUE(m.IsFileOnList(tmp.file("RENAMED.avi")));
+    EXPECT_TRUE(m.IsFileOnList(tmp.file("renamed.avi")));
     m.actClearFileList();
     EXPECT_FALSE(m.IsFileOnList(tmp.file("renamed.avi")));
     m.AddToList(a, true);
@@ -278,6 +283,23 @@ TEST_F(FileListModel, SortAndMoveReallyReorderRows)
     EXPECT_EQ(m.GetNgCheckedCount(), 2);
 }
 
+// Text columns sort alphabetically even in the C locale, whose code point
+// order puts "Zebra" before "apple" and accented letters after "z".
+TEST_F(FileListModel, TextColumnsSortAlphabeticallyInEveryLocale)
+{
+    const QLocale before;
+    TFileListModel m(ctx);
+    for (const char* n : {"Zebra.avi", "banana.avi", "\u00c4pfel.avi", "Cherry.avi", "apple.avi"})
+        m.AddToList(touch(QString::fromUtf8(n)), true);
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(qPrintable(locale.name()));
+        QLocale::setDefault(locale);
+        m.sort(colFileName, Qt::AscendingOrder);
+        EXPECT_EQ(Names(m), QStringList({"\u00c4pfel.avi", "apple.avi", "banana.avi", "Cherry.avi", "Zebra.avi"}));
+    }
+    QLocale::setDefault(before);
+}
+
 TEST_F(FileListModel, IconsPerExtension)
 {
     struct Source : IFileIconSource {
@@ -358,7 +380,7 @@ TEST_F(FileListModel, ThreeChaptersGiveThreeChapterRows)
     // The file is on the list through every one of its rows: no second copy.
     m.AddToList(mkv, true);
     EXPECT_EQ(m.RowCount(), 4);
-    EXPECT_TRUE(m.IsFileOnList(mkv.toUpper()));
+    EXPECT_TRUE(m.IsFileOnList(mkv));
     m.RemoveRowList({0});
     m.AddToList(mkv, true);
     EXPECT_EQ(m.RowCount(), 3);

@@ -3,7 +3,7 @@
 // and dropped paths in sorted order.
 #include "filelist/sources.h"
 
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 #include "filelist/filelistmodel.h"
 #include "testenv.h"
 
@@ -25,6 +25,8 @@ const QString kMediaInfoLib = QStringLiteral("/usr/lib/x86_64-linux-gnu/libmedia
 struct RecordingScreen : IFileListScreen {
     int pumps = 0, footers = 0, updates = 0, openUpdates = 0;
     QStringList folders;
+    QStringList notRead; // list files, each with the reason after a "|"
+    void ListFileNotRead(const QString& lstFile, const QString& reason) override { notRead << lstFile + "|" + reason; }
     std::function<void()> onPump;
     void ProcessMessages() override
     {
@@ -89,13 +91,21 @@ TEST_F(FileListSources, LoadingAwkwardListFiles)
     text += QByteArray(100000, 'z') + ".avi\r\n";              // far too long for a path
     text += tmp.path().toUtf8() + "/dir/\xff\xfe\xfa.avi\r\n"; // not UTF-8
     text += (tmp.path() + "/dir/missing.avi\r").toUtf8();
+    text += b.toUtf8() + QByteArray("\0.avi\r\n", 7); // a NUL byte: names no file, not even b.avi
     text += (c + "\r\n").toUtf8();
     text += (b).toUtf8(); // last line without a line break
     const QString lst = tmp.write("list.lst", text);
 
+    static QStringList qtMessages;
+    qtMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& msg) { qtMessages << msg; });
     TFileListModel m(ctx);
-    ASSERT_TRUE(LoadFileList(m, ctx, lst, screen));
+    const bool loaded = LoadFileList(m, ctx, lst, screen);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(Names(m), QStringList({"a.avi", "ünï cödé.avi", "b.avi"}));
+    EXPECT_EQ(qtMessages, QStringList()); // no "Broken filename" noise
     EXPECT_EQ(screen.openUpdates, 0);
 
     // A byte-order mark selects the encoding: UTF-16 here.
@@ -106,10 +116,14 @@ TEST_F(FileListSources, LoadingAwkwardListFiles)
     ASSERT_TRUE(LoadFileList(m2, ctx, tmp.write("utf16.lst", utf16), screen));
     EXPECT_EQ(Names(m2), QStringList({"ünï cödé.avi"}));
 
-    // An unreadable list adds nothing and says so.
+    // An unreadable list adds nothing and says so, to the caller and the user.
+    ASSERT_TRUE(screen.notRead.isEmpty());
     EXPECT_FALSE(LoadFileList(m2, ctx, tmp.file("none.lst"), screen));
     EXPECT_FALSE(LoadFileList(m2, ctx, tmp.mkdir("folder.lst"), screen));
     EXPECT_EQ(m2.RowCount(), 1);
+    ASSERT_EQ(screen.notRead.size(), 2);
+    EXPECT_TRUE(screen.notRead[0].startsWith(tmp.file("none.lst") + "|No such file")) << qPrintable(screen.notRead[0]);
+    EXPECT_TRUE(screen.notRead[1].startsWith(tmp.file("folder.lst") + "|")) << qPrintable(screen.notRead[1]);
 }
 
 TEST_F(FileListSources, HugeListFilePumpsAndStops)
@@ -284,11 +298,16 @@ TEST_F(FileListSources, DroppedPathsInSortedOrder)
     for (int r = 0; r < m.RowCount(); ++r)
         EXPECT_EQ(m.Int(r, colNo), r + 1);
 
-    // Folders are ignored while folders are not accepted.
+    EXPECT_TRUE(screen.notRead.isEmpty());
+
+    // Folders are ignored while folders are not accepted; a dropped list
+    // that cannot be read is reported.
     ctx.AppParams.DragAcceptDirectories = false;
     TFileListModel m2(ctx);
-    AddDroppedPaths(m2, ctx, {tmp.file("zfolder")}, screen);
+    AddDroppedPaths(m2, ctx, {tmp.file("zfolder"), tmp.file("gone.lst")}, screen);
     EXPECT_EQ(m2.RowCount(), 0);
+    ASSERT_EQ(screen.notRead.size(), 1);
+    EXPECT_TRUE(screen.notRead[0].startsWith(tmp.file("gone.lst") + "|"));
 }
 
 TEST_F(FileListSources, DialogFilters)

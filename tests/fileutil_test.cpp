@@ -218,15 +218,12 @@ TEST(FileUtilTest, ForceDeleteFile)
 
 TEST(FileUtilTest, ForceDeleteFileInReadOnlyFolderFails)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may delete from any folder";
     testenv::TempDir tmp;
     const QString file = tmp.write("locked/f.txt", "x");
-    const QByteArray folder = QFile::encodeName(tmp.file("locked"));
-    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    testenv::ReadOnlyFolder readOnly(tmp.file("locked"));
+    TESTENV_REQUIRE_GUARD(readOnly);
     EXPECT_FALSE(ForceDeleteFile(file));
     EXPECT_TRUE(QFileInfo::exists(file));
-    ::chmod(folder.constData(), 0755);
 }
 
 TEST(FileUtilTest, FileTimesRoundTrip)

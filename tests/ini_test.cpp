@@ -250,12 +250,11 @@ TEST(IniWrite, FailedSaveLeavesTheOldFileWhole)
     EXPECT_FALSE(ini.SaveToFile(dir.file("adir")));
     EXPECT_TRUE(QFileInfo(dir.file("adir")).isDir());
 
-    // When the folder is read-only (root overrides that, so only as a normal user),
-    // the old file stays byte for byte.
-    if (geteuid() != 0) {
-        chmod(QFile::encodeName(dir.file("sub")).constData(), 0555);
+    // When the folder is read-only the old file stays byte for byte.
+    {
+        testenv::ReadOnlyFolder readOnly(dir.file("sub"));
+        TESTENV_REQUIRE_GUARD(readOnly);
         EXPECT_FALSE(ini.SaveToFile(path));
-        EXPECT_EQ(ReadAll(path), QByteArray("[MAIN]\r\nKeep=me\r\n"));
-        chmod(QFile::encodeName(dir.file("sub")).constData(), 0755);
     }
+    EXPECT_EQ(ReadAll(path), QByteArray("[MAIN]\r\nKeep=me\r\n"));
 }

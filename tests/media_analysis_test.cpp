@@ -314,6 +314,18 @@ TEST_F(MediaAnalysisReal, BadFilesAndMissingTools)
     // The truncated file still has its listing.
     AnalyzeMediaFile(info, testenv::SharedMedia("truncated"), ffmpeg, kMediaInfoLib, run);
     EXPECT_EQ(info.NumberOfAudioStreams, 1);
+
+    // Cut shorter, its audio claims more bytes than the whole file holds:
+    // the video size is then unknown, never negative.
+    QFile whole(avi);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    testenv::TempDir dir;
+    AnalyzeMediaFile(info, dir.write("cut.avi", whole.read(whole.size() / 10)), ffmpeg, kMediaInfoLib, run);
+    ASSERT_EQ(info.NumberOfAudioStreams, 1);
+    EXPECT_GT(info.AudioStreams[0].StreamSize, info.FileSize);
+    EXPECT_EQ(info.VideoStreams[0].StreamSize, 0);
+    EXPECT_EQ(info.VideoStreams[0].StreamSizeStr, QString());
+    EXPECT_EQ(info.VideoStreams[0].StreamSizeInPercent, 0);
 }
 
 TEST_F(MediaAnalysisReal, AwkwardFileNames)

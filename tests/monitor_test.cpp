@@ -3,6 +3,7 @@
 // first step by step with a fake clock and fake child control, then with real
 // children (a fake tool that ignores "q" and falls silent, and the real
 // ffmpeg answering "q").
+#include "appcore/appcontext.h"
 #include "process/monitor.h"
 #include "testenv.h"
 
@@ -256,6 +257,69 @@ TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
     }
 }
 
+TEST(EncoderMonitor, WatchedLogFollowsAppendsRewritesAndClears)
+{
+    // One scanner watches the log as the runner and the batch change it; after
+    // each step it must say what a fresh scan of the whole log says.
+    enum Op { Append, RewriteLast, Clear, DropFirst };
+    struct Step {
+        Op op;
+        const char* line;
+        std::optional<QString> time; // expected Time
+        bool stop;
+    };
+    const auto progress = [](const char* t) {
+        return QStringLiteral("size=  10kB time=%1 bitrate= 1.0kbits/s speed=1x").arg(QLatin1String(t));
+    };
+    const QString t1 = progress("00:00:01.00"), t2 = progress("00:00:02.00"), t3 = progress("00:00:03.00");
+    const Step steps[] = {
+        {Append, "Input #0, avi", std::nullopt, false},
+        {Append, "", std::nullopt, false},
+        {Append, "t1", QString("00:00:01.00"), false},
+        {RewriteLast, "t2", QString("00:00:02.00"), false}, // CR rewrite of the one progress line
+        {Append, "warning", QString("00:00:02.00"), false},
+        {Append, "t3", QString("00:00:02.00"), false}, // the line nearest the start wins
+        {DropFirst, nullptr, QString("00:00:02.00"), false},
+        {Clear, nullptr, std::nullopt, false}, // the next file
+        {Append, "t3", QString("00:00:03.00"), false},
+        {Append, "Multiple frames in a packet from stream 1", std::nullopt, true},
+        {Append, "t1", std::nullopt, true},
+        {Clear, nullptr, std::nullopt, false},
+        {Append, "", std::nullopt, false},
+        {Clear, nullptr, std::nullopt, false},
+        {Append, "t1", QString("00:00:01.00"), false},
+    };
+    QStringList log;
+    TProgressScanner scanner;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& st = steps[i];
+        QString line = QString::fromUtf8(st.line ? st.line : "");
+        line = line == "t1" ? t1 : line == "t2" ? t2 : line == "t3" ? t3 : line;
+        switch (st.op) {
+        case Append:
+            log.append(line);
+            break;
+        case RewriteLast:
+            log.last() = line;
+            break;
+        case Clear:
+            log.clear();
+            break;
+        case DropFirst:
+            log.removeFirst();
+            break;
+        }
+        const TProgressInfo watched = scanner.Scan(log);
+        const TProgressInfo fresh = ScanProgress(log);
+        EXPECT_EQ(watched.Time, st.time) << "step " << i;
+        EXPECT_EQ(watched.Stop, st.stop) << "step " << i;
+        EXPECT_EQ(watched.Time, fresh.Time) << "step " << i;
+        EXPECT_EQ(watched.Size, fresh.Size) << "step " << i;
+        EXPECT_EQ(watched.Speed, fresh.Speed) << "step " << i;
+        EXPECT_EQ(watched.Seconds, fresh.Seconds) << "step " << i;
+    }
+}
+
 TEST(EncoderMonitor, PercentRoundsHalfToEvenAndClamps)
 {
     struct {
@@ -300,7 +364,7 @@ TEST(EncoderMonitor, LabelTextsComeFromTheStringTable)
 
 TEST(EncoderMonitor, RemoveKnownMessagesKeepsOnlyRealErrors)
 {
-    ASSERT_EQ(KnownMessageRules().size(), 49u);
+    ASSERT_EQ(KnownMessageRules().size(), 50u);
 
     // The banner in lower case, blank lines and the key help go; the error stays.
     QStringList log{"ffmpeg version 5.1.6-0+deb12u1 Copyright (c) 2000-2024 the FFmpeg developers",
@@ -332,10 +396,40 @@ TEST(EncoderMonitor, RemoveKnownMessagesKeepsOnlyRealErrors)
         {"  LIBAVFILTER     8. 44.100", true},
         {"libavfilter 8. 44.100", false}, // the rule wants the two leading blanks
         {"  Last message repeated 3 times", true},
+        {"  built with gcc 12 (Debian 12.2.0-14+deb12u1)", true}, // the banner of current builds
         {"Conversion failed!", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsKnownMessage(c.Line), c.Known) << c.Line;
+}
+
+// A failed run's entry keeps the line that says why, even where a rule calls
+// it harmless.
+TEST(EncoderMonitor, FailedRunKeepsTheToolsLastWord)
+{
+    struct {
+        const char* name;
+        QStringList log;
+        QStringList want;
+    } const cases[] = {
+        {"text file named .avi",
+         {"ffmpeg version 5.1.9-0+deb12u1 Copyright (c) 2000-2026 the FFmpeg developers",
+          "  built with gcc 12 (Debian 12.2.0-14+deb12u1)", "  libavutil      57. 28.100 / 57. 28.100",
+          "[avi @ 0x5615] Format avi detected only with low score of 1, misdetection possible!",
+          "/in/bad.avi: Invalid data found when processing input"},
+         {"[avi @ 0x5615] Format avi detected only with low score of 1, misdetection possible!",
+          "/in/bad.avi: Invalid data found when processing input"}},
+        {"last line kept anyway",
+         {"Press [q] to stop", "x.mp3: No such file", "Conversion failed!"},
+         {"x.mp3: No such file", "Conversion failed!"}},
+        {"blank lines after it", {"[mp3 @ 0x1] Header missing", "", "  \t"}, {"[mp3 @ 0x1] Header missing"}},
+        {"nothing at all", {"", " "}, {}},
+    };
+    for (const auto& c : cases) {
+        QStringList log = c.log;
+        RemoveKnownMessagesOfFailedRun(log);
+        EXPECT_EQ(log, c.want) << c.name;
+    }
 }
 
 TEST(EncoderMonitor, RemoveKnownMessagesWorksOnTheContextLog)

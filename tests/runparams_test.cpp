@@ -1,19 +1,25 @@
 // The command line: every switch and spelling, profile selection, files and
 // lists; and the built program run unattended the way a script runs it.
-#include "core/runparams.h"
-#include "core/startup.h"
+#include "appcore/runparams.h"
+#include "appcore/startup.h"
 
 #include "settings/profiles.h"
 #include "testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,7 @@ protected:
     TEncoderSettings enc;
     QStringList added;
     QStringList lists;
+    QStringList dropped; // argument "|" reason
     int defaults = 0;
 
     void SetUp() override
@@ -45,7 +52,8 @@ protected:
                            [this] {
                                ++defaults;
                                SetDefaultParams(enc, "Auto");
-                           }};
+                           },
+                           [this](const QString& a, const QString& why) { dropped << a + "|" + why; }};
         ParseRunParams(args, t);
     }
 };
@@ -163,9 +171,28 @@ TEST_F(RunParams, FilesAndLists)
 {
     const QString media = tmp.write("a film.avi", "x");
     const QString lst = tmp.write("list.LsT", "x");
-    Parse({" " + media + " ", lst, tmp.file("missing.avi"), tmp.file("missing.lst"), tmp.path()});
+    Parse({" " + media + " ", lst, tmp.file("missing.avi"), tmp.file("missing.lst"), tmp.path(), "-nonsense", " "});
     EXPECT_EQ(added, QStringList{media});
     EXPECT_EQ(lists, QStringList{lst});
+    // What adds nothing is named, with the reason; blanks alone name nothing.
+    EXPECT_EQ(dropped,
+              (QStringList{tmp.file("missing.avi") + "|no such file", tmp.file("missing.lst") + "|no such file",
+                           tmp.path() + "|it is a folder, not a file",
+                           "-nonsense|no such switch (see --help) and no such file"}));
+}
+
+// Blanks at the ends of a name belong to it when a file has that name.
+TEST_F(RunParams, NamesWithBlanksAtTheEnds)
+{
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    for (const char* n : {"a.avi", " a.avi", "b.avi", "c.lst", " c.lst"})
+        tmp.write(n, "x");
+    Parse({" a.avi", "b.avi ", " b.avi", " c.lst", "c.lst "});
+    QDir::setCurrent(old);
+    EXPECT_EQ(added, (QStringList{" a.avi", "b.avi", "b.avi"}));
+    EXPECT_EQ(lists, (QStringList{" c.lst", "c.lst"}));
+    EXPECT_TRUE(dropped.isEmpty());
 }
 
 // The built program, copied into a temporary folder so that what it saves
@@ -176,6 +203,7 @@ protected:
     QString program;
     QString err;
     QString out;
+    QProcessEnvironment env = Headless(); // the console run, whatever desktop the tests run on
 
     void SetUp() override
     {
@@ -186,10 +214,19 @@ protected:
         QDir().mkpath(prog + "/lang");
         QFile::copy(VARNELLO_SOURCE_DIR "/lang/English.ini", prog + "/lang/English.ini");
     }
+    // The console run: no display, whatever the desktop the tests run on.
+    static QProcessEnvironment Headless()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
     int Run(const QStringList& args)
     {
         QProcess p;
         p.setWorkingDirectory(tmp.path());
+        p.setProcessEnvironment(env);
         p.start(program, args);
         EXPECT_TRUE(p.waitForFinished(120000));
         out = QString::fromUtf8(p.readAllStandardOutput());
@@ -227,6 +264,9 @@ TEST_F(Unattended, ConvertsAndReportsByExitStatus)
     EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-OVERWRITE=1", bad, a}), 1);
     EXPECT_TRUE(err.contains("Errors (1)")) << qPrintable(err);
     EXPECT_TRUE(err.contains("is probably damaged!"));
+    // The entry says why: ffmpeg's last line, without its banner.
+    EXPECT_TRUE(err.contains(bad + ": Invalid data found when processing input")) << qPrintable(err);
+    EXPECT_FALSE(err.contains("built with")) << qPrintable(err);
     EXPECT_TRUE(QFileInfo(tmp.file("clip one.mp3")).size() > 0);
     EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=1", bad}), 1);
     EXPECT_FALSE(err.contains("probably damaged")); // -SILENT=2: no error report
@@ -298,6 +338,130 @@ TEST_F(Unattended, LastSessionProfileThenCommandLine)
     EXPECT_TRUE(QFileInfo::exists(tmp.file("session.mp3")));
 }
 
+// Start-up from the settings file to the texts on the console: the language
+// the settings file names wins over the system's, whether or not a window
+// position was saved; without one, a first run takes the system's language.
+TEST_F(Unattended, SavedLanguageDecides)
+{
+    ASSERT_TRUE(QFile::copy(VARNELLO_SOURCE_DIR "/lang/German.ini", tmp.file("prog/lang/German.ini")));
+    const QString bad = tmp.write("bad.avi", "not a video at all");
+    struct Case {
+        const char* settings; // nullptr: no settings file
+        const char* locale;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"[MAIN]\r\nLeft=100\r\nLanguageIni=German.ini\r\n", "C.UTF-8", ": Fehler (1)"},
+        {"[MAIN]\r\nLeft=0\r\nLanguageIni=German.ini\r\n", "C.UTF-8", ": Fehler (1)"},
+        {"[MAIN]\r\nLeft=100\r\nLanguageIni=English.ini\r\n", "de_DE.UTF-8", ": Error (1)"},
+        {"[MAIN]\r\nLeft=100\r\n", "de_DE.UTF-8", ": Fehler (1)"},
+        {nullptr, "de_DE.UTF-8", ": Fehler (1)"},
+        {nullptr, "C.UTF-8", ": Error (1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings ? c.settings : "no settings file") + " " + c.locale);
+        QFile::remove(tmp.file("prog/Varnello.ini"));
+        if (c.settings)
+            tmp.write("prog/Varnello.ini", c.settings);
+        env.insert("LC_ALL", c.locale);
+        env.insert("LANG", c.locale);
+        env.remove("LANGUAGE");
+        EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", bad}), 1);
+        EXPECT_TRUE(out.contains(c.status)) << qPrintable(out);
+    }
+}
+
+// A custom output folder the settings file leaves empty is the desktop
+// folder, where the box starts, never the root of the file system.
+TEST_F(Unattended, EmptyCustomFolderIsTheDesktop)
+{
+    const QString home = tmp.mkdir("home");
+    const QString desktop = tmp.mkdir("home/Desktop");
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    const QString name = QString("varnello-custom-%1").arg(QCoreApplication::applicationPid());
+    const QString in = Media(name + ".avi");
+    for (const char* settings : {"[MAIN]\r\nOutDirMode=CUSTOM\r\n", "[MAIN]\r\nOutDirMode=CUSTOM\r\nOutDir=\r\n"}) {
+        SCOPED_TRACE(settings);
+        tmp.write("prog/Varnello.ini", settings);
+        const int status = Run({"-AUTOCONVERT", "-AUTOCLOSE", "-OVERWRITE=1", in});
+        EXPECT_FALSE(QFile::remove("/" + name + ".mp3")); // where an empty folder used to lead
+        EXPECT_EQ(status, 0) << qPrintable(err);
+        EXPECT_GT(QFileInfo(desktop + "/" + name + ".mp3").size(), 0) << qPrintable(out);
+    }
+}
+
+// Every argument that adds nothing is named on standard error with the
+// reason; the files that are taken are converted.
+TEST_F(Unattended, ArgumentsThatAddNothingAreNamed)
+{
+    const QString upper = Media("Movie.avi");
+    const QString lower = Media("movie.avi"); // another file on Linux
+    const QString blank = Media(" clip.avi"); // a blank begins the name ...
+    Media("clip.avi");                        // ... of another file than this
+    const QString mkv = tmp.write("film.mkv", "x");
+    const QString folder = tmp.mkdir("folder.avi");
+    // A name that is not UTF-8, for a file that exists.
+    const QByteArray rawName = tmp.path().toUtf8() + "/bad\xff.avi";
+    const int fd = ::open(rawName.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    // The arguments go through the shell, the only way to pass bytes that are not UTF-8.
+    QProcess p;
+    p.setWorkingDirectory(tmp.path());
+    p.start("/bin/sh", {"-c", "exec \"$0\" \"$@\" \"$(printf '%s/bad\\377.avi' \"$PWD\")\"", program, "-AUTOCONVERT",
+                        "-AUTOCLOSE", "-SILENT", upper, lower, " clip.avi", upper, mkv, folder, tmp.file("none.avi"),
+                        tmp.file("none.lst"), "-nonsense"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    err = QString::fromUtf8(p.readAllStandardError());
+    ::unlink(rawName.constData()); // the temporary folder could not remove it
+    EXPECT_EQ(p.exitCode(), 0) << qPrintable(err);
+    const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+    const QStringList want = {
+        "Varnello: ignored \"" + tmp.path() + "/bad\\xFF.avi\": the name is not valid UTF-8",
+        "Varnello: ignored \"" + upper + "\": it is in the list already",
+        "Varnello: ignored \"" + mkv +
+            "\": only AVI files (.avi, .xvid, .divx) are taken; AcceptAllMediaFiles=1 in "
+            "section MAIN of " +
+            tmp.file("prog/Varnello.ini") + " admits every media file",
+        "Varnello: ignored \"" + folder + "\": it is a folder, not a file",
+        "Varnello: ignored \"" + tmp.file("none.avi") + "\": no such file",
+        "Varnello: ignored \"" + tmp.file("none.lst") + "\": no such file",
+        "Varnello: ignored \"-nonsense\": no such switch (see --help) and no such file",
+    };
+    EXPECT_EQ(lines, want);
+    for (const char* o : {"Movie.mp3", "movie.mp3", " clip.mp3"})
+        EXPECT_GT(QFileInfo(tmp.file(o)).size(), 0) << o;
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("clip.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("film.mp3")));
+}
+
+// A list file the program may not read. root reads every file, so as root
+// the program runs as nobody for this case.
+TEST_F(Unattended, ListFileThatCannotBeRead)
+{
+    const QString lst = tmp.write("secret.lst", (Media("listed.avi") + "\r\n").toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(lst, {}));
+    QStringList command{program};
+    if (::geteuid() == 0) {
+        // nobody needs to reach the program and the list's folder.
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp.file("prog")).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+        command = QStringList{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program};
+    }
+    QProcess p;
+    p.setWorkingDirectory(tmp.path());
+    p.start(command.first(), command.mid(1) + QStringList{"-AUTOCONVERT", "-AUTOCLOSE", lst});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2) << qPrintable(err); // nothing to convert
+    EXPECT_TRUE(err.contains("Varnello: ignored \"" + lst + "\": the file list cannot be read (Permission denied)"))
+        << qPrintable(err);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("listed.mp3")));
+}
+
 // Ctrl+C (SIGINT to the program) aborts like the Abort button: ffmpeg is
 // asked to stop, the file is cut short, and the status says aborted.
 TEST_F(Unattended, InterruptAborts)
@@ -308,6 +472,7 @@ TEST_F(Unattended, InterruptAborts)
     const QString out = tmp.file("long.mp3");
     QProcess p;
     p.setWorkingDirectory(tmp.path());
+    p.setProcessEnvironment(Headless());
     p.start(program, {"-AUTOCONVERT", "-AUTOCLOSE", in});
     ASSERT_TRUE(p.waitForStarted());
     QElapsedTimer t;

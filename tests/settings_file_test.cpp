@@ -1,7 +1,10 @@
 // The settings file: what a hand-edited or damaged Varnello.ini does to the
 // models, and that saving never loses a line the program does not own.
+#include "settings/listfile.h"
+#include "settings/profiles.h"
 #include "settings/settingsfile.h"
 #include "support/ini.h"
+#include "support/shell.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -404,6 +407,7 @@ TEST(SettingsFile, FixedAndCurrentDefaults)
     EXPECT_FALSE(f.s.Panels.RightPanelCollapsed); // default false
     EXPECT_TRUE(f.s.List.RowIndicator);           // any non-zero integer
     EXPECT_EQ(f.s.Output.cbOutDir.Text, "/keep"); // current
+    EXPECT_EQ(DefaultMainSettings().Output.cbOutDir.Text, DesktopDir()); // the box starts there
     EXPECT_EQ(f.s.LastDir, "/previous");          // only existing directories
     EXPECT_EQ(f.ap.StyleName, "Luna");
     EXPECT_EQ(f.s.Output.cbOutputExists.ItemIndex, 0);
@@ -490,15 +494,28 @@ TEST(SettingsFile, EnormousFileIsNotParsed)
     EXPECT_TRUE(LoadSettingsFromIni(f.s, f.ap, f.ctx));
     EXPECT_EQ(f.s.List.RowHeight, 22);
     EXPECT_TRUE(CheckIniFile(f.ap.IniName));
+    // What could not be read is not saved over with the defaults.
+    const qint64 sizeBefore = QFileInfo(f.ap.IniName).size();
+    EXPECT_FALSE(SaveSettingsToIni(f.s, f.ap, std::nullopt, nullptr));
+    EXPECT_EQ(QFileInfo(f.ap.IniName).size(), sizeBefore);
+    EXPECT_TRUE(ReadAll(f.ap.IniName).startsWith("[MAIN]\r\nRowHeight=33\r\n"));
 
-    // A large file within the limit is read whole.
+    // A file of a few megabytes, as users with many keys have, is read whole
+    // and saved with the user's values.
     Fixture g;
     QByteArray large = "[JUNK]\r\n";
-    while (large.size() < 1024 * 1024)
+    while (large.size() < 3 * 1024 * 1024)
         large.append(line);
     g.dir.write("Varnello.ini", large + "[MAIN]\r\nRowHeight=33\r\n");
     EXPECT_TRUE(LoadSettingsFromIni(g.s, g.ap, g.ctx));
     EXPECT_EQ(g.s.List.RowHeight, 33);
+    g.s.LastDir = g.dir.path();
+    ASSERT_TRUE(SaveSettingsToIni(g.s, g.ap, std::nullopt, nullptr));
+    TIniFile saved;
+    ASSERT_TRUE(saved.LoadFromFile(g.ap.IniName));
+    EXPECT_EQ(saved.ReadString("MAIN", "RowHeight", ""), "33");
+    EXPECT_EQ(saved.ReadString("MAIN", "LastDir", ""), g.dir.path());
+    EXPECT_TRUE(saved.ValueExists("JUNK", "SomeKeyThatNobodyReads"));
 }
 
 TEST(SettingsFile, FailedSaveLeavesTheOldFileWhole)
@@ -506,16 +523,52 @@ TEST(SettingsFile, FailedSaveLeavesTheOldFileWhole)
     Fixture f;
     const QByteArray before = "[MAIN]\r\nLeft=5\r\nCustom=1\r\n";
     f.dir.write("Varnello.ini", before);
-    QFile::setPermissions(f.dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(f.dir.path()).isWritable() || QFile(f.dir.file("probe")).open(QIODevice::WriteOnly)) {
-        QFile::setPermissions(f.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    {
+        testenv::ReadOnlyFolder readOnly(f.dir.path());
+        TESTENV_REQUIRE_GUARD(readOnly);
+        f.s.Window.Left = 400;
+        EXPECT_FALSE(SaveSettingsToIni(f.s, f.ap, QString("Carbon"), nullptr));
     }
-    f.s.Window.Left = 400;
-    EXPECT_FALSE(SaveSettingsToIni(f.s, f.ap, QString("Carbon"), nullptr));
-    QFile::setPermissions(f.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(ReadAll(f.ap.IniName), before);
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"Varnello.ini"});
+}
+
+TEST(SettingsFile, SavesOnAFullDiskKeepTheOldFilesWhole)
+{
+    // Settings, directory list and last-session profile each replace their
+    // file as a whole; on a full disk the replacement fails and the old file
+    // stays byte for byte, with no temporary file left beside it.
+    Fixture f;
+    const QString disk = f.dir.file("disk");
+    testenv::SmallDisk small(disk, 256 * 1024);
+    if (!small.ok())
+        GTEST_SKIP() << qPrintable(small.why());
+    f.ap.IniName = disk + "/Varnello.ini";
+    f.ap.DataDir = disk;
+    f.ap.ListFile_Directories = disk + "/directories.ini";
+    const QString profile = disk + "/__Last.ini";
+    // What was saved before the disk filled up.
+    f.s.List.RowHeight = 33;
+    f.ap.ArrListOutputDirectories = {{true, "/music/"}};
+    ASSERT_TRUE(SaveSettingsToIni(f.s, f.ap, std::nullopt, nullptr));
+    ASSERT_TRUE(SaveListFiles(f.ap));
+    ASSERT_TRUE(SaveProfile(profile, f.s.Encoder, "last"));
+    const QStringList names{"Varnello.ini", "directories.ini", "__Last.ini"};
+    QList<QByteArray> before;
+    for (const QString& n : names)
+        before << ReadAll(disk + "/" + n);
+
+    ASSERT_GT(small.Fill(), 0);
+    f.s.List.RowHeight = 40;
+    f.s.LastDir = QString(4000, u'x');
+    f.ap.ArrListOutputDirectories.append({true, "/" + QString(4000, u'y') + "/"});
+    EXPECT_FALSE(SaveSettingsToIni(f.s, f.ap, std::nullopt, nullptr));
+    EXPECT_FALSE(SaveListFiles(f.ap));
+    EXPECT_FALSE(SaveProfile(profile, f.s.Encoder, "last"));
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(ReadAll(disk + "/" + names[i]), before[i]) << qPrintable(names[i]);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Varnello.ini", "__Last.ini", "directories.ini", "filler"}));
 }
 
 TEST(SettingsFile, SaveIntoMissingFolderFailsQuietly)

@@ -180,6 +180,47 @@ TEST(SettingsListFile, LoadAndSaveTheProgramList)
     EXPECT_FALSE(SaveListFiles(ap));
 }
 
+TEST(SettingsListFile, ListThatCouldNotBeReadIsNeverSavedOver)
+{
+    testenv::TempDir dir;
+    TAppParams ap;
+    ap.DataDir = dir.path();
+    ap.ListFile_Directories = dir.file("directories.ini");
+    QByteArray entries;
+    for (int i = 0; entries.size() < 3 * 1024 * 1024; ++i)
+        entries += "[Item_" + QByteArray::number(i) + "]\r\nActive=1\r\nValue=[/music/" + QByteArray::number(i) +
+                   "/]\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes; // what the list file holds at start-up
+        bool loads;
+    } cases[] = {
+        {"a few megabytes", entries, true},
+        {"far beyond any real list", entries.repeated(6), false},
+    };
+    for (const Case& c : cases) {
+        dir.write("directories.ini", c.bytes);
+        LoadListFiles(ap);
+        EXPECT_EQ(!ap.ArrListOutputDirectories.isEmpty(), c.loads) << c.name;
+        EXPECT_EQ(ap.ListFileUnreadable, !c.loads) << c.name;
+        ap.ArrListOutputDirectories.append({true, "/added/"});
+        EXPECT_EQ(SaveListFiles(ap), c.loads) << c.name;
+        TListFileRecs reread;
+        if (c.loads) {
+            ASSERT_TRUE(ReadListFile(ap.ListFile_Directories, reread));
+            EXPECT_EQ(reread.size(), ap.ArrListOutputDirectories.size()) << c.name;
+        } else {
+            EXPECT_EQ(QFileInfo(ap.ListFile_Directories).size(), c.bytes.size()) << c.name;
+        }
+    }
+    // A path that cannot be read as a file counts as unreadable too.
+    QFile::remove(ap.ListFile_Directories);
+    dir.write("directories.ini/x", "");
+    LoadListFiles(ap);
+    EXPECT_TRUE(ap.ListFileUnreadable);
+    EXPECT_FALSE(SaveListFiles(ap));
+}
+
 TEST(SettingsListFile, ComboList)
 {
     const TListFileRecs list{{true, "/a"}, {false, "/off"}, {true, "/b"}};
@@ -218,10 +259,14 @@ TEST(SettingsListFile, EditorRows)
         EXPECT_EQ(m.Rows.back().No, int(m.Rows.size())) << c.current;
     }
 
+    TListFileEditModel other;
+    other.LoadGridData(list, QString());
+    EXPECT_TRUE(other.AddDirectoryToList("/out")); // another folder than "/Out"
+
     TListFileEditModel m;
     m.LoadGridData(list, QString());
-    EXPECT_FALSE(m.AddDirectoryToList("/A/"));
-    EXPECT_FALSE(m.AddDirectoryToList("/out/."));
+    EXPECT_FALSE(m.AddDirectoryToList("/a/"));
+    EXPECT_FALSE(m.AddDirectoryToList("/Out/."));
     EXPECT_TRUE(m.AddDirectoryToList("/new/"));
     EXPECT_EQ(m.Rows.back().ItemValue, "/new");
     EXPECT_EQ(m.Rows.back().No, 3);

@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,15 @@ TEST(SettingsProfile, RoundTripAndKeptKeys)
     EXPECT_EQ(back.cbAudioBitrate.ItemIndex, 0);
 
     EXPECT_FALSE(LoadProfile(dir.file("missing.ini"), back, "Auto"));
+
+    // A profile far too big to be read at start-up is not saved over either:
+    // the defaults it loaded would replace the user's values.
+    QByteArray huge = "[AUDIO]\r\nVolume=175\r\n[JUNK]\r\n";
+    while (huge.size() < 20 * 1024 * 1024)
+        huge += "Filler=0123456789012345678901234567890123456789012345678901234567890123456789\r\n";
+    const QString hugeFile = dir.write("huge.ini", huge);
+    EXPECT_FALSE(SaveProfile(hugeFile, autoSettings));
+    EXPECT_EQ(QFileInfo(hugeFile).size(), huge.size());
 }
 
 TEST(SettingsProfile, OnlyProfilesOfThisProgramAreListed)
@@ -316,10 +326,13 @@ TEST(SettingsProfile, SelectionAfterSave)
     std::vector<TProfileInfo> list(2);
     list[0].ShortFileName = "a.ini";
     list[1].ShortFileName = "Mine.ini";
-    EXPECT_EQ(SelectionAfterSave(profiles + "/mine.INI", profiles, list), 3);
+    EXPECT_EQ(SelectionAfterSave(profiles + "/Mine.ini", profiles, list), 3);
     EXPECT_EQ(SelectionAfterSave(profiles + "/a.ini", profiles + "/", list), 2);
     EXPECT_EQ(SelectionAfterSave(profiles + "/new.ini", profiles, list), 0);
     EXPECT_EQ(SelectionAfterSave(dir.file("elsewhere/a.ini"), profiles, list), -1);
+    // Names and folders differing in letter case are other files.
+    EXPECT_EQ(SelectionAfterSave(profiles + "/mine.INI", profiles, list), 0);
+    EXPECT_EQ(SelectionAfterSave(dir.mkdir("Profiles") + "/a.ini", profiles, list), -1);
 }
 
 TEST(SettingsProfile, EntryColours)

@@ -7,7 +7,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testenv {
 
@@ -185,14 +193,19 @@ QMap<QString, QString> Probe(const QString& file)
     QProcess p;
     p.start(ToolOnPath("ffprobe"),
             {"-v", "error", "-select_streams", "a:0", "-show_entries",
-             "stream=codec_name,sample_rate,channels,bit_rate:format=duration,bit_rate", "-of", "default=nw=1", file});
+             "stream=codec_name,sample_rate,channels,bit_rate:format=duration,bit_rate:chapter=id", "-of",
+             "default=nw=1", file});
     p.waitForFinished(30000);
     QMap<QString, QString> values;
+    int chapters = 0;
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
         const qsizetype eq = line.indexOf('=');
-        if (eq > 0 && !values.contains(line.left(eq)))
+        if (line.startsWith("id="))
+            ++chapters;
+        else if (eq > 0 && !values.contains(line.left(eq)))
             values.insert(line.left(eq), line.mid(eq + 1).trimmed());
     }
+    values.insert("chapters", QString::number(chapters));
     return values;
 }
 
@@ -202,6 +215,109 @@ QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& b
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     return path;
+}
+
+// ---- file-system faults -----------------------------------------------------
+
+namespace {
+QString ErrnoText(const char* what)
+{
+    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+} // namespace
+
+SmallDisk::SmallDisk(const QString& dir, qint64 bytes) : dir_(dir)
+{
+    QDir().mkpath(dir);
+    const QByteArray path = QFile::encodeName(dir);
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0777";
+    mounted_ = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+    if (!mounted_)
+        why_ = ErrnoText("mounting a small tmpfs was refused");
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted_)
+        ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
+}
+
+qint64 SmallDisk::Fill() const
+{
+    const QByteArray path = QFile::encodeName(dir_ + "/filler");
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return 0;
+    static const char block[4096] = {};
+    qint64 total = 0;
+    for (size_t chunk = sizeof block; chunk > 0; chunk /= 2) {
+        ssize_t n;
+        while ((n = ::write(fd, block, chunk)) > 0)
+            total += n;
+    }
+    ::close(fd);
+    return total;
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& dir) : dir_(dir)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    if (::geteuid() != 0) {
+        ok_ = ::chmod(path.constData(), 0555) == 0;
+        if (!ok_)
+            why_ = ErrnoText("chmod");
+        return;
+    }
+    if (qEnvironmentVariableIsSet("VARNELLO_TEST_NO_MOUNT")) { // to try the other path by hand
+        why_ = QStringLiteral("mounting switched off by VARNELLO_TEST_NO_MOUNT, and root ignores permissions");
+        return;
+    }
+    if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        why_ = ErrnoText("a read-only bind mount was refused") + QStringLiteral(", and root ignores permissions");
+        return;
+    }
+    mounted_ = true;
+    ok_ = ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    if (!ok_)
+        why_ = ErrnoText("remounting read-only was refused") + QStringLiteral(", and root ignores permissions");
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    const QByteArray path = QFile::encodeName(dir_);
+    if (mounted_)
+        ::umount2(path.constData(), MNT_DETACH);
+    else if (ok_)
+        ::chmod(path.constData(), 0755);
+}
+
+bool RerunTestUnprivileged(QString* why)
+{
+    const QString setpriv = ToolOnPath("setpriv");
+    if (::geteuid() != 0 || setpriv.isEmpty()) {
+        *why = ::geteuid() != 0 ? QStringLiteral("not root, yet the folder could not be made read-only")
+                                : QStringLiteral("setpriv is not installed");
+        return false;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QString::fromLatin1(test->test_suite_name()) + '.' + QString::fromLatin1(test->name());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                          QFileInfo("/proc/self/exe").canonicalFilePath(), "--gtest_filter=" + filter});
+    if (!child.waitForFinished(300000)) {
+        *why = QStringLiteral("the unprivileged run did not finish");
+        return false;
+    }
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (output.contains("setpriv:")) { // the user change itself was refused
+        *why = QStringLiteral("running as an unprivileged user was refused: ") + output.trimmed();
+        return false;
+    }
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                output.contains("[  PASSED  ] 1 test"))
+        << "unprivileged run of " << filter.toStdString() << ":\n" << output.toStdString();
+    return true;
 }
 
 } // namespace testenv

@@ -67,10 +67,77 @@ private:
 
 // ffprobe's view of a file: "codec_name", "sample_rate", "channels" and
 // "bit_rate" of the first audio stream, "duration" (and "bit_rate" when the
-// stream has none) of the format, keys as ffprobe names them.
+// stream has none) of the format, keys as ffprobe names them, and
+// "chapters", the number of chapters.
 QMap<QString, QString> Probe(const QString& file);
 
 // Writes an executable shell script (a fake tool) and returns its path.
 QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body);
 
+// ---- file-system faults that hold for root too ----------------------------
+//
+// Root ignores folder permissions, and CI runs as root, so a fault test that
+// relied on chmod alone would never run there. These guards use mounts where
+// root may mount (a read-only bind mount, a small tmpfs), folder permissions
+// for other users, and as a last resort run the test again as an unprivileged
+// user. Each mount lives inside the test's own temporary folder and is
+// undone when the guard goes.
+
+// A small tmpfs mounted on dir (created when missing) for one scope, so that
+// a test can fill a disk without touching the machine's. Needs root and a
+// system that allows mounting; ok() tells, why() says what was refused.
+class SmallDisk {
+public:
+    SmallDisk(const QString& dir, qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool ok() const { return mounted_; }
+    QString why() const { return why_; }
+    // Writes a filler file until the disk takes no more byte; returns its size.
+    qint64 Fill() const;
+
+private:
+    QString dir_;
+    bool mounted_ = false;
+    QString why_;
+};
+
+// dir made read-only for one scope: by its permissions for a normal user, by
+// a read-only bind mount onto itself for root. ok() is false when neither
+// works (root that may not mount); why() then says so.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& dir);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool ok() const { return ok_; }
+    QString why() const { return why_; }
+
+private:
+    QString dir_;
+    bool ok_ = false;
+    bool mounted_ = false;
+    QString why_;
+};
+
+// For a root process whose guard failed: runs the current test once more in
+// a child under the unprivileged user "nobody" (setpriv), where folder
+// permissions bind, and records a failure unless it passes. False, with the
+// reason in *why, when the user change is refused as well.
+bool RerunTestUnprivileged(QString* why);
+
 } // namespace testenv
+
+// Inside a test: continue when the guard works; otherwise run the test again
+// as an unprivileged user, or skip saying why neither was possible.
+#define TESTENV_REQUIRE_GUARD(guard)                                                                                   \
+    do {                                                                                                               \
+        if (!(guard).ok()) {                                                                                           \
+            QString testenvWhy_;                                                                                       \
+            if (testenv::RerunTestUnprivileged(&testenvWhy_))                                                         \
+                return;                                                                                                \
+            GTEST_SKIP() << qPrintable((guard).why() + QStringLiteral("; ") + testenvWhy_);                         \
+        }                                                                                                              \
+    } while (0)

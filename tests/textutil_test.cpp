@@ -187,6 +187,12 @@ TEST(TextUtil, SmallNumberHelpers)
     EXPECT_DOUBLE_EQ(PercentageOf(5, 0), 0);
     EXPECT_EQ(S(IntToStr(-1234567890123LL)), "-1234567890123");
     EXPECT_EQ(SecondsToMs(3000000), 3000000000LL);
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max(), kMin = std::numeric_limits<qint64>::min();
+    EXPECT_EQ(SecondsToMs(kMax / 1000), kMax / 1000 * 1000);
+    EXPECT_EQ(SecondsToMs(kMax / 1000 + 1), kMax);
+    EXPECT_EQ(SecondsToMs(kMin), kMin);
+    EXPECT_EQ(SecondsToMs(-5), -5000);
+    EXPECT_EQ(S(SecondsToClockText(kMax)), "2562047788015:12:55");
 }
 
 // ---- numbers and times under two locales ------------------------------------

@@ -1,0 +1,33 @@
+#include "appcore/controlrules.h"
+
+namespace varnello {
+
+TControlRules InitControlsRules(const TControlRuleInput& in)
+{
+    const bool mp3 = in.OutputFormat == 0;
+    const bool wav = in.OutputFormat == 1;
+    const bool extract = in.OutputFormat == 2;
+
+    TControlRules r;
+    r.List = ListActionAvailability(in.Grid, in.Grid.CheckedCount);
+    r.CustomOutDir = in.OutDirMode == 4;
+    r.AudioBitrate = mp3 && (in.BitrateMode == 0 || in.BitrateMode == 1);
+    r.BitrateMode = mp3;
+    r.Presets = mp3 && in.BitrateMode == 2;
+    r.SamplingChannelsVolume = !extract;
+    r.TimeStartFields = in.TimeStartChecked;
+    r.TimeEndFields = in.TimeEndChecked;
+    r.TagSettings = !wav;
+    r.TagFields = !wav && in.TagMode == 1;
+    r.TagTrackNo = r.TagFields && !in.TagAutoNumbering;
+    r.TagPaste = r.TagFields && in.TagsCopied;
+    r.TagPanelVisible = !wav;
+    return r;
+}
+
+QString TagPanelCaption(const QString& panelCaption, const QString& tagModeText)
+{
+    return panelCaption + QStringLiteral(" - ") + tagModeText;
+}
+
+} // namespace varnello

@@ -1,0 +1,46 @@
+// Which controls of the main window are usable for a given state of the
+// list and the settings (the window's InitControls). The window only applies
+// the answer, so every rule is tested here without a window. The list
+// commands' part is the file list's own ListActionAvailability.
+#pragma once
+
+#include "filelist/filelistops.h"
+
+#include <QString>
+
+namespace varnello {
+
+struct TControlRuleInput {
+    TGridInfo Grid;       // rows, checked, selected-checked ...
+    int OutputFormat = 0; // 0 MP3, 1 WAV, 2 extract
+    int BitrateMode = 0;  // 0 CBR, 1 ABR, 2 preset
+    int OutDirMode = 0;   // 4 custom
+    int TagMode = 0;      // 0 copy, 1 add custom, 2 none
+    bool TagAutoNumbering = true;
+    bool TimeStartChecked = false;
+    bool TimeEndChecked = false;
+    bool TagsCopied = false; // the metadata clipboard has been filled
+};
+
+struct TControlRules {
+    TListActionState List;
+    bool CustomOutDir = false; // browse, explore output dir, directory box, list editor
+    bool AudioBitrate = false;
+    bool BitrateMode = false;
+    bool Presets = false;
+    bool SamplingChannelsVolume = false;
+    bool TimeStartFields = false;
+    bool TimeEndFields = false;
+    bool TagSettings = false; // cbTagSettings
+    bool TagFields = false;   // the custom metadata fields and their commands
+    bool TagTrackNo = false;
+    bool TagPaste = false;
+    bool TagPanelVisible = false; // fpTag
+};
+
+TControlRules InitControlsRules(const TControlRuleInput& in);
+
+// Caption of the metadata panel: "Metadata - Add custom metadata".
+QString TagPanelCaption(const QString& panelCaption, const QString& tagModeText);
+
+} // namespace varnello

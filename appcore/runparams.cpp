@@ -1,0 +1,194 @@
+#include "appcore/runparams.h"
+
+#include "settings/profiles.h"
+#include "support/fileutil.h"
+#include "support/textutil.h"
+
+#include <QFileInfo>
+
+namespace varnello {
+
+namespace {
+
+bool IsFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The part after the first "=", every double quote removed.
+QString ValueOf(const QString& arg)
+{
+    QString value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
+    value.remove(QLatin1Char('"'));
+    return value;
+}
+
+bool IsOneOf(const QString& u, std::initializer_list<const char*> spellings)
+{
+    for (const char* s : spellings)
+        if (u == QLatin1String(s))
+            return true;
+    return false;
+}
+
+QString UpperExtension(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    return dot > slash ? fileName.mid(dot).toUpper() : QString();
+}
+
+QString WhyNotAFile(const QString& arg)
+{
+    const QFileInfo fi(arg);
+    if (fi.isDir())
+        return QStringLiteral("it is a folder, not a file");
+    if (fi.exists())
+        return QStringLiteral("it is not a regular file");
+    if (arg.startsWith(QLatin1Char('-')))
+        return QStringLiteral("no such switch (see --help) and no such file");
+    return QStringLiteral("no such file");
+}
+
+} // namespace
+
+bool SelectProfile(const QString& value, TRunParamsTarget& target)
+{
+    if (value.toUpper() == QLatin1String("DEFAULT")) {
+        if (target.SetDefaultEncoderSettings)
+            target.SetDefaultEncoderSettings();
+        else
+            SetDefaultParams(target.Encoder, target.AutoText);
+        return true;
+    }
+    QString name = value;
+    if (UpperExtension(name) != QLatin1String(".INI"))
+        name += QStringLiteral(".ini");
+    if (!IsFile(name) && !name.contains(QLatin1Char('/')))
+        name = target.AppParams.ProfilesDir + QLatin1Char('/') + name;
+    if (!IsFile(name))
+        return false;
+    return LoadProfile(name, target.Encoder, target.AutoText);
+}
+
+void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
+{
+    TAppParams& ap = target.AppParams;
+    TRunParams& rp = ap.RunParams;
+    for (const QString& raw : args) {
+        const QString a = TrimText(raw);
+        const QString u = a.toUpper(); // full Unicode case mapping
+
+        if (u.startsWith(QLatin1String("-FFMPEG="))) {
+            const QString v = ValueOf(a);
+            if (IsFile(v))
+                ap.ffmpeg = v;
+        } else if (u.startsWith(QLatin1String("-FFPLAY="))) {
+            const QString v = ValueOf(a);
+            if (IsFile(v))
+                ap.ffplay = v;
+        } else if (u.startsWith(QLatin1String("-MEDIAINFO="))) {
+            const QString v = ValueOf(a);
+            if (IsFile(v))
+                ap.MediaInfoDll = v;
+        } else if (u.startsWith(QLatin1String("-TOOLS="))) {
+            const QString v = NormalizeDirName(ValueOf(a));
+            if (!v.isEmpty() && IsExistingDir(v)) {
+                ap.ToolsDir = v;
+                const QString ffmpeg = v + QStringLiteral("/FFmpeg/ffmpeg");
+                const QString ffplay = v + QStringLiteral("/FFmpeg/ffplay");
+                const QString mediaInfo = v + QStringLiteral("/MediaInfo/libmediainfo.so.0");
+                if (IsFile(ffmpeg))
+                    ap.ffmpeg = ffmpeg;
+                if (IsFile(ffplay))
+                    ap.ffplay = ffplay;
+                if (IsFile(mediaInfo))
+                    ap.MediaInfoDll = mediaInfo;
+            }
+        } else if (u == QLatin1String("-AUTOCONVERT")) {
+            rp.bAutoConvert = true;
+        } else if (u == QLatin1String("-AUTOCLOSE")) {
+            rp.bAutoClose = true;
+        } else if (u.startsWith(QLatin1String("-PROFILE="))) {
+            SelectProfile(ValueOf(a), target);
+        } else if (IsOneOf(u, {"-OVERWRITE=0", "-OVERWRITE=FALSE", "-OVERWRITE=RENAME"})) {
+            rp.bOverwriteParams = true;
+            rp.Overwrite = opRename;
+        } else if (IsOneOf(u, {"-OVERWRITE=1", "-OVERWRITE=TRUE", "-OVERWRITE=OVERWRITE"})) {
+            rp.bOverwriteParams = true;
+            rp.Overwrite = opOverwrite;
+        } else if (IsOneOf(u, {"-OVERWRITE=2", "-OVERWRITE=SKIP"})) {
+            rp.bOverwriteParams = true;
+            rp.Overwrite = opSkip;
+        } else if (IsOneOf(u, {"-SILENT=0", "-SILENT=FALSE"})) {
+            rp.Silent = 0;
+        } else if (IsOneOf(u, {"-SILENT", "-SILENT=1", "-SILENT=TRUE"})) {
+            rp.Silent = 1;
+        } else if (IsOneOf(u, {"-SILENT=2", "-SILENT=NOERRORS"})) {
+            rp.Silent = 2;
+        } else if (u.startsWith(QLatin1String("-OUTDIR="))) {
+            rp.OutDir = NormalizeDirName(ValueOf(a));
+        } else if (u.startsWith(QLatin1String("-OUTFILE="))) {
+            rp.OutFile = ValueOf(a);
+        } else if (u.startsWith(QLatin1String("-JOBS="))) {
+            // Conversions side by side: a whole number from 1, or AUTO.
+            const QString v = ValueOf(u).trimmed();
+            if (v == QLatin1String("AUTO")) {
+                rp.Jobs = 0;
+            } else if (const auto n = StrToIntStrict(v); n && *n >= 1) {
+                rp.Jobs = *n;
+            }
+        } else {
+            // A blank may begin or end a file name on Linux: an argument that
+            // names a file as given is taken as given.
+            const QString name = IsFile(raw) ? raw : a;
+            if (IsFile(name)) {
+                if (UpperExtension(name) == QLatin1String(".LST")) {
+                    if (target.LoadFileList)
+                        target.LoadFileList(name);
+                } else if (target.AddFile) {
+                    target.AddFile(name);
+                }
+            } else if (!a.isEmpty() && target.Dropped) {
+                target.Dropped(raw, WhyNotAFile(a));
+            }
+        }
+    }
+}
+
+QString RunParamsHelpText()
+{
+    return QStringLiteral("Usage: varnello [switches] [media files] [file lists .lst]\n"
+                          "\n"
+                          "Switches (any letter case; values may be quoted):\n"
+                          "  -AUTOCONVERT            convert every checked file right after start-up\n"
+                          "  -AUTOCLOSE              end the program after that batch; only the output\n"
+                          "                          directory list is saved\n"
+                          "  -PROFILE=NAME           load encoder profile NAME(.ini), looked up in the current\n"
+                          "                          directory, then in the profiles folder; DEFAULT restores\n"
+                          "                          the default encoder settings\n"
+                          "  -OUTDIR=DIR             write the outputs into DIR (created when missing)\n"
+                          "  -OUTFILE=FILE           write every output to FILE (in -OUTDIR or the input's\n"
+                          "                          folder when FILE has no folder)\n"
+                          "  -OVERWRITE=0|FALSE|RENAME   existing output: a numbered name\n"
+                          "  -OVERWRITE=1|TRUE|OVERWRITE existing output: replaced\n"
+                          "  -OVERWRITE=2|SKIP           existing output: the file is skipped\n"
+                          "  -SILENT[=1|TRUE]        no progress output\n"
+                          "  -SILENT=2|NOERRORS      no progress output and no error report at the end\n"
+                          "  -SILENT=0|FALSE         progress output, one line per file\n"
+                          "  -JOBS=N|AUTO            convert N files at a time (AUTO: one per core, at most\n"
+                          "                          4); 1 converts one after the other\n"
+                          "  -FFMPEG=PATH  -FFPLAY=PATH  -MEDIAINFO=PATH   tool paths\n"
+                          "  -TOOLS=DIR              tools in DIR/FFmpeg/ and DIR/MediaInfo/\n"
+                          "  --tools-report          print the tools report (paths, sizes, checksums and\n"
+                          "                          versions of ffmpeg, ffplay, ffprobe, MediaInfo and the\n"
+                          "                          FFmpeg libraries) and end\n"
+                          "  --info FILE...          print the file information report of each FILE and end\n"
+                          "  --help                  this text\n"
+                          "\n"
+                          "Exit status of an unattended run: 0 every checked file converted (or skipped\n"
+                          "by -OVERWRITE=SKIP), 1 some file failed, 2 aborted or ended early (no checked\n"
+                          "file, ffmpeg missing, output folder not creatable, ...).\n");
+}
+
+} // namespace varnello

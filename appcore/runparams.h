@@ -1,0 +1,52 @@
+// The command line: what a script asks of one run of the program.
+//
+// Varnello can be started from a script to convert the files named on its
+// command line without anyone at the screen: tool paths, the encoder profile,
+// where the output goes, what happens to existing output files, how quiet the
+// run is and whether the program closes by itself. The command line is read
+// after the settings file and the last-session profile, so it wins over both.
+// What it asks for goes into TAppParams (tool paths, RunParams) and the
+// encoder settings; files and file lists go to the list through callbacks,
+// so this module needs no list of its own.
+#pragma once
+
+#include "core/appparams.h"
+#include "settings/encodersettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace varnello {
+
+struct TRunParamsTarget {
+    TAppParams& AppParams;
+    TEncoderSettings& Encoder;
+    QString AutoText; // Main.Auto, for the automatic list entries of a loaded profile
+    // A media file to add as a checked row (the list's own filter and analysis apply).
+    std::function<void(const QString& fileName)> AddFile;
+    // A ".lst" file list to load.
+    std::function<void(const QString& fileName)> LoadFileList;
+    // The "Default encoder settings" command; SetDefaultParams when not given.
+    std::function<void()> SetDefaultEncoderSettings;
+    // An argument that is neither a switch nor a file, as given, and why.
+    std::function<void(const QString& argument, const QString& reason)> Dropped;
+};
+
+// Applies the arguments (the program's name not included) in order; the
+// first matching rule decides for each. Arguments that match nothing are
+// ignored; only those that look like file names reach Dropped. Nothing stops
+// the run.
+void ParseRunParams(const QStringList& args, TRunParamsTarget& target);
+
+// The -PROFILE= value: "DEFAULT" (any case) restores the defaults; otherwise
+// ".ini" is appended unless present, a bare name not found in the current
+// directory is looked up in ProfilesDir, and an existing file is loaded.
+// True when defaults were set or a profile was loaded.
+bool SelectProfile(const QString& value, TRunParamsTarget& target);
+
+// The switches, for --help.
+QString RunParamsHelpText();
+
+} // namespace varnello

@@ -1,0 +1,410 @@
+#include "appcore/startup.h"
+
+#include "appcore/appcontext.h"
+#include "core/identity.h"
+#include "appcore/runparams.h"
+#include "convert/estimate.h"
+#include "filelist/filelistmodel.h"
+#include "filelist/sources.h"
+#include "lang/langinilist.h"
+#include "settings/listfile.h"
+#include "settings/profiles.h"
+#include "settings/settingsfile.h"
+#include "support/fileutil.h"
+#include "support/shell.h"
+#include "support/textutil.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+
+#include <unistd.h>
+
+namespace varnello {
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void OnInterrupt(int)
+{
+    gInterrupted = 1;
+}
+
+// Ctrl+C during the run asks for an abort instead of killing the program
+// (and its ffmpeg with a half-written file).
+class TInterruptScope {
+public:
+    TInterruptScope()
+    {
+        gInterrupted = 0;
+        struct sigaction sa {};
+        sa.sa_handler = OnInterrupt;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGINT, &sa, &oldInt_);
+        ::sigaction(SIGTERM, &sa, &oldTerm_);
+    }
+    ~TInterruptScope()
+    {
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// The console's message pump: the only message it knows is the interrupt.
+class TConsolePump : public IMessagePump {
+public:
+    TEncoderMonitor* Monitor = nullptr;
+    void ProcessMessages() override
+    {
+        if (gInterrupted && Monitor) {
+            gInterrupted = 0;
+            Monitor->actAbort();
+        }
+    }
+};
+
+class TCloseFlag : public ICloseRequest {
+public:
+    bool Requested = false;
+    void RequestClose() override { Requested = true; }
+};
+
+void Print(std::FILE* f, const QString& text)
+{
+    if (!f)
+        return;
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fflush(f);
+}
+
+bool IsValidUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// Length of the UTF-8 sequence a lead byte begins; 0 for a byte that begins none.
+int Utf8SequenceLength(uchar lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 0x6)
+        return 2;
+    if ((lead >> 4) == 0xE)
+        return 3;
+    if ((lead >> 3) == 0x1E)
+        return 4;
+    return 0;
+}
+
+// The bytes as text, each byte that is not part of valid UTF-8 as "\xFF".
+QString EscapedUtf8(const QByteArray& bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar lead = uchar(bytes[i]);
+        const int length = Utf8SequenceLength(lead);
+        const QByteArray sequence = bytes.mid(i, length);
+        if (length > 0 && sequence.size() == length && IsValidUtf8(sequence)) {
+            text += QString::fromUtf8(sequence);
+            i += length;
+        } else {
+            text += QStringLiteral("\\x") + QString::number(lead, 16).toUpper(); // lead >= 0x80 here
+            ++i;
+        }
+    }
+    return text;
+}
+
+// Standard error's line for an argument that adds nothing to the list.
+QString DroppedArgumentLine(const QString& argument, const QString& reason)
+{
+    return kProductName + QStringLiteral(": ignored \"") + argument + QStringLiteral("\": ") + reason +
+           QLatin1Char('\n');
+}
+
+QString WhyNotAdded(TAddResult result, const TAppParams& ap)
+{
+    switch (result) {
+    case arNotAccepted:
+        if (ap.AcceptAllMediaFiles)
+            return QStringLiteral("not a media file Varnello converts");
+        return QStringLiteral("only AVI files (.avi, .xvid, .divx) are taken; AcceptAllMediaFiles=1 in section MAIN "
+                              "of ") +
+               ap.IniName + QStringLiteral(" admits every media file");
+    case arAlreadyListed:
+        return QStringLiteral("it is in the list already");
+    case arNoFile:
+        return QStringLiteral("no such file");
+    case arAdded:
+        break;
+    }
+    return QString();
+}
+
+// The list's screen on the console: only a list file that cannot be read
+// has something to say.
+class TConsoleListScreen : public IFileListScreen {
+public:
+    explicit TConsoleListScreen(QStringList& lines) : lines_(lines) {}
+    void ListFileNotRead(const QString& lstFile, const QString& reason) override
+    {
+        lines_ << DroppedArgumentLine(lstFile,
+                                      QStringLiteral("the file list cannot be read (") + reason + QLatin1Char(')'));
+    }
+
+private:
+    QStringList& lines_;
+};
+
+} // namespace
+
+bool WantsHelp(const QStringList& args)
+{
+    for (const QString& a : args) {
+        const QString t = TrimText(a);
+        if (t == QLatin1String("--help") || t == QLatin1String("-h") || t == QLatin1String("-?"))
+            return true;
+    }
+    return false;
+}
+
+QString TConsoleBatchView::RowLine(const TBatchRowReport& r)
+{
+    QString line = QStringLiteral("[%1/%2] %3").arg(r.FileNumber).arg(r.FileCount).arg(r.Input);
+    if (!r.Output.isEmpty())
+        line += QStringLiteral(" -> ") + r.Output;
+    line += QStringLiteral(": ") + (r.Status.isEmpty() ? QStringLiteral("OK") : r.Status);
+    if (r.ElapsedMs >= 0)
+        line += QStringLiteral(" (") + TimeLeftText((r.ElapsedMs + 500) / 1000) + QLatin1Char(')');
+    return line;
+}
+
+QString TConsoleBatchView::LiveLine(int percent, qint64 secondsLeft)
+{
+    QString line = QString::number(percent) + QStringLiteral(" %");
+    if (secondsLeft >= 0)
+        line += QStringLiteral(", ") + TimeLeftText(secondsLeft) + QStringLiteral(" left");
+    return line;
+}
+
+void TConsoleBatchView::ClearLiveLine()
+{
+    if (!liveShown_)
+        return;
+    Print(err_, QStringLiteral("\r\033[K"));
+    liveShown_ = false;
+}
+
+void TConsoleBatchView::SetOverallProgress(int percent, qint64 secondsLeft)
+{
+    if (!live_)
+        return;
+    // A few updates a second are plenty for a person and cheap for a terminal.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 now = clock.elapsed();
+    if (liveShown_ && now - lastLiveMs_ < 250)
+        return;
+    lastLiveMs_ = now;
+    Print(err_, QStringLiteral("\r") + LiveLine(percent, secondsLeft) + QStringLiteral("\033[K"));
+    liveShown_ = true;
+}
+
+void TConsoleBatchView::RowFinished(const TBatchRowReport& report)
+{
+    ClearLiveLine();
+    Print(out_, RowLine(report) + QLatin1Char('\n'));
+}
+
+void TConsoleErrorWindow::ShowErrorWindow(const TErrorLog& log, bool /*modal*/)
+{
+    QString text = log.Text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Print(err_, (caption_.isEmpty() ? QString() : caption_ + QLatin1Char('\n')) + text);
+}
+
+void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings,
+                    const QString& programDirectory, QLocale::Language systemLanguage,
+                    const TSettingsLoadContext& loadContext)
+{
+    TAppParams& ap = ctx.AppParams;
+    InitAppParams(ap, ProbeAppLayout(programDirectory.isEmpty() ? ProgramDir() : programDirectory));
+    GetFFmpegExe(ap);
+    GetFFplayExe(ap);
+    GetFFprobeExe(ap);
+    GetMediaInfoDll(ap);
+    ap.BatPreview = TempDir() + QStringLiteral("varnello_preview.bat");
+
+    InitLang(ctx.Strings, languages, ap, systemLanguage);
+    LoadListFiles(ap);
+
+    settings = DefaultMainSettings(ControlTextsOf(ctx.Strings));
+    SetDefaultParams(settings.Encoder, ctx.Strings.Main.Auto);
+    PrepareProfilesDir(ap);
+    if (QFileInfo(ap.LastProfileFile).isFile())
+        LoadProfile(ap.LastProfileFile, settings.Encoder, ctx.Strings.Main.Auto);
+    // The language the settings file names decides in the end; the lists
+    // then take its texts, as the window's SetLang does.
+    TSettingsLoadContext context = loadContext;
+    context.LanguageChanged = [&ctx, &ap, callerHook = loadContext.LanguageChanged](const QString& languageIni) {
+        SwitchLanguage(ctx.Strings, ap.LangDir, languageIni);
+        if (callerHook)
+            callerHook(languageIni);
+    };
+    LoadSettingsFromIni(settings, ap, context);
+    ApplyControlTexts(settings.Encoder, ControlTextsOf(ctx.Strings));
+}
+
+TControlTexts ControlTextsOf(const TAppStrings& strings)
+{
+    const TMainModuleStrings& M = strings.Main;
+    TControlTexts texts;
+    texts.Auto = M.Auto;
+    texts.FirstAudioTrack = M.FirstAudioTrack;
+    texts.ExtractAudioStream = M.ExtractAudioStream;
+    texts.OutDirModes = {M.OutDirMode_TheSame, M.OutDirMode_Desktop, M.OutDirMode_MyMusic, M.OutDirMode_MyDocuments,
+                         M.OutDirMode_Custom};
+    texts.AfterConversion = {M.cbAfterConversion_DoNothing, M.cbAfterConversion_CloseApplication,
+                             M.cbAfterConversion_CloseWindows};
+    texts.OutputExists = {M.cbOutputExists_Rename, M.cbOutputExists_Overwrite, M.cbOutputExists_Skip};
+    texts.TagSettings = {M.Tag_Copy, M.Tag_Add, M.Tag_None};
+    return texts;
+}
+
+void SaveAtClose(const TMainSettings& settings, TAppParams& ap, const std::optional<QString>& activeStyleName,
+                 const TProgressSettings* progress)
+{
+    const bool autoClose = ap.RunParams.bAutoClose;
+    if (!autoClose)
+        SaveSettingsToIni(settings, ap, activeStyleName, progress);
+    SaveListFiles(ap);
+    if (!ap.BatPreview.isEmpty() && QFileInfo::exists(ap.BatPreview))
+        QFile::remove(ap.BatPreview);
+    if (!autoClose)
+        SaveProfile(ap.LastProfileFile, settings.Encoder, QStringLiteral("last"));
+}
+
+int RunUnattended(const TUnattendedOptions& options)
+{
+    if (WantsHelp(options.Args)) {
+        Print(options.Out, RunParamsHelpText());
+        return kExitConverted;
+    }
+
+    auto ctxHolder = std::make_unique<TAppContext>();
+    TAppContext& ctx = *ctxHolder;
+    TAppParams& ap = ctx.AppParams;
+    TLangIniList languages;
+    TMainSettings settings;
+    PrepareProgram(ctx, languages, settings, options.ProgramDirectory, options.SystemLanguage);
+
+    // Arguments that add nothing are named on standard error, each with the
+    // reason, once the command line has said how quiet the run is.
+    QStringList dropped;
+    const auto drop = [&dropped](const QString& argument, const QString& reason) {
+        dropped << DroppedArgumentLine(argument, reason);
+    };
+    QStringList args = options.Args;
+    if (options.ArgBytes.size() == args.size()) {
+        for (qsizetype i = args.size() - 1; i >= 0; --i) {
+            if (IsValidUtf8(options.ArgBytes[i]))
+                continue;
+            drop(EscapedUtf8(options.ArgBytes[i]), QStringLiteral("the name is not valid UTF-8"));
+            args.removeAt(i);
+        }
+        std::reverse(dropped.begin(), dropped.end());
+    }
+
+    TFileListModel list(ctx);
+    TConsoleListScreen listScreen(dropped);
+    TRunParamsTarget target{ap,
+                            settings.Encoder,
+                            ctx.Strings.Main.Auto,
+                            [&](const QString& f) {
+                                const TAddResult added = list.AddToList(f, true);
+                                if (added != arAdded)
+                                    drop(f, WhyNotAdded(added, ap));
+                            },
+                            [&list, &ctx, &listScreen](const QString& f) { LoadFileList(list, ctx, f, listScreen); },
+                            nullptr,
+                            drop};
+    ParseRunParams(args, target);
+
+    const TRunParams& run = ap.RunParams;
+    if (run.Silent < 2)
+        for (const QString& line : std::as_const(dropped))
+            Print(options.Err, line);
+    if (!run.bAutoConvert) {
+        Print(options.Err, kProductName + QStringLiteral(": there is no window yet, so there is nothing to do without "
+                                                         "-AUTOCONVERT (see --help).\n"));
+        return kExitNotDone;
+    }
+
+    // The console screen.
+    const bool showProgress = run.Silent == 0;
+    // The live line only on a terminal: a log or a pipe stays clean.
+    const bool live = showProgress && options.Err && ::isatty(::fileno(options.Err)) == 1;
+    TConsoleBatchView consoleView(options.Out, options.Err, live);
+    TConsoleErrorWindow errorWindow(options.Err);
+    TConsoleWarningBox warnings;
+    TConsolePump pump;
+    TCloseFlag close;
+    TErrorLog errorLog;
+    TEncoderMonitor monitor(ctx, nullptr, &pump);
+    pump.Monitor = &monitor;
+    monitor.Settings.CloseAfterConversion = true;
+
+    TBatchScreen screen;
+    screen.RowReport = showProgress ? &consoleView : nullptr;
+    screen.Progress = showProgress ? &consoleView : nullptr;
+    screen.Warnings = &warnings;
+    screen.Errors = &errorWindow;
+    screen.Close = &close;
+    screen.PowerOff = options.PowerOff;
+
+    TBatchDriver driver(ctx, list, monitor, errorLog, screen);
+    const TTagFields tagFields; // the metadata panel starts empty
+    const TBatchSettings batchSettings{settings.Encoder, settings.Output, settings.Tags, tagFields};
+
+    TBatchResult result;
+    {
+        TInterruptScope interrupts;
+        result = driver.actConvertExecute(batchSettings);
+    }
+
+    switch (result.End) {
+    case beNoCheckedRows:
+        Print(options.Err, kProductName + QStringLiteral(": no file to convert: no media file from the command line "
+                                                         "was added as a checked row.\n"));
+        break;
+    case beAborted:
+        Print(options.Err, kProductName + QStringLiteral(": the conversion was aborted.\n"));
+        break;
+    case beParamsError:
+        Print(options.Err, kProductName + QStringLiteral(": the encoder settings are not valid (a value that must "
+                                                         "be a number is not).\n"));
+        break;
+    default:
+        break;
+    }
+
+    // Close. A close asked for by the naming while the batch ran ends the
+    // program without saving anything.
+    const bool closedDuringBatch = result.End == beNamingError && result.CloseRequested;
+    if (!closedDuringBatch)
+        SaveAtClose(settings, ap, std::nullopt, nullptr);
+    return BatchExitStatus(result);
+}
+
+} // namespace varnello

@@ -1,0 +1,211 @@
+// The main window as a person uses it, under the offscreen platform: start-up
+// order, files in (command line, drop), the batch run from the window with its
+// progress in the title, and the close paths.
+#include "appcore/startup.h"
+#include "core/identity.h"
+#include "settings/profiles.h"
+#include "ui/filelist/filelistview.h"
+#include "ui/mainwindow/actions.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/windowsession.h"
+#include "ui/panels/collapsible.h"
+#include "ui/panels/settingspanel.h"
+
+#include "../testenv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace varnello;
+using namespace varnello::ui;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    testenv::TempDir tmp;
+    QString prog = tmp.mkdir("prog");
+    std::unique_ptr<TWindowSession> session;
+
+    TAppParams Paths() const
+    {
+        TAppParams ap;
+        InitAppParams(ap, prog);
+        return ap;
+    }
+    TMainWindow& Start(const QStringList& args = {})
+    {
+        session = std::make_unique<TWindowSession>();
+        session->Start({args, prog, QLocale::English});
+        return session->Window();
+    }
+    QComboBox* Combo(const char* name) { return session->Window().findChild<QComboBox*>(name); }
+    QString Media(const QString& name, const QString& key = "avi_mp3") const
+    {
+        const QString dst = tmp.file(name);
+        QFile::copy(testenv::SharedMedia(key), dst);
+        return dst;
+    }
+};
+
+TEST_F(MainWindow, CommandLineFilesBecomeCheckedRows)
+{
+    const QString a = Media("a.avi");
+    const QString b = Media("b.avi");
+    TMainWindow& w = Start({a, b});
+    ASSERT_EQ(w.Model().RowCount(), 2);
+    EXPECT_TRUE(w.Model().IsChecked(0));
+    EXPECT_TRUE(w.Model().IsChecked(1));
+    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
+    EXPECT_TRUE(w.Actions()["actPlay"]->isEnabled());
+    EXPECT_EQ(w.windowTitle(), kAppTitle);
+    EXPECT_EQ(Combo("cbOutputFormat")->count(), 3);
+    EXPECT_EQ(Combo("cbAfterConversion")->count(), 3);
+}
+
+TEST_F(MainWindow, EmptyListDisablesListCommands)
+{
+    TMainWindow& w = Start();
+    for (const char* name : {"actConvert", "actSaveFileList", "actClearFileList", "actPlay", "actCheckAll",
+                             "actUncheckAll", "actSaveBAT", "actRemoveChecked", "actExploreDirectory"})
+        EXPECT_FALSE(w.Actions()[name]->isEnabled()) << name;
+    EXPECT_TRUE(w.Actions()["actAddFiles"]->isEnabled());
+}
+
+// Defaults < last-session profile (encoder) and settings file (window, lists)
+// < -PROFILE= on the command line.
+TEST_F(MainWindow, StartUpOrder)
+{
+    const TAppParams ap = Paths();
+    QDir().mkpath(ap.ProfilesDir);
+    TMainSettings s = DefaultMainSettings();
+    s.Encoder.cbOutputFormat.SetItemIndex(1); // WAV in the last session
+    ASSERT_TRUE(SaveProfile(ap.LastProfileFile, s.Encoder, "last"));
+    s.Encoder.cbOutputFormat.SetItemIndex(2); // extract in a named profile
+    ASSERT_TRUE(SaveProfile(ap.ProfilesDir + "/extract.ini", s.Encoder));
+    s.Output.cbOutputExists.SetItemIndex(2); // the settings file: skip existing outputs
+    s.Window.Width = 900;
+    ASSERT_TRUE(SaveSettingsToIni(s, ap, std::nullopt, nullptr));
+
+    Start();
+    EXPECT_EQ(Combo("cbOutputFormat")->currentIndex(), 1);
+    EXPECT_EQ(Combo("cbOutputExists")->currentIndex(), 2);
+    EXPECT_EQ(session->Window().width(), 900);
+    // WAV: no metadata panel, no bitrate mode.
+    EXPECT_FALSE(Combo("cbBitrateMode")->isEnabled());
+
+    Start({"-PROFILE=extract"});
+    EXPECT_EQ(Combo("cbOutputFormat")->currentIndex(), 2);
+    EXPECT_EQ(Combo("cbOutputExists")->currentIndex(), 2);
+}
+
+TEST_F(MainWindow, DropFolderAndListFile)
+{
+    const QString dir = tmp.mkdir("drop");
+    QFile::copy(testenv::SharedMedia("avi_mp3"), dir + "/one.avi");
+    QFile::copy(testenv::SharedMedia("avi_mp3"), dir + "/two.avi");
+    const QString listed = Media("listed.avi");
+    const QString lst = tmp.write("files.lst", (listed + "\r\n").toUtf8());
+
+    TMainWindow& w = Start();
+    session->Context().AppParams.DragAcceptDirectories = true;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dir), QUrl::fromLocalFile(lst)});
+    QWidget* target = w.View().viewport();
+    const QPointF at(20, 20);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+
+    QStringList names;
+    for (int r = 0; r < w.Model().RowCount(); ++r)
+        names << QFileInfo(w.Model().GetNgFullFileName(r)).fileName();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"listed.avi", "one.avi", "two.avi"}));
+    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
+}
+
+TEST_F(MainWindow, ConvertFromWindowShowsProgressInTitle)
+{
+    const QString a = Media("a.avi");
+    const QString b = Media("b.avi");
+    TMainWindow& w = Start({a, b});
+    QStringList titles;
+    QObject::connect(&w, &QWidget::windowTitleChanged, [&titles](const QString& t) { titles << t; });
+    const TBatchResult r = w.actConvertExecute();
+    EXPECT_EQ(r.End, beCompleted);
+    EXPECT_EQ(r.Converted, 2);
+    EXPECT_GT(QFileInfo(tmp.file("a.mp3")).size(), 0);
+    EXPECT_GT(QFileInfo(tmp.file("b.mp3")).size(), 0);
+    EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [](const QString& t) { return t.contains('%'); }))
+        << titles.join(" | ").toStdString();
+    EXPECT_EQ(w.windowTitle(), kAppTitle);
+    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled()); // enabled again after the batch
+    EXPECT_TRUE(w.View().isEnabled());
+}
+
+TEST_F(MainWindow, CloseDuringBatchEndsAfterItWithoutSaving)
+{
+    const QString a = Media("a.avi");
+    const QString b = Media("b.avi");
+    TMainWindow& w = Start({a, b});
+    bool closedWhileRunning = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (session->Context().ConversionRunning && !closedWhileRunning) {
+            closedWhileRunning = true;
+            w.close();
+        }
+    });
+    poll.start(10);
+    const TBatchResult r = w.actConvertExecute();
+    ASSERT_TRUE(closedWhileRunning);
+    EXPECT_EQ(r.Converted, 2); // the remaining file is still converted
+    EXPECT_TRUE(w.EndAfterBatch());
+    EXPECT_FALSE(QFileInfo::exists(Paths().IniName));
+    EXPECT_FALSE(QFileInfo::exists(Paths().LastProfileFile));
+}
+
+TEST_F(MainWindow, CloseSavesSettingsAndColumns)
+{
+    TMainWindow& w = Start();
+    Combo("cbOutputExists")->setCurrentIndex(1);
+    w.View().SetColumnVisible(colStatus, false);
+    ASSERT_TRUE(w.close());
+    EXPECT_TRUE(w.CloseFinished());
+    TMainSettings s = DefaultMainSettings();
+    TAppParams ap = Paths();
+    ASSERT_TRUE(LoadSettingsFromIni(s, ap));
+    EXPECT_EQ(s.Output.cbOutputExists.ItemIndex, 1);
+    const auto status = std::find_if(s.List.Columns.begin(), s.List.Columns.end(),
+                                     [](const TColumnInfo& c) { return c.Name == "colStatus"; });
+    ASSERT_NE(status, s.List.Columns.end());
+    EXPECT_FALSE(status->Visible);
+    EXPECT_TRUE(QFileInfo::exists(ap.LastProfileFile));
+}
+
+TEST_F(MainWindow, SettingsPanelFolding)
+{
+    TMainWindow& w = Start();
+    TSettingsPanel& panel = w.SettingsPanel();
+    w.Actions()["actShowHideSettingsPanel"]->trigger();
+    EXPECT_TRUE(panel.IsCollapsed());
+    EXPECT_EQ(w.Actions()["actShowHideSettingsPanel"]->text(), "<<");
+    w.Actions()["actPanels_ShowAudio"]->trigger(); // shows the column with only the audio panel open
+    EXPECT_FALSE(panel.IsCollapsed());
+    EXPECT_EQ(w.Actions()["actPanels_ShowAudio"]->shortcut(), QKeySequence("Shift+Ctrl+3"));
+    const char* names[] = {"fpOutput", "fpProfile", "fpAudio", "fpAdditional"};
+    for (const char* n : names)
+        EXPECT_EQ(w.findChild<TCollapsiblePanel*>(n)->IsExpanded(), QByteArray(n) == "fpAudio") << n;
+}
+
+} // namespace

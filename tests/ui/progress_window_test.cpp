@@ -1,0 +1,168 @@
+// The progress window driven by a real batch: what it shows while ffmpeg
+// runs, the Abort button stopping the batch, and what it does when no batch
+// runs.
+#include "../batch_testkit.h"
+#include "ui/dialogs/errors/formerrors.h"
+#include "ui/dialogs/progress/formprogress.h"
+#include "ui/mainwindow/batchscreen.h"
+#include "uitestkit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+using namespace varnello;
+using uikit::Child;
+
+// The windows' pump with a look at the screen after each round, as the user
+// watching the window would.
+class WatchingPump : public ui::TEventPump {
+public:
+    void ProcessMessages() override
+    {
+        ui::TEventPump::ProcessMessages();
+        if (watch)
+            watch();
+    }
+    std::function<void()> watch;
+};
+
+class ProgressWindow : public batchkit::BatchFixture {
+protected:
+    std::unique_ptr<TFormProgress> form;
+    std::unique_ptr<TFormErrors> errors;
+    WatchingPump pump;
+
+    void SetUp() override
+    {
+        BatchFixture::SetUp();
+        form = std::make_unique<TFormProgress>(ctx);
+        errors = std::make_unique<TFormErrors>(ctx);
+        monitor = std::make_unique<TEncoderMonitor>(ctx, form.get(), &pump);
+        form->SetMonitor(monitor.get());
+        TBatchScreen s;
+        s.Progress = form.get();
+        s.Errors = errors.get();
+        s.Warnings = &screen;
+        s.PowerOff = &screen;
+        driver = std::make_unique<TBatchDriver>(ctx, *list, *monitor, log, s);
+        driver->RowWaitMs = 0;
+    }
+
+    QString Text(const char* name) const { return Child<QLabel>(form.get(), name)->text(); }
+};
+
+TEST_F(ProgressWindow, ShowsTheRunningFileAndClosesAfterTheBatch)
+{
+    const QString input = Make("tone.wav", {"-f", "lavfi", "-i", "sine=frequency=440:duration=300", "-ac", "1"});
+    Add(input);
+    bool sawProgress = false;
+    QString statusSeen, captionSeen, abortCaption, inputSeen;
+    pump.watch = [&] {
+        if (!form->isVisible() || form->ProgressPosition() == 0 || form->ProgressPosition() == 100)
+            return;
+        sawProgress = true;
+        statusSeen = Text("lblStatusValue");
+        captionSeen = form->windowTitle();
+        abortCaption = Child<QPushButton>(form.get(), "btnAbort")->text();
+        inputSeen = Text("lblInputFileValue");
+    };
+    const TBatchResult r = Convert();
+    ASSERT_EQ(r.End, beCompleted);
+    ASSERT_TRUE(sawProgress) << "no progress seen during the conversion";
+    EXPECT_TRUE(statusSeen.startsWith("Converting file: 1 / 1  ::::  Complete: ")) << qPrintable(statusSeen);
+    EXPECT_TRUE(captionSeen.startsWith("Progress: ")) << qPrintable(captionSeen);
+    EXPECT_TRUE(captionSeen.endsWith("% (1 / 1)")) << qPrintable(captionSeen);
+    EXPECT_EQ(abortCaption, "Abort");
+    EXPECT_EQ(inputSeen, input);
+    EXPECT_FALSE(Text("lblTimeValue").isEmpty());
+
+    // After the batch: "Close", the plain caption and title, hidden because
+    // "Close after conversion" is checked.
+    EXPECT_EQ(form->ProgressPosition(), 100);
+    EXPECT_EQ(Child<QPushButton>(form.get(), "btnAbort")->text(), "Close");
+    EXPECT_EQ(form->windowTitle(), "Conversion");
+    EXPECT_EQ(form->ApplicationTitle(), "Varnello 1.3  [64-bit]");
+    EXPECT_FALSE(form->isVisible());
+
+    // Unchecked, the window stays for the user to read.
+    Child<QCheckBox>(form.get(), "chCloseAfterConversion")->setChecked(false);
+    EXPECT_FALSE(monitor->Settings.CloseAfterConversion);
+    QFile::remove(tmp.file("tone.mp3"));
+    ASSERT_EQ(Convert().End, beCompleted);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(ProgressWindow, AbortButtonStopsTheBatchAndASecondPressDoesNothing)
+{
+    const QString longAudio = Make("long.wav", {"-f", "lavfi", "-i", "sine=frequency=440:duration=300", "-ac", "1"});
+    const QString second = Copy("avi_mp3", "second.avi");
+    Add(longAudio);
+    Add(second);
+    auto* abort = Child<QPushButton>(form.get(), "btnAbort");
+    int presses = 0;
+    pump.watch = [&] {
+        if (form->ProgressPosition() > 0 && form->ProgressPosition() < 100 && presses < 2) {
+            abort->click();
+            ++presses;
+            EXPECT_TRUE(ctx.AbortRequested);
+            EXPECT_TRUE(form->isVisible()); // a press during a batch never hides the window
+        }
+    };
+    const TBatchResult r = Convert();
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(r.End, beAborted);
+    EXPECT_EQ(list->Text(0, colStatus), "Aborted");
+    EXPECT_EQ(list->Text(1, colStatus), "Ready");
+    EXPECT_LT(batchkit::DurationOf(tmp.file("long.mp3")), 299.0);
+}
+
+TEST_F(ProgressWindow, AbortWhenIdleHidesAndWidthIsKept)
+{
+    form->SetWindowVisible(true);
+    ASSERT_TRUE(form->isVisible());
+    Child<QPushButton>(form.get(), "btnAbort")->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(ctx.AbortRequested);
+
+    // The width is the user's (never below 600) and goes into the settings;
+    // the height stays fixed.
+    form->show();
+    const int height = form->height();
+    form->resize(800, height + 50);
+    EXPECT_EQ(form->Settings().Width, 800);
+    EXPECT_EQ(monitor->Settings.Width, 800);
+    EXPECT_EQ(form->height(), height);
+    form->resize(300, height);
+    EXPECT_EQ(form->width(), 600);
+
+    // Both come from the settings file's PROGRESS section.
+    ctx.AppParams.IniName = tmp.write("Varnello.ini", "[PROGRESS]\r\nWidth=720\r\nCloseAfterConversion=0\r\n");
+    form->LoadSettings();
+    EXPECT_EQ(form->width(), 720);
+    EXPECT_FALSE(Child<QCheckBox>(form.get(), "chCloseAfterConversion")->isChecked());
+    form->SetMonitor(monitor.get());
+    EXPECT_FALSE(monitor->Settings.CloseAfterConversion);
+}
+
+// A failing file: the error window is shown with the entry and the count.
+TEST_F(ProgressWindow, ErrorWindowAfterAFailingRow)
+{
+    Add(Copy("text_avi", "broken.avi"));
+    Add(Copy("avi_mp3", "good.avi"));
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.Failed, 1);
+    EXPECT_TRUE(errors->isVisible());
+    EXPECT_EQ(errors->windowTitle(), "Errors (1)");
+    const QString text = errors->LogText();
+    EXPECT_TRUE(text.startsWith("Error # 1\r\n----------\r\nDate & Time: ")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("broken.avi\" is probably damaged!"));
+    EXPECT_EQ(text, log.Text());
+}
+
+} // namespace

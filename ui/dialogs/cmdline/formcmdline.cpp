@@ -1,0 +1,102 @@
+#include "ui/dialogs/cmdline/formcmdline.h"
+
+#include "appcore/appcontext.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace varnello {
+
+TFormCmdLine::TFormCmdLine(TAppContext& context, std::function<QString()> provider, QWidget* parent)
+    : TVarnelloDialog(context, parent), provider_(std::move(provider))
+{
+    setObjectName(QStringLiteral("FormCmdLine"));
+    setMinimumSize(500, 150);
+    resize(640, 200);
+    setSizeGripEnabled(true);
+
+    me_ = new QPlainTextEdit(this);
+    me_->setObjectName(QStringLiteral("me"));
+    me_->setReadOnly(true);
+    me_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    me_->setFont(MonospaceQFont(ctx_.AppParams.MonospaceFont));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(me_);
+
+    InitWindow();
+}
+
+void TFormCmdLine::SetLang()
+{
+    setWindowTitle(Strings().Main.CommandLineInfo);
+}
+
+void TFormCmdLine::SetStyleColors()
+{
+    // The text keeps its light background in dark styles too, so its colour
+    // is fixed as well.
+    QPalette p = me_->palette();
+    const QColor background =
+        QColor(kCmdLineBackground & 0xFF, (kCmdLineBackground >> 8) & 0xFF, (kCmdLineBackground >> 16) & 0xFF);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, background);
+        p.setColor(group, QPalette::Text, Qt::black);
+    }
+    me_->setPalette(p);
+}
+
+void TFormCmdLine::actShowCmdLineExecute()
+{
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    Fill();
+    ShowCentered();
+}
+
+void TFormCmdLine::Refresh()
+{
+    if (isVisible())
+        Fill();
+}
+
+void TFormCmdLine::Fill()
+{
+    SetLang();
+    me_->clear();
+    if (provider_)
+        me_->setPlainText(provider_());
+}
+
+QString TFormCmdLine::Text() const
+{
+    return me_->toPlainText();
+}
+
+QString ScriptFileNameWithExtension(const QString& fileName, int filterIndex)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName + (filterIndex == 0 ? QStringLiteral(".sh") : QStringLiteral(".bat"));
+}
+
+QString AskScriptFileName(QWidget* parent, const TAppStrings& strings, const QString& directory)
+{
+    const QStringList filters = {QStringLiteral("Shell scripts (*.sh)"),
+                                 QtFileFilter(strings.Main.dlgSaveBAT_Filter, QStringLiteral("*.bat"))};
+    QFileDialog dlg(parent, strings.Main.actSaveBAT, directory);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilters(filters);
+    dlg.selectNameFilter(filters.constFirst());
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return ScriptFileNameWithExtension(dlg.selectedFiles().constFirst(),
+                                       int(filters.indexOf(dlg.selectedNameFilter())));
+}
+
+} // namespace varnello

@@ -1,0 +1,94 @@
+#include "ui/dialogs/common/varnellodialog.h"
+
+#include "appcore/appcontext.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QRegularExpression>
+
+namespace varnello {
+
+TVarnelloDialog::TVarnelloDialog(TAppContext& context, QWidget* parent) : QDialog(parent), ctx_(context)
+{
+    // Every secondary window stays above the main window and the others.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+const TAppStrings& TVarnelloDialog::Strings() const
+{
+    return ctx_.Strings;
+}
+
+void TVarnelloDialog::InitWindow()
+{
+    SetLang();
+    SetStyleColors();
+}
+
+void TVarnelloDialog::ShowCentered()
+{
+    if (!placed_) {
+        placed_ = true;
+        if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+            QRect r = frameGeometry();
+            r.moveCenter(owner->frameGeometry().center());
+            move(r.topLeft());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TVarnelloDialog::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+        SetLang();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        // Setting colours on children can bring further events; one pass is enough.
+        if (!recolouring_) {
+            recolouring_ = true;
+            SetStyleColors();
+            recolouring_ = false;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::changeEvent(event);
+}
+
+void ReapplyLanguageToAllWindows()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        QEvent e(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
+QFont MonospaceQFont(const TFontParams& params)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!params.Name.isEmpty() && QFontDatabase::hasFamily(params.Name))
+        font.setFamily(params.Name);
+    if (params.Size > 0)
+        font.setPointSize(params.Size);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QString QtFileFilter(const QString& text, const QString& pattern)
+{
+    static const QRegularExpression trailingPattern(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    QString name = text;
+    name.remove(trailingPattern);
+    return name.trimmed() + QStringLiteral(" (") + pattern + QLatin1Char(')');
+}
+
+} // namespace varnello

@@ -1,0 +1,275 @@
+#include "ui/dialogs/progress/formprogress.h"
+
+#include "appcore/appcontext.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnello {
+
+namespace {
+
+constexpr int kMinWidth = 600;
+
+QLabel* ValueLabel(const char* name, QWidget* parent, bool elide = false)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (elide) {
+        // Long paths must not widen the window; they are cut on the left in SetText.
+        l->setMinimumWidth(100);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    return l;
+}
+
+QLabel* CaptionLabel(const char* name, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
+
+TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloDialog(context, parent)
+{
+    setObjectName(QStringLiteral("FormProgress"));
+
+    lblInputFile_ = CaptionLabel("lblInputFile", this);
+    lblOutputFile_ = CaptionLabel("lblOutputFile", this);
+    lblStatus_ = CaptionLabel("lblStatus", this);
+    lblProgress_ = CaptionLabel("lblProgress", this);
+    lblTime_ = CaptionLabel("lblTime", this);
+    lblSize_ = CaptionLabel("lblSize", this);
+    lblBitrate_ = CaptionLabel("lblBitrate", this);
+    lblSpeed_ = CaptionLabel("lblSpeed", this);
+    valInputFile_ = ValueLabel("lblInputFileValue", this, true);
+    valOutputFile_ = ValueLabel("lblOutputFileValue", this, true);
+    valStatus_ = ValueLabel("lblStatusValue", this, true);
+    valTime_ = ValueLabel("lblTimeValue", this);
+    valSize_ = ValueLabel("lblSizeValue", this);
+    valBitrate_ = ValueLabel("lblBitrateValue", this);
+    valSpeed_ = ValueLabel("lblSpeedValue", this);
+    QFont bold = valStatus_->font();
+    bold.setBold(true);
+    valStatus_->setFont(bold);
+
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("pbProgress"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+
+    chCloseAfterConversion_ = new QCheckBox(this);
+    chCloseAfterConversion_->setObjectName(QStringLiteral("chCloseAfterConversion"));
+    chCloseAfterConversion_->setChecked(true);
+    connect(chCloseAfterConversion_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.CloseAfterConversion = on;
+        if (monitor_)
+            monitor_->Settings.CloseAfterConversion = on;
+    });
+
+    actAbort_ = new QAction(this);
+    actAbort_->setObjectName(QStringLiteral("actAbort"));
+    connect(actAbort_, &QAction::triggered, this, &TFormProgress::actAbortExecute);
+    btnAbort_ = new QPushButton(this);
+    btnAbort_->setObjectName(QStringLiteral("btnAbort"));
+    btnAbort_->setAutoDefault(false);
+    btnAbort_->setMinimumWidth(100);
+    connect(btnAbort_, &QPushButton::clicked, actAbort_, &QAction::trigger);
+
+    auto* files = new QGridLayout;
+    files->setColumnStretch(1, 1);
+    files->addWidget(lblInputFile_, 0, 0);
+    files->addWidget(valInputFile_, 0, 1);
+    files->addWidget(lblOutputFile_, 1, 0);
+    files->addWidget(valOutputFile_, 1, 1);
+    files->addWidget(lblStatus_, 2, 0);
+    files->addWidget(valStatus_, 2, 1);
+
+    auto* values = new QHBoxLayout;
+    const std::pair<QLabel*, QLabel*> pairs[] = {
+        {lblTime_, valTime_}, {lblSize_, valSize_}, {lblBitrate_, valBitrate_}, {lblSpeed_, valSpeed_}};
+    for (const auto& [caption, value] : pairs) {
+        values->addWidget(caption);
+        values->addWidget(value, 1);
+    }
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(lblProgress_);
+    bar->addWidget(progressBar_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(chCloseAfterConversion_);
+    bottom->addStretch(1);
+    bottom->addWidget(btnAbort_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(files);
+    layout->addLayout(values);
+    layout->addLayout(bar);
+    layout->addLayout(bottom);
+
+    setMinimumWidth(kMinWidth);
+    // The height is fixed; only the width follows the user (and is saved).
+    setFixedHeight(sizeHint().height());
+    resize(kMinWidth, height());
+    InitWindow();
+    SetAbortCaption(Strings().Main.Close);
+    LoadSettings();
+}
+
+void TFormProgress::SetMonitor(TEncoderMonitor* monitor)
+{
+    monitor_ = monitor;
+    if (monitor_)
+        monitor_->Settings = settings_;
+}
+
+void TFormProgress::LoadSettings()
+{
+    settings_.Width = width();
+    settings_.CloseAfterConversion = chCloseAfterConversion_->isChecked();
+    LoadProgressSettings(ctx_.AppParams.IniName, settings_);
+    chCloseAfterConversion_->setChecked(settings_.CloseAfterConversion);
+    resize(std::max(kMinWidth, settings_.Width), height());
+}
+
+void TFormProgress::SetLang()
+{
+    const auto& P = Strings().Progress;
+    if (captionIsPlain_)
+        setWindowTitle(P.Caption);
+    lblStatus_->setText(P.lblStatus);
+    lblInputFile_->setText(P.lblInputFile);
+    lblOutputFile_->setText(P.lblOutputFile);
+    lblProgress_->setText(P.lblProgress);
+    chCloseAfterConversion_->setText(P.chCloseAfterConversion);
+    lblTime_->setText(P.lblTime);
+    lblSize_->setText(P.lblSize);
+    lblBitrate_->setText(P.lblBitrate);
+    lblSpeed_->setText(P.lblSpeed);
+    SetAbortCaption(ctx_.ConversionRunning ? Strings().Main.Abort : Strings().Main.Close);
+}
+
+void TFormProgress::SetTimeText(const QString& text)
+{
+    valTime_->setText(text);
+}
+void TFormProgress::SetSizeText(const QString& text)
+{
+    valSize_->setText(text);
+}
+void TFormProgress::SetBitrateText(const QString& text)
+{
+    valBitrate_->setText(text);
+}
+void TFormProgress::SetSpeedText(const QString& text)
+{
+    valSpeed_->setText(text);
+}
+
+void TFormProgress::SetStatusText(const QString& text)
+{
+    valStatus_->setText(text);
+    valStatus_->repaint();
+}
+
+void TFormProgress::SetInputFileText(const QString& text)
+{
+    valInputFile_->setText(text);
+    valInputFile_->setToolTip(text);
+}
+
+void TFormProgress::SetOutputFileText(const QString& text)
+{
+    valOutputFile_->setText(text);
+    valOutputFile_->setToolTip(text);
+}
+
+int TFormProgress::ProgressPosition() const
+{
+    return progressBar_->value();
+}
+
+void TFormProgress::SetProgressPosition(int position)
+{
+    progressBar_->setValue(std::clamp(position, 0, 100));
+}
+
+void TFormProgress::SetWindowCaption(const QString& text)
+{
+    captionIsPlain_ = text == Strings().Progress.Caption;
+    setWindowTitle(text);
+}
+
+void TFormProgress::SetApplicationTitle(const QString& text)
+{
+    appTitle_ = text;
+    emit ApplicationTitleChanged(text);
+}
+
+void TFormProgress::SetAbortCaption(const QString& text)
+{
+    actAbort_->setText(text);
+    btnAbort_->setText(text);
+}
+
+void TFormProgress::SetWindowVisible(bool visible)
+{
+    if (visible)
+        ShowCentered();
+    else
+        hide();
+}
+
+void TFormProgress::actAbortExecute()
+{
+    if (monitor_)
+        monitor_->actAbort();
+    else
+        hide();
+}
+
+void TFormProgress::reject()
+{
+    // Escape: the same as closing the window.
+    if (ctx_.ConversionRunning)
+        actAbortExecute();
+    else
+        QDialog::reject();
+}
+
+void TFormProgress::closeEvent(QCloseEvent* event)
+{
+    if (ctx_.ConversionRunning) {
+        event->ignore();
+        actAbortExecute();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFormProgress::resizeEvent(QResizeEvent* event)
+{
+    TVarnelloDialog::resizeEvent(event);
+    settings_.Width = width();
+    if (monitor_)
+        monitor_->Settings.Width = width();
+}
+
+void TFormProgress::hideEvent(QHideEvent* event)
+{
+    TVarnelloDialog::hideEvent(event);
+    settings_.Width = width();
+}
+
+} // namespace varnello

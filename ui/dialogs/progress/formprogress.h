@@ -1,0 +1,96 @@
+// The progress window: what the user sees of a running batch and where the
+// user stops it.
+//
+// The window is only a view. The encoder output monitor decides what it
+// shows (it drives the window through IProgressView while ffmpeg runs) and
+// owns the abort protocol; the Abort button and a close during a batch
+// forward to the monitor's actAbort. The window's width and its "Close after
+// conversion" box live in the monitor's settings, which the settings file
+// saves.
+#pragma once
+
+#include "process/monitor.h"
+#include "ui/dialogs/common/varnellodialog.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QAction;
+
+namespace varnello {
+
+class TFormProgress : public TVarnelloDialog, public IProgressView {
+    Q_OBJECT
+public:
+    TFormProgress(TAppContext& context, QWidget* parent = nullptr);
+
+    // The monitor of the running batch (null between batches): Abort goes to
+    // it, and it gets the window's settings.
+    void SetMonitor(TEncoderMonitor* monitor);
+    // Width and "Close after conversion", read from the settings file at
+    // creation and saved with it.
+    TProgressSettings& Settings() { return settings_; }
+    void LoadSettings();
+
+    void SetLang() override;
+
+    // IProgressView
+    void SetTimeText(const QString& text) override;
+    void SetSizeText(const QString& text) override;
+    void SetBitrateText(const QString& text) override;
+    void SetSpeedText(const QString& text) override;
+    void SetStatusText(const QString& text) override;
+    void SetInputFileText(const QString& text) override;
+    void SetOutputFileText(const QString& text) override;
+    int ProgressPosition() const override;
+    void SetProgressPosition(int position) override;
+    void SetWindowCaption(const QString& text) override;
+    void SetApplicationTitle(const QString& text) override;
+    void SetAbortCaption(const QString& text) override;
+    void SetWindowVisible(bool visible) override;
+
+    // The last application title set (the main window shows it as its title).
+    QString ApplicationTitle() const { return appTitle_; }
+    QAction* AbortAction() const { return actAbort_; }
+
+signals:
+    void ApplicationTitleChanged(const QString& title);
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void actAbortExecute();
+
+    TEncoderMonitor* monitor_ = nullptr;
+    TProgressSettings settings_;
+    QString appTitle_;
+    bool captionIsPlain_ = true;
+    QLabel* lblInputFile_;
+    QLabel* lblOutputFile_;
+    QLabel* lblStatus_;
+    QLabel* lblProgress_;
+    QLabel* lblTime_;
+    QLabel* lblSize_;
+    QLabel* lblBitrate_;
+    QLabel* lblSpeed_;
+    QLabel* valInputFile_;
+    QLabel* valOutputFile_;
+    QLabel* valStatus_;
+    QLabel* valTime_;
+    QLabel* valSize_;
+    QLabel* valBitrate_;
+    QLabel* valSpeed_;
+    QProgressBar* progressBar_;
+    QCheckBox* chCloseAfterConversion_;
+    QPushButton* btnAbort_;
+    QAction* actAbort_;
+};
+
+} // namespace varnello

@@ -1,0 +1,195 @@
+#include "ui/dialogs/secondarywindows.h"
+
+#include "appcore/appcontext.h"
+#include "convert/batch.h"
+#include "convert/script.h"
+#include "lang/langinilist.h"
+#include "media/toolrun.h"
+#include "services/toolsreport.h"
+#include "settings/listfile.h"
+#include "ui/dialogs/about/formabout.h"
+#include "ui/dialogs/cmdline/formcmdline.h"
+#include "ui/dialogs/dirlist/formlistfileedit.h"
+#include "ui/dialogs/errors/formerrors.h"
+#include "ui/dialogs/options/formoptions.h"
+#include "ui/dialogs/progress/formprogress.h"
+#include "ui/dialogs/toolsinfo/formtoolsinfo.h"
+#include "ui/dialogs/update/formcheckupdate.h"
+#include "ui/filelist/filelistview.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/panels/settingspanel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+
+namespace varnello {
+
+TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main, TMainSettings& settings,
+                                     const TLangIniList& languages)
+    : QObject(&main), ctx_(context), main_(main), settings_(settings)
+{
+    engine_ = std::make_unique<TQtStyleEngine>(*qApp);
+    styles_ = std::make_unique<TVisualStyles>(ctx_.AppParams.StylesDir, engine_.get());
+
+    TOptionsHooks hooks;
+    hooks.ListAppearanceChanged = [this] { main_.ApplyListAppearance(); };
+    hooks.LanguageChanged = [this] { main_.SetLang(); };
+    hooks.StyleNames = [this] { return styles_->StyleNames(); };
+    hooks.SetStyle = [this](const QString& name) { SetStyle(name); };
+
+    // Created in the order of the program's start-up.
+    options_ = new TFormOptions(ctx_, settings_.List, languages, hooks, &main_);
+    progress_ = new TFormProgress(ctx_, &main_);
+    errors_ = new TFormErrors(ctx_, &main_);
+    cmdLine_ = new TFormCmdLine(
+        ctx_, [this] { return CmdLineText(); }, &main_);
+    about_ = new TFormAbout(ctx_, &main_);
+    toolsInfo_ = new TFormToolsInfo(
+        ctx_,
+        [this] {
+            TToolsReportContext report;
+            report.Run = ConsoleToolReader(ctx_.Process);
+            return BuildToolsReport(ctx_.AppParams, kToolsInfoLabelWidth, report);
+        },
+        &main_);
+    update_ = new TFormCheckUpdate(ctx_, &main_);
+    dirList_ = new TFormListFileEdit(ctx_, &main_);
+
+    // The command line follows the selected row and the encoder controls.
+    connect(&main_.View(), &ui::TFileListView::SelectionChangedRows, cmdLine_, &TFormCmdLine::Refresh);
+    connect(&main_.SettingsPanel(), &ui::TSettingsPanel::RulesInputChanged, cmdLine_, &TFormCmdLine::Refresh);
+
+    if (!ctx_.AppParams.StyleName.isEmpty())
+        SetStyle(ctx_.AppParams.StyleName);
+}
+
+TSecondaryWindows::~TSecondaryWindows() = default;
+
+QList<TVarnelloDialog*> TSecondaryWindows::Windows() const
+{
+    return {options_, progress_, errors_, cmdLine_, about_, toolsInfo_, update_, dirList_};
+}
+
+void TSecondaryWindows::SetStyle(const QString& name)
+{
+    // The palette reaches every window; each re-applies its own colours.
+    styles_->SetStyle(name);
+}
+
+QString TSecondaryWindows::CmdLineText()
+{
+    const TFileListModel& model = main_.Model();
+    const int row = main_.View().SelectedRow();
+    const TMainSettings& s = main_.Settings();
+    if (!model.IsValidRowIndex(row))
+        return CmdLineDisplayText(ctx_, s.Encoder, nullptr, MediaFileAnalyzer(ctx_));
+    const TListRowInfo info = RowInfoFromModel(model, row);
+    return CmdLineDisplayText(ctx_, s.Encoder, &info, MediaFileAnalyzer(ctx_));
+}
+
+IProgressView* TSecondaryWindows::ProgressView()
+{
+    return progress_;
+}
+
+IErrorWindow* TSecondaryWindows::ErrorWindow()
+{
+    return errors_;
+}
+
+void TSecondaryWindows::BatchStarted(TEncoderMonitor& monitor)
+{
+    progress_->SetMonitor(&monitor);
+}
+
+void TSecondaryWindows::BatchEnded()
+{
+    progress_->SetMonitor(nullptr);
+}
+
+const TProgressSettings* TSecondaryWindows::ProgressSettings()
+{
+    return &progress_->Settings();
+}
+
+std::optional<QString> TSecondaryWindows::ActiveStyleName()
+{
+    return styles_->FActiveStyle.Name;
+}
+
+void TSecondaryWindows::ShowProgressWindow()
+{
+    progress_->ShowCentered();
+}
+
+void TSecondaryWindows::ToggleErrorLog()
+{
+    if (errors_->isVisible())
+        errors_->hide();
+    else
+        errors_->ShowCentered();
+}
+
+void TSecondaryWindows::ToggleCommandLine()
+{
+    cmdLine_->actShowCmdLineExecute();
+}
+
+void TSecondaryWindows::ShowToolsInfo()
+{
+    toolsInfo_->actToolsInfoExecute();
+}
+
+void TSecondaryWindows::ShowOptions()
+{
+    options_->ShowCentered();
+}
+
+void TSecondaryWindows::EditOutputDirList()
+{
+    auto* box = main_.findChild<QComboBox*>(QStringLiteral("cbOutDir"));
+    const QString current = box ? box->currentText() : QString();
+    if (QFileInfo(current).isDir())
+        dirList_->FolderDialogStart = current;
+    TListFileRecs& list = ctx_.AppParams.ArrListOutputDirectories;
+    if (!dirList_->EditList(list, current))
+        return;
+    // The box offers the new list (its text stays); then the enable rules.
+    main_.Settings();
+    LoadComboList(settings_.Output.cbOutDir, list);
+    main_.SettingsPanel().LoadFrom(settings_);
+    main_.InitControls();
+}
+
+void TSecondaryWindows::ToggleAbout()
+{
+    // The same key closes the window again.
+    if (about_->isVisible()) {
+        about_->hide();
+        return;
+    }
+    about_->SetStyleColors();
+    about_->ShowCentered();
+}
+
+void TSecondaryWindows::CheckUpdate()
+{
+    update_->actCheckUpdateExecute();
+}
+
+void TSecondaryWindows::StayOnTopChanged(bool)
+{
+    // Each open window goes above the main window again.
+    for (TVarnelloDialog* w : Windows())
+        if (w->isVisible())
+            w->raise();
+}
+
+void TSecondaryWindows::CloseAll()
+{
+    for (TVarnelloDialog* w : Windows())
+        w->hide();
+}
+
+} // namespace varnello

@@ -1,0 +1,192 @@
+#include "ui/filelist/filelistview.h"
+
+#include "filelist/columns.h"
+#include "ui/filelist/celldelegate.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace varnello::ui {
+
+TFileListView::TFileListView(TFileListModel& model, const TFileIconList& icons, QWidget* parent)
+    : QTableView(parent), model_(model)
+{
+    setObjectName(QStringLiteral("ng"));
+    setModel(&model);
+    delegate_ = new TFileListDelegate(model, icons, this);
+    setItemDelegate(delegate_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideMiddle);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    horizontalHeader()->setMinimumSectionSize(18);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TFileListView::HeaderClicked);
+    connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint& p) { emit HeaderMenuRequested(horizontalHeader()->mapToGlobal(p)); });
+    for (int c = 0; c < colCount; ++c)
+        setColumnHidden(c, IsInternalColumn(TFileListColumn(c)));
+}
+
+void TFileListView::ApplyAppearance(const TListAppearance& a)
+{
+    QHeaderView* h = horizontalHeader();
+    std::vector<std::pair<int, TFileListColumn>> order;
+    for (const TColumnInfo& info : a.Columns) {
+        const auto column = ColumnByName(info.Name);
+        if (!column)
+            continue;
+        const bool internal = IsInternalColumn(*column);
+        setColumnHidden(*column, internal || !info.Visible);
+        setColumnWidth(*column, info.Width > 0 ? info.Width : kGridDefaultColumnWidth);
+        order.emplace_back(info.Position, *column);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (int target = 0; target < int(order.size()); ++target) {
+        const int from = h->visualIndex(order[target].second);
+        if (from != target && from >= 0)
+            h->moveSection(from, target);
+    }
+    h->setSectionsMovable(a.AllowColumnMoving);
+    h->setFixedHeight(a.HeaderHeight);
+    verticalHeader()->setDefaultSectionSize(a.RowHeight);
+    verticalHeader()->setVisible(a.RowIndicator);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    setShowGrid(a.GridLines);
+    allowRowMoving_ = a.AllowRowMoving;
+    setDragEnabled(a.AllowRowMoving);
+    // The stored font where the desktop has it, else the desktop's own face.
+    QFont f = font();
+    if (!a.ListFontName.isEmpty() && QFontDatabase::families().contains(a.ListFontName))
+        f.setFamily(a.ListFontName);
+    f.setPointSize(a.ListFontSize);
+    setFont(f);
+    h->setFont(f);
+}
+
+void TFileListView::StoreColumns(TListAppearance& a) const
+{
+    const QHeaderView* h = horizontalHeader();
+    for (TColumnInfo& info : a.Columns) {
+        const auto column = ColumnByName(info.Name);
+        if (!column || IsInternalColumn(*column))
+            continue;
+        info.Position = h->visualIndex(*column);
+        info.Visible = !isColumnHidden(*column);
+        if (info.Visible)
+            info.Width = columnWidth(*column);
+    }
+}
+
+void TFileListView::SetColumnVisible(TFileListColumn column, bool visible)
+{
+    if (!IsInternalColumn(column))
+        setColumnHidden(column, !visible);
+}
+
+QList<int> TFileListView::SelectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int TFileListView::SelectedRow() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), {}))
+        return current.row();
+    const QList<int> rows = SelectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+void TFileListView::HeaderClicked(int section)
+{
+    if (section == colIcon || IsInternalColumn(TFileListColumn(section)))
+        return;
+    order_ = (section == sortColumn_ && order_ == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
+    sortColumn_ = section;
+    model_.sort(section, order_);
+}
+
+void TFileListView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->source() != this && e->mimeData()->hasUrls()) {
+        e->acceptProposedAction();
+        return;
+    }
+    if (e->source() == this && allowRowMoving_) {
+        QTableView::dragEnterEvent(e);
+        return;
+    }
+    e->ignore();
+}
+
+void TFileListView::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (e->source() != this && e->mimeData()->hasUrls()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QTableView::dragMoveEvent(e);
+}
+
+void TFileListView::dropEvent(QDropEvent* e)
+{
+    if (e->source() != this) {
+        QStringList paths;
+        for (const QUrl& url : e->mimeData()->urls())
+            if (url.isLocalFile())
+                paths.append(url.toLocalFile());
+        e->acceptProposedAction();
+        if (!paths.isEmpty())
+            emit PathsDropped(paths);
+        return;
+    }
+    // A move inside the list: the selected rows go in front of the row under
+    // the mouse (after the last row when dropped below it).
+    const QList<int> rows = SelectedRows();
+    QModelIndex at = indexAt(e->position().toPoint());
+    int dest = at.isValid() ? at.row() : model_.RowCount();
+    if (at.isValid() && dropIndicatorPosition() == QAbstractItemView::BelowItem)
+        ++dest;
+    e->setDropAction(Qt::IgnoreAction); // the model has moved the rows itself
+    e->accept();
+    if (!rows.isEmpty())
+        model_.MoveRowList(rows, dest);
+}
+
+void TFileListView::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTableView::mouseReleaseEvent(e);
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && i.isValid() && i.column() == colIcon)
+        emit IconClicked(i.row());
+}
+
+void TFileListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    emit SelectionChangedRows();
+}
+
+} // namespace varnello::ui

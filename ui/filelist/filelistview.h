@@ -1,0 +1,61 @@
+// The file list grid: a table view over the core's file list model. It keeps
+// the column layout of the settings (order, widths, visibility), sorts on a
+// header click, moves rows by drag and accepts files, folders and list files
+// dragged from the desktop. Everything it does to rows goes through the model.
+#pragma once
+
+#include "filelist/filelistmodel.h"
+#include "settings/settingsfile.h"
+
+#include <QTableView>
+
+namespace varnello::ui {
+
+class TFileIconList;
+class TFileListDelegate;
+
+class TFileListView : public QTableView {
+    Q_OBJECT
+
+public:
+    TFileListView(TFileListModel& model, const TFileIconList& icons, QWidget* parent = nullptr);
+
+    // Column order, widths and visibility, row and header height, grid lines,
+    // row indicator, row and column moving, font.
+    void ApplyAppearance(const TListAppearance& a);
+    // The column layout as the user left it (order, widths, visibility).
+    void StoreColumns(TListAppearance& a) const;
+    void SetColumnVisible(TFileListColumn column, bool visible);
+
+    // Selected rows in ascending order; the first selected row or -1.
+    QList<int> SelectedRows() const;
+    int SelectedRow() const;
+    TFileListDelegate* Delegate() const { return delegate_; }
+
+signals:
+    // Files or folders dropped from outside the program.
+    void PathsDropped(const QStringList& paths);
+    // A click on a row's icon (the file is opened).
+    void IconClicked(int row);
+    // Right button inside the header row (the columns menu).
+    void HeaderMenuRequested(const QPoint& globalPos);
+    void SelectionChangedRows();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    void HeaderClicked(int section);
+
+    TFileListModel& model_;
+    TFileListDelegate* delegate_;
+    bool allowRowMoving_ = true;
+    Qt::SortOrder order_ = Qt::AscendingOrder;
+    int sortColumn_ = -1;
+};
+
+} // namespace varnello::ui

@@ -1,0 +1,121 @@
+#include "ui/mainwindow/batchscreen.h"
+
+#include "core/identity.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace varnello::ui {
+
+TStatusProgressView::TStatusProgressView(QMainWindow* window, QLabel* status, QProgressBar* bar, QPushButton* abort)
+    : window_(window), status_(status), bar_(bar), abort_(abort)
+{
+}
+
+void TStatusProgressView::SetTimeText(const QString& text)
+{
+    if (Next)
+        Next->SetTimeText(text);
+}
+void TStatusProgressView::SetSizeText(const QString& text)
+{
+    if (Next)
+        Next->SetSizeText(text);
+}
+void TStatusProgressView::SetBitrateText(const QString& text)
+{
+    if (Next)
+        Next->SetBitrateText(text);
+}
+void TStatusProgressView::SetSpeedText(const QString& text)
+{
+    if (Next)
+        Next->SetSpeedText(text);
+}
+void TStatusProgressView::SetStatusText(const QString& text)
+{
+    status_->setText(text);
+    status_->repaint();
+    if (Next)
+        Next->SetStatusText(text);
+}
+void TStatusProgressView::SetInputFileText(const QString& text)
+{
+    if (Next)
+        Next->SetInputFileText(text);
+}
+void TStatusProgressView::SetOutputFileText(const QString& text)
+{
+    if (Next)
+        Next->SetOutputFileText(text);
+}
+int TStatusProgressView::ProgressPosition() const
+{
+    return bar_->value();
+}
+void TStatusProgressView::SetProgressPosition(int position)
+{
+    bar_->setValue(position);
+    if (Next)
+        Next->SetProgressPosition(position);
+}
+void TStatusProgressView::SetWindowCaption(const QString& text)
+{
+    // The progress window's caption ("[1/3] 42% - ...") doubles as the
+    // main window's status line while there is no progress window.
+    if (!Next)
+        status_->setText(text);
+    if (Next)
+        Next->SetWindowCaption(text);
+}
+void TStatusProgressView::SetApplicationTitle(const QString& text)
+{
+    if (window_)
+        window_->setWindowTitle(text);
+    if (Next)
+        Next->SetApplicationTitle(text);
+}
+void TStatusProgressView::SetAbortCaption(const QString& text)
+{
+    abort_->setText(text);
+    if (Next)
+        Next->SetAbortCaption(text);
+}
+void TStatusProgressView::SetWindowVisible(bool visible)
+{
+    bar_->setVisible(visible);
+    abort_->setVisible(visible);
+    if (Next)
+        Next->SetWindowVisible(visible);
+}
+
+void TEventPump::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void TWarningBox::ShowWarningBox(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Warning, caption.isEmpty() ? kProductName : caption, text, QMessageBox::Ok,
+                    parent_);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+void TErrorBox::ShowErrorWindow(const TErrorLog& log, bool modal)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, caption_.isEmpty() ? kProductName : caption_,
+                                QString(log.Text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                                QMessageBox::Close, parent_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (modal)
+        box->exec();
+    else
+        box->show();
+}
+
+} // namespace varnello::ui

@@ -1,0 +1,79 @@
+// The window's side of a batch and of the long list operations: the
+// progress shown in the main window's title and status bar (and passed on to
+// the progress window when there is one), the message pump that keeps the
+// window alive while ffmpeg runs, the warning box and the error log.
+#pragma once
+
+#include "convert/batch.h"
+#include "filelist/sources.h"
+#include "process/conrun.h"
+
+#include <QPointer>
+
+class QLabel;
+class QMainWindow;
+class QProgressBar;
+class QPushButton;
+
+namespace varnello::ui {
+
+// The main window's own progress display: its title, the status line and a
+// bar in the status bar. Every call is passed on to next (the progress
+// window) when it exists.
+class TStatusProgressView : public IProgressView {
+public:
+    TStatusProgressView(QMainWindow* window, QLabel* status, QProgressBar* bar, QPushButton* abort);
+    IProgressView* Next = nullptr;
+
+    void SetTimeText(const QString& text) override;
+    void SetSizeText(const QString& text) override;
+    void SetBitrateText(const QString& text) override;
+    void SetSpeedText(const QString& text) override;
+    void SetStatusText(const QString& text) override;
+    void SetInputFileText(const QString& text) override;
+    void SetOutputFileText(const QString& text) override;
+    int ProgressPosition() const override;
+    void SetProgressPosition(int position) override;
+    void SetWindowCaption(const QString& text) override;
+    void SetApplicationTitle(const QString& text) override;
+    void SetAbortCaption(const QString& text) override;
+    void SetWindowVisible(bool visible) override;
+
+private:
+    QPointer<QMainWindow> window_;
+    QLabel* status_;
+    QProgressBar* bar_;
+    QPushButton* abort_;
+};
+
+// Pending window events, processed while a tool runs or a folder is searched.
+class TEventPump : public IMessagePump, public IConsoleLineHandler {
+public:
+    void ProcessMessages() override;
+    void conev(quint32, const QString&) override { ProcessMessages(); }
+    void Idle() override { ProcessMessages(); }
+};
+
+// Warning boxes on top of the other windows, caption "Varnello".
+class TWarningBox : public IWarningBox {
+public:
+    explicit TWarningBox(QWidget* parent) : parent_(parent) {}
+    void ShowWarningBox(const QString& text, const QString& caption) override;
+
+private:
+    QWidget* parent_;
+};
+
+// The error log when no error window is there: its text in a warning box.
+class TErrorBox : public IErrorWindow {
+public:
+    explicit TErrorBox(QWidget* parent) : parent_(parent) {}
+    void SetErrorWindowCaption(const QString& caption) override { caption_ = caption; }
+    void ShowErrorWindow(const TErrorLog& log, bool modal) override;
+
+private:
+    QWidget* parent_;
+    QString caption_;
+};
+
+} // namespace varnello::ui

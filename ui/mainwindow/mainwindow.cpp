@@ -1,0 +1,323 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include "appcore/controlrules.h"
+#include "appcore/runparams.h"
+#include "appcore/startup.h"
+#include "convert/preview.h"
+#include "core/identity.h"
+#include "filelist/columns.h"
+#include "filelist/filelistops.h"
+#include "filelist/sources.h"
+#include "ui/filelist/filelistview.h"
+#include "ui/filelist/footerbar.h"
+#include "ui/mainwindow/actions.h"
+#include "ui/panels/binding.h"
+#include "ui/panels/metadatapanel.h"
+#include "ui/panels/settingspanel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+
+namespace varnello::ui {
+
+TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* parent)
+    : QMainWindow(parent),
+      ctx_(ctx),
+      settings_(settings),
+      actions_(std::make_unique<TMainActions>(this)),
+      icons_(&iconList_),
+      model_(std::make_unique<TFileListModel>(ctx)),
+      warnings_(this),
+      errorBox_(this)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(kAppTitle);
+    setMinimumSize(kMainWindowMinWidth, kMainWindowMinHeight);
+    resize(1024, 722);
+    icons_.AddIcon(kChapterIconKey, QVariant::fromValue(style()->standardIcon(QStyle::SP_MediaSeekForward)));
+    model_->SetFileIcons(&icons_);
+
+    BuildWidgets();
+    BuildMenus();
+    BuildToolbar();
+    BuildTray();
+    ConnectCommands();
+
+    connect(model_.get(), &TFileListModel::ListChanged, this, &TMainWindow::InitControls);
+    connect(view_, &TFileListView::SelectionChangedRows, this, &TMainWindow::InitControls);
+    connect(view_, &TFileListView::PathsDropped, this, &TMainWindow::AddDroppedPaths);
+    connect(view_, &TFileListView::IconClicked, this, &TMainWindow::OpenIconFile);
+    connect(settingsPanel_, &TSettingsPanel::RulesInputChanged, this, &TMainWindow::InitControls);
+    connect(metadataPanel_, &TMetadataPanel::RulesInputChanged, this, &TMainWindow::InitControls);
+    connect(abortButton_, &QPushButton::clicked, this, &TMainWindow::actAbort);
+    status_->setText(ctx_.Strings.Main.Ready);
+}
+
+TMainWindow::~TMainWindow()
+{
+    // The view and its delegate refer to the model: they go first.
+    delete spMain_;
+    spMain_ = nullptr;
+}
+
+void TMainWindow::SetSecondaryWindows(ISecondaryWindows* windows)
+{
+    windows_ = windows ? windows : &defaultWindows_;
+}
+
+void TMainWindow::ApplySettings()
+{
+    updating_ = true;
+    const TWindowPlacement& w = settings_.Window;
+    resize(qMax(w.Width, kMainWindowMinWidth), qMax(w.Height, kMainWindowMinHeight));
+    if (w.Left != 0 || w.Top != 0)
+        move(w.Left, w.Top);
+    if (w.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    settingsPanel_->LoadFrom(settings_);
+    metadataPanel_->LoadFrom(settings_.Tags);
+    metadataPanel_->SetGenres(GenreItems());
+    metadataPanel_->SetExpanded(settings_.Panels.fpTagExpanded);
+    ApplyListAppearance();
+    actions_->get(QStringLiteral("actEsc"))->setEnabled(settings_.EscExit);
+    updating_ = false;
+}
+
+void TMainWindow::ApplyListAppearance()
+{
+    view_->ApplyAppearance(settings_.List);
+    footer_->setVisible(settings_.List.GridFooter);
+}
+
+void TMainWindow::SetLang()
+{
+    const TAppStrings& S = ctx_.Strings;
+    const TMainModuleStrings& M = S.Main;
+    actions_->Retranslate(S);
+    menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"))->setTitle(M.mnuFile);
+    menuBar()->findChild<QMenu*>(QStringLiteral("mnuFileList"))->setTitle(M.mnuFileList);
+    menuBar()->findChild<QMenu*>(QStringLiteral("mnuEncoder"))->setTitle(M.mnuEncoder);
+    menuBar()->findChild<QMenu*>(QStringLiteral("mnuHelp"))->setTitle(M.mnuHelp);
+    columnsMenu_->setTitle(M.mnuColumns);
+    listMenu_->findChild<QMenu*>(QStringLiteral("popNgColumns"))->setTitle(M.mnuColumns);
+    playMenu_->setTitle(ExpandLangText(M.StartFrom_Percent, QStringLiteral("...")));
+    for (QAction* item : playMenu_->actions())
+        item->setText(ExpandLangText(M.StartFrom_Percent, QString::number(item->data().toInt()) + QLatin1Char('%')));
+    // Toolbar captions: the short button texts of the string table (a tool
+    // button shows its action's icon text).
+    const std::pair<const char*, QString> buttons[] = {
+        {"actAddFiles", M.btnAdd},        {"actAddFolder", M.btnAddFolder}, {"actRemoveChecked", M.btnRemove},
+        {"actConvert", M.btnConvert},     {"actShowHideFileInfo", M.btnFileInfo},
+        {"actShowOptions", M.btnOptions}, {"actPlay", M.Play},             {"actBrowseOutDir", QStringLiteral("...")}};
+    for (const auto& [name, text] : buttons)
+        if (!text.isEmpty())
+            (*actions_)[name]->setIconText(text);
+    abortButton_->setText(M.Abort);
+
+    updating_ = true;
+    const TControlTexts texts = ControlTextsOf(S);
+    SyncFromControls();
+    ApplyControlTexts(settings_.Encoder, texts);
+    settings_.Output.cbOutDirMode.Items = texts.OutDirModes;
+    settings_.Output.cbOutputExists.Items = texts.OutputExists;
+    settings_.Tags.cbTagSettings.Items = texts.TagSettings;
+    settingsPanel_->LoadFrom(settings_);
+    metadataPanel_->LoadFrom(settings_.Tags);
+    settingsPanel_->SetLang(S);
+    metadataPanel_->SetLang(S);
+    model_->LanguageChanged();
+    updating_ = false;
+    windows_->LanguageChanged();
+    InitControls();
+}
+
+void TMainWindow::InitControls()
+{
+    if (updating_)
+        return;
+    updating_ = true;
+    TControlRuleInput in;
+    const QList<int> selected = view_->SelectedRows();
+    in.Grid = model_->GetGridInfo(selected);
+    settingsPanel_->FillRuleInput(in);
+    metadataPanel_->FillRuleInput(in);
+    in.TagsCopied = ctx_.TagClipboard.Filled;
+    const TControlRules r = InitControlsRules(in);
+    TMainActions& a = *actions_;
+    const bool busy = ctx_.ConversionRunning;
+    auto set = [&a, busy](const char* name, bool on) { a[name]->setEnabled(on && !busy); };
+    set("actSaveFileList", r.List.actSaveFileList);
+    set("actClearFileList", r.List.actClearFileList);
+    set("actInvertSelection", r.List.actInvertSelection);
+    set("actShowHideFileInfo", r.List.actShowHideFileInfo);
+    set("actPlay", r.List.actPlay);
+    set("actConvert", r.List.actConvert);
+    set("actRemoveChecked", r.List.actRemoveChecked);
+    set("actSaveBAT", r.List.actSaveBAT);
+    set("actCheckAll", r.List.actCheckAll);
+    set("actUncheckAll", r.List.actUncheckAll);
+    set("actCheckSelected", r.List.actCheckSelected);
+    set("actUncheckSelected", r.List.actUncheckSelected);
+    const int row = view_->SelectedRow();
+    const bool validRow = model_->IsValidRowIndex(row);
+    set("actExploreDirectory", validRow);
+    a["actExploreDirectory"]->setText(ExploreDirectoryCaption(ctx_.Strings, validRow ? model_->GetNgDirectory(row)
+                                                                                     : QString()));
+    for (const char* name : {"actBrowseOutDir", "actExploreOutDir", "actEditOutputDirList"})
+        set(name, r.CustomOutDir);
+    for (const char* name : {"actTagCopy", "actTagClear"})
+        set(name, r.TagFields);
+    set("actTagPaste", r.TagPaste);
+    a["actShowHideMainWindow"]->setText(isVisible() ? ctx_.Strings.Main.actMinimizeToTray
+                                                    : ctx_.Strings.Main.actShowMainWindow);
+    settingsPanel_->ApplyRules(r);
+    metadataPanel_->ApplyRules(r, ctx_.Strings.Main.cpTag);
+    CalcFooterNow();
+    updating_ = false;
+}
+
+void TMainWindow::GetProfiles()
+{
+    const TAppParams& ap = ctx_.AppParams;
+    profiles_ = varnello::GetProfiles(ap.ProfilesDir, ap.LastProfileFile);
+    QComboBox* box = settingsPanel_->ProfileList();
+    const int index = box->currentIndex();
+    SetComboItems(box, ProfileComboItems(profiles_, ctx_.Strings.Main.cbProfile_TheLastSessionSettings,
+                                         ctx_.Strings.Main.cbProfile_DefaultSettings));
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
+}
+
+void TMainWindow::ParseCommandLine(const QStringList& args)
+{
+    TAppParams& ap = ctx_.AppParams;
+    SyncFromControls();
+    TRunParamsTarget target{ap,
+                            settings_.Encoder,
+                            ctx_.Strings.Main.Auto,
+                            [this](const QString& f) { model_->AddToList(f, true); },
+                            [this](const QString& f) { LoadFileList(*model_, ctx_, f, *this); },
+                            nullptr};
+    ParseRunParams(args, target);
+    model_->RenumNg();
+    SyncToControls();
+}
+
+const TMainSettings& TMainWindow::Settings()
+{
+    SyncFromControls();
+    return settings_;
+}
+
+void TMainWindow::SyncFromControls()
+{
+    settingsPanel_->StoreTo(settings_);
+    metadataPanel_->StoreTo(settings_.Tags);
+    settings_.Panels.fpTagExpanded = metadataPanel_->IsExpanded();
+    view_->StoreColumns(settings_.List);
+    if (!isMaximized() && !isMinimized()) {
+        settings_.Window.Left = x();
+        settings_.Window.Top = y();
+        settings_.Window.Width = width();
+        settings_.Window.Height = height();
+    }
+    settings_.Window.Maximized = isMaximized();
+}
+
+void TMainWindow::SyncToControls()
+{
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    settingsPanel_->LoadFrom(settings_);
+    metadataPanel_->LoadFrom(settings_.Tags);
+    updating_ = wasUpdating;
+    InitControls();
+}
+
+void TMainWindow::CalcFooterNow()
+{
+    footer_->SetTexts(varnello::CalcFooter(*model_, ctx_.Strings));
+}
+
+void TMainWindow::ProcessMessages()
+{
+    pump_.ProcessMessages();
+}
+
+void TMainWindow::ScrollToLastRow()
+{
+    view_->scrollToBottom();
+}
+
+void TMainWindow::DisableAll()
+{
+    toolbar_->setEnabled(false);
+    view_->setEnabled(false);
+    settingsPanel_->setEnabled(false);
+    metadataPanel_->setEnabled(false);
+    for (QAction* a : actions_->all())
+        a->setEnabled(false);
+}
+
+void TMainWindow::EnableAll()
+{
+    toolbar_->setEnabled(true);
+    view_->setEnabled(true);
+    settingsPanel_->setEnabled(true);
+    metadataPanel_->setEnabled(true);
+    for (QAction* a : actions_->all())
+        a->setEnabled(true);
+    actions_->get(QStringLiteral("actEsc"))->setEnabled(settings_.EscExit);
+    InitControls();
+}
+
+void TMainWindow::RequestClose()
+{
+    closeRequested_ = true;
+}
+
+void TMainWindow::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange && !updating_)
+        SetLang();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* e)
+{
+    // During a batch the close is not refused, but carried out only when the
+    // batch has finished, and then without saving anything.
+    if (ctx_.ConversionRunning) {
+        endAfterBatch_ = true;
+        e->ignore();
+        return;
+    }
+    closing_ = true;
+    ctx_.StopRequested = true;
+    // A preview still plays: stop the player first and close again shortly.
+    if (ctx_.Process.CurrentChild.ProcessId != 0) {
+        ClosePreview(ctx_);
+        e->ignore();
+        QTimer::singleShot(200, this, &QWidget::close);
+        return;
+    }
+    SyncFromControls();
+    SaveAtClose(settings_, ctx_.AppParams, windows_->ActiveStyleName(), windows_->ProgressSettings());
+    windows_->CloseAll();
+    tray_->hide();
+    closeFinished_ = true;
+    e->accept();
+}
+
+} // namespace varnello::ui

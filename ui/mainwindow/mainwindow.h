@@ -1,0 +1,161 @@
+// The main window: a shell that assembles the file list, the settings column
+// and the metadata panel, routes the commands to the core and applies the
+// core's enable rules. It owns the window's copy of the settings (the core's
+// structs); the widgets are views of them.
+#pragma once
+
+#include "appcore/appcontext.h"
+#include "filelist/fileicons.h"
+#include "filelist/filelistmodel.h"
+#include "services/errorlog.h"
+#include "settings/profiles.h"
+#include "settings/settingsfile.h"
+#include "ui/filelist/iconlist.h"
+#include "ui/mainwindow/batchscreen.h"
+#include "ui/mainwindow/windows.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QSystemTrayIcon;
+class QToolBar;
+
+namespace varnello::ui {
+
+class TFileListView;
+class TFooterBar;
+class TMainActions;
+class TMetadataPanel;
+class TSettingsPanel;
+
+class TMainWindow : public QMainWindow, private IFileListScreen, private IBatchControls, private ICloseRequest {
+    Q_OBJECT
+
+public:
+    TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    // Steps of the start-up that need the window: the settings into the
+    // controls, the texts, the rules, the profile list.
+    void ApplySettings();
+    void SetLang();
+    void InitControls();
+    void GetProfiles();
+    // The command line (after everything else): files become checked rows.
+    void ParseCommandLine(const QStringList& args);
+
+    // The commands the tests and the start-up call directly.
+    TBatchResult actConvertExecute();
+    void AddDroppedPaths(const QStringList& paths);
+    void SetSecondaryWindows(ISecondaryWindows* windows);
+    // The file list's look (font, rows, grid options) from the settings.
+    void ApplyListAppearance();
+
+    TFileListModel& Model() { return *model_; }
+    TFileListView& View() { return *view_; }
+    TMainActions& Actions() { return *actions_; }
+    TSettingsPanel& SettingsPanel() { return *settingsPanel_; }
+    TMetadataPanel& MetadataPanel() { return *metadataPanel_; }
+    // The settings as the controls show them now.
+    const TMainSettings& Settings();
+    // True once the window has finished closing (settings saved or not).
+    bool CloseFinished() const { return closeFinished_; }
+    // The window was closed during a batch: the program ends after it without saving.
+    bool EndAfterBatch() const { return endAfterBatch_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    // building (mainwindow_build.cpp)
+    void BuildWidgets();
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildTray();
+    void ConnectCommands();
+    void FillColumnsMenu(QMenu* menu);
+
+    // commands (mainwindow_commands.cpp)
+    void actAddFiles();
+    void actAddFolder();
+    void actLoadFileList();
+    void actSaveFileList();
+    void actSaveBAT();
+    void actPlay(bool fromPercent, int percent);
+    void actLoadProfile();
+    void actSaveProfile();
+    void actLoadSelectedProfile();
+    void actSetDefaultEncoderSettings();
+    void actBrowseOutDir();
+    void actExploreOutDir();
+    void actExploreDirectory();
+    void actStayOnTop(bool on);
+    void actShowHideMainWindow();
+    void actMinimizeToTray();
+    void actAbort();
+    void OpenIconFile(int row);
+    void CalcFooterNow();
+
+    // IFileListScreen
+    void ProcessMessages() override;
+    void CalcFooter() override { CalcFooterNow(); }
+    void UpdateInitialFolders(const QString& dir) override { settings_.LastDir = dir; }
+    void ScrollToLastRow() override;
+    // IBatchControls
+    void DisableAll() override;
+    void EnableAll() override;
+    // ICloseRequest
+    void RequestClose() override;
+
+    void SyncFromControls();
+    void SyncToControls();
+    void BeginLongOperation();
+    void EndLongOperation();
+
+    TAppContext& ctx_;
+    TMainSettings& settings_;
+    std::unique_ptr<TMainActions> actions_;
+    TFileIconList iconList_;
+    TFileIcons icons_;
+    std::unique_ptr<TFileListModel> model_;
+    TErrorLog errorLog_;
+    std::vector<TProfileInfo> profiles_;
+    ISecondaryWindows defaultWindows_;
+    ISecondaryWindows* windows_ = &defaultWindows_;
+    TEventPump pump_;
+    TWarningBox warnings_;
+    TErrorBox errorBox_;
+
+    QSplitter* spMain_ = nullptr;
+    TFileListView* view_ = nullptr;
+    TFooterBar* footer_ = nullptr;
+    TSettingsPanel* settingsPanel_ = nullptr;
+    TMetadataPanel* metadataPanel_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QMenu* columnsMenu_ = nullptr;
+    QMenu* listMenu_ = nullptr;
+    QMenu* playMenu_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QLabel* status_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* abortButton_ = nullptr;
+    std::unique_ptr<TStatusProgressView> progressView_;
+    TEncoderMonitor* monitor_ = nullptr; // while a batch runs
+
+    bool updating_ = false;
+    bool closing_ = false;
+    bool endAfterBatch_ = false;
+    bool closeRequested_ = false;
+    bool closeFinished_ = false;
+    bool stayOnTop_ = false;
+};
+
+} // namespace varnello::ui

@@ -1,0 +1,219 @@
+// The main window's regions, menus, toolbar and tray, built once.
+#include "ui/mainwindow/mainwindow.h"
+
+#include "filelist/columns.h"
+#include "ui/filelist/filelistview.h"
+#include "ui/filelist/footerbar.h"
+#include "ui/mainwindow/actions.h"
+#include "ui/panels/metadatapanel.h"
+#include "ui/panels/settingspanel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace varnello::ui {
+
+void TMainWindow::BuildWidgets()
+{
+    spMain_ = new QSplitter(Qt::Horizontal, this);
+    spMain_->setObjectName(QStringLiteral("spMain"));
+    spMain_->setChildrenCollapsible(false);
+
+    auto* listArea = new QWidget(spMain_);
+    auto* listBox = new QVBoxLayout(listArea);
+    listBox->setContentsMargins(0, 0, 0, 0);
+    listBox->setSpacing(0);
+    view_ = new TFileListView(*model_, iconList_, listArea);
+    footer_ = new TFooterBar(view_, listArea);
+    metadataPanel_ = new TMetadataPanel(*actions_, listArea);
+    listBox->addWidget(view_, 1);
+    listBox->addWidget(footer_);
+    listBox->addWidget(metadataPanel_);
+
+    settingsPanel_ = new TSettingsPanel(*actions_, spMain_);
+    spMain_->addWidget(listArea);
+    spMain_->addWidget(settingsPanel_);
+    spMain_->setStretchFactor(0, 1);
+    spMain_->setStretchFactor(1, 0);
+    spMain_->setSizes({1024 - 382, 382});
+    setCentralWidget(spMain_);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("lblStatus"));
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setRange(0, 100);
+    progressBar_->setMaximumWidth(200);
+    progressBar_->setVisible(false);
+    abortButton_ = new QPushButton(this);
+    abortButton_->setObjectName(QStringLiteral("btnAbort"));
+    abortButton_->setVisible(false);
+    statusBar()->addWidget(status_, 1);
+    statusBar()->addPermanentWidget(progressBar_);
+    statusBar()->addPermanentWidget(abortButton_);
+    progressView_ = std::make_unique<TStatusProgressView>(this, status_, progressBar_, abortButton_);
+}
+
+void TMainWindow::BuildMenus()
+{
+    TMainActions& a = *actions_;
+    QMenuBar* bar = menuBar();
+    auto add = [&a](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            if (QByteArrayView(n) == "|")
+                menu->addSeparator();
+            else
+                menu->addAction(a[n]);
+        }
+    };
+    QMenu* file = bar->addMenu(QString());
+    file->setObjectName(QStringLiteral("mnuFile"));
+    add(file, {"actConvert", "|", "actAddFiles", "actAddFolder", "|", "actSaveBAT", "|", "actShowOptions",
+               "actStayOnTop", "|", "actMinimizeToTray", "actExit"});
+
+    QMenu* list = bar->addMenu(QString());
+    list->setObjectName(QStringLiteral("mnuFileList"));
+    add(list, {"actRemoveChecked", "actClearFileList", "|", "actCheckAll", "actUncheckAll", "actInvertSelection",
+               "actCheckSelected", "actUncheckSelected", "|", "actLoadFileList", "actSaveFileList", "|",
+               "actShowHideFileInfo", "actExploreDirectory", "|"});
+    columnsMenu_ = list->addMenu(QString());
+    columnsMenu_->setObjectName(QStringLiteral("mnuColumns"));
+    connect(columnsMenu_, &QMenu::aboutToShow, this, [this] { FillColumnsMenu(columnsMenu_); });
+
+    playMenu_ = new QMenu(this);
+    playMenu_->setObjectName(QStringLiteral("popPreview_Filters"));
+    for (int percent = 0; percent <= 90; percent += 10) {
+        QAction* item = playMenu_->addAction(QString());
+        item->setData(percent);
+        connect(item, &QAction::triggered, this, [this, percent] { actPlay(true, percent); });
+    }
+
+    QMenu* encoder = bar->addMenu(QString());
+    encoder->setObjectName(QStringLiteral("mnuEncoder"));
+    add(encoder, {"actShowProgressWindow", "|", "actLoadProfile", "actSaveProfile", "|",
+                  "actSetDefaultEncoderSettings", "|", "actPlay"});
+    encoder->addMenu(playMenu_);
+    add(encoder, {"|", "actShowCmdLine", "actShowHideFormErrors", "actToolsInfo"});
+
+    QMenu* help = bar->addMenu(QString());
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    add(help, {"actHelp", "|", "actGoToHomePage", "actGoToDonation", "actGoToFacebook", "actGoToTwitter", "|",
+               "actCheckUpdate", "|", "actAbout"});
+
+    // The file list's context menu; opening it re-applies the rules.
+    listMenu_ = new QMenu(this);
+    listMenu_->setObjectName(QStringLiteral("popNg"));
+    add(listMenu_, {"actConvert", "|", "actAddFiles", "actAddFolder", "actRemoveChecked", "actClearFileList", "|",
+                    "actCheckAll", "actUncheckAll", "actInvertSelection", "actCheckSelected", "actUncheckSelected",
+                    "|", "actLoadFileList", "actSaveFileList", "|", "actShowHideFileInfo", "|",
+                    "actExploreDirectory", "|", "actPlay"});
+    QMenu* listColumns = listMenu_->addMenu(QString());
+    listColumns->setObjectName(QStringLiteral("popNgColumns"));
+    connect(listColumns, &QMenu::aboutToShow, this, [this, listColumns] { FillColumnsMenu(listColumns); });
+    connect(listMenu_, &QMenu::aboutToShow, this, &TMainWindow::InitControls);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { listMenu_->popup(view_->viewport()->mapToGlobal(p)); });
+    connect(view_, &TFileListView::HeaderMenuRequested, this, [this](const QPoint& global) {
+        QMenu menu(this);
+        FillColumnsMenu(&menu);
+        menu.exec(global);
+    });
+
+    // Actions with shortcuts work everywhere in the window.
+    for (QAction* action : a.all())
+        addAction(action);
+}
+
+void TMainWindow::FillColumnsMenu(QMenu* menu)
+{
+    if (updating_)
+        return;
+    menu->clear();
+    view_->StoreColumns(settings_.List);
+    const std::vector<bool> checks = InitColVisibleActions(settings_.List.Columns);
+    const auto& commands = ColumnVisibilityActions();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const TFileListColumn column = commands[i].Column;
+        QAction* item = menu->addAction(ColumnVisibilityActionCaption(column, ctx_.Strings));
+        item->setObjectName(commands[i].Name);
+        item->setCheckable(true);
+        item->setChecked(i < checks.size() && checks[i]);
+        connect(item, &QAction::toggled, this, [this, column](bool on) { view_->SetColumnVisible(column, on); });
+    }
+}
+
+void TMainWindow::BuildToolbar()
+{
+    toolbar_ = addToolBar(QString());
+    toolbar_->setObjectName(QStringLiteral("tbMain"));
+    toolbar_->setMovable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setIconSize(QSize(24, 24));
+    TMainActions& a = *actions_;
+    auto button = [this](QAction* action, const char* name, bool iconOnly) {
+        auto* b = new QToolButton(toolbar_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setDefaultAction(action);
+        b->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setIconSize(toolbar_->iconSize());
+        toolbar_->addWidget(b);
+        return b;
+    };
+    button(a["actAddFiles"], "btnAdd", false);
+    button(a["actAddFolder"], "btnAddFolder", false);
+    button(a["actRemoveChecked"], "btnRemove", false);
+    toolbar_->addSeparator();
+    button(a["actConvert"], "btnConvert", false);
+    QToolButton* play = button(a["actPlay"], "btnPlay", false);
+    play->setMenu(playMenu_);
+    play->setPopupMode(QToolButton::MenuButtonPopup);
+    toolbar_->addSeparator();
+    button(a["actShowHideFileInfo"], "btnFileInfo", false);
+    button(a["actShowOptions"], "btnOptions", false);
+    toolbar_->addSeparator();
+    button(a["actGoToHomePage"], "btnHomePage", true);
+    button(a["actGoToFacebook"], "btnFacebook", true);
+    toolbar_->addSeparator();
+    button(a["actStayOnTop"], "btnStayOnTop", true);
+}
+
+void TMainWindow::BuildTray()
+{
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setObjectName(QStringLiteral("ti"));
+    tray_->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_MediaVolume) : windowIcon());
+    tray_->setToolTip(QStringLiteral("Varnello"));
+    // The tray menu's items are no commands of the window, so they stay
+    // usable while a batch runs.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("popTray"));
+    QAction* showHide = menu->addAction(QString());
+    showHide->setObjectName(QStringLiteral("popShowHideMainWindow"));
+    menu->addSeparator();
+    QAction* exit = menu->addAction(QString());
+    exit->setObjectName(QStringLiteral("popExit"));
+    connect(showHide, &QAction::triggered, this, &TMainWindow::actShowHideMainWindow);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    connect(menu, &QMenu::aboutToShow, this, [this, showHide, exit] {
+        InitControls();
+        showHide->setText(actions_->get(QStringLiteral("actShowHideMainWindow"))->text());
+        exit->setText(actions_->get(QStringLiteral("actExit"))->text());
+    });
+    tray_->setContextMenu(menu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger && !isVisible())
+            actShowHideMainWindow();
+    });
+}
+
+} // namespace varnello::ui

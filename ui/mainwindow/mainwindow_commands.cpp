@@ -1,0 +1,433 @@
+// The main window's commands: each collects what the user chose and hands it
+// to the core.
+#include "ui/mainwindow/mainwindow.h"
+
+#include "appcore/startup.h"
+#include "convert/preview.h"
+#include "filelist/filelistops.h"
+#include "filelist/sources.h"
+#include "support/fileutil.h"
+#include "support/shell.h"
+#include "ui/dialogs/cmdline/formcmdline.h"
+#include "ui/filelist/filelistview.h"
+#include "ui/mainwindow/actions.h"
+#include "ui/panels/metadatapanel.h"
+#include "ui/panels/settingspanel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+
+namespace varnello::ui {
+
+namespace {
+
+// The maker's pages (the addresses are ours to choose).
+const QString kMakerSite = QStringLiteral("https://varnello.org");
+
+// "Label|*.a;*.b|Label 2|*.c" (the form the string table keeps) as a Qt filter.
+QString QtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString label = parts.at(i);
+        const qsizetype paren = label.indexOf(QLatin1String(" ("));
+        if (paren > 0)
+            label.truncate(paren);
+        out.append(label + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
+}
+
+QString StartDir(const QString& dir, const QString& fallback)
+{
+    return IsExistingDir(dir) ? dir : fallback;
+}
+
+} // namespace
+
+void TMainWindow::ConnectCommands()
+{
+    TMainActions& a = *actions_;
+    auto on = [this, &a](const char* name, auto slot) { connect(a[name], &QAction::triggered, this, slot); };
+    on("actConvert", [this] { actConvertExecute(); });
+    on("actSaveBAT", &TMainWindow::actSaveBAT);
+    on("actAddFiles", &TMainWindow::actAddFiles);
+    on("actAddFolder", &TMainWindow::actAddFolder);
+    on("actRemoveChecked", [this] { model_->actRemoveChecked(); });
+    on("actClearFileList", [this] { model_->actClearFileList(); });
+    on("actCheckAll", [this] { model_->actCheckAll(); });
+    on("actUncheckAll", [this] { model_->actUncheckAll(); });
+    on("actInvertSelection", [this] { model_->actInvertSelection(); });
+    on("actCheckSelected", [this] { model_->actCheckSelected(view_->SelectedRows()); });
+    on("actUncheckSelected", [this] { model_->actUncheckSelected(view_->SelectedRows()); });
+    on("actLoadFileList", &TMainWindow::actLoadFileList);
+    on("actSaveFileList", &TMainWindow::actSaveFileList);
+    on("actShowHideFileInfo", [this] { windows_->ToggleFileInfo(view_->SelectedRow()); });
+    on("actExploreDirectory", &TMainWindow::actExploreDirectory);
+    on("actShowProgressWindow", [this] { windows_->ShowProgressWindow(); });
+    on("actLoadProfile", &TMainWindow::actLoadProfile);
+    on("actSaveProfile", &TMainWindow::actSaveProfile);
+    on("actLoadSelectedProfile", &TMainWindow::actLoadSelectedProfile);
+    on("actSetDefaultEncoderSettings", &TMainWindow::actSetDefaultEncoderSettings);
+    on("actPlay", [this] { actPlay(false, 0); });
+    on("actShowCmdLine", [this] { windows_->ToggleCommandLine(); });
+    on("actShowHideFormErrors", [this] { windows_->ToggleErrorLog(); });
+    on("actToolsInfo", [this] { windows_->ShowToolsInfo(); });
+    on("actShowOptions", [this] { windows_->ShowOptions(); });
+    connect(a["actStayOnTop"], &QAction::toggled, this, &TMainWindow::actStayOnTop);
+    on("actMinimizeToTray", &TMainWindow::actMinimizeToTray);
+    on("actShowHideMainWindow", &TMainWindow::actShowHideMainWindow);
+    on("actExit", &QWidget::close);
+    on("actEsc", [this] {
+        if (!ctx_.ConversionRunning)
+            close();
+    });
+    auto page = [](const QString& path) {
+        return [path] {
+            TXdgDesktopShell desktop;
+            OpenWithShell(kMakerSite + path, desktop);
+        };
+    };
+    on("actHelp", [this] {
+        TXdgDesktopShell desktop;
+        const bool polish = ctx_.AppParams.LanguageIni.toUpper().contains(QLatin1String("POLISH"));
+        OpenWithShell(kMakerSite + (polish ? QStringLiteral("/pl") : QString()) +
+                          QStringLiteral("/products/varnello/quickstart.php"),
+                      desktop);
+    });
+    on("actGoToHomePage", page(QStringLiteral("/products/varnello/")));
+    on("actGoToDonation", page(QStringLiteral("/donation/")));
+    on("actGoToFacebook", page(QStringLiteral("/facebook/")));
+    on("actGoToTwitter", page(QStringLiteral("/twitter/")));
+    on("actCheckUpdate", [this] { windows_->CheckUpdate(); });
+    on("actAbout", [this] { windows_->ToggleAbout(); });
+    on("actBrowseOutDir", &TMainWindow::actBrowseOutDir);
+    on("actExploreOutDir", &TMainWindow::actExploreOutDir);
+    on("actEditOutputDirList", [this] { windows_->EditOutputDirList(); });
+    on("actShowHideSettingsPanel", [this] { settingsPanel_->SetCollapsed(!settingsPanel_->IsCollapsed()); });
+    on("actPanelsExpand", [this] {
+        settingsPanel_->ExpandAll(true);
+        InitControls();
+    });
+    on("actPanelsCollapse", [this] {
+        settingsPanel_->ExpandAll(false);
+        InitControls();
+    });
+    const char* panels[] = {"actPanels_ShowOutput", "actPanels_ShowProfile", "actPanels_ShowAudio",
+                            "actPanels_ShowAdditional"};
+    for (int i = 0; i < 4; ++i)
+        on(panels[i], [this, i] {
+            settingsPanel_->ShowOnly(i);
+            InitControls();
+        });
+    on("actTagCopy", [this] {
+        TagCopy(ctx_.TagClipboard, metadataPanel_->Fields());
+        InitControls();
+    });
+    on("actTagPaste", [this] {
+        TTagFields f = metadataPanel_->Fields();
+        TagPaste(ctx_.TagClipboard, f);
+        metadataPanel_->SetFields(f);
+    });
+    on("actTagClear", [this] {
+        TTagFields f;
+        TagClear(f);
+        metadataPanel_->SetFields(f);
+    });
+}
+
+void TMainWindow::BeginLongOperation()
+{
+    ctx_.StopRequested = false;
+    status_->setText(ctx_.Strings.Main.PleaseWait);
+    abortButton_->setText(ctx_.Strings.Main.Abort);
+    abortButton_->setVisible(true);
+    DisableAll();
+}
+
+void TMainWindow::EndLongOperation()
+{
+    abortButton_->setVisible(false);
+    status_->setText(ctx_.Strings.Main.Ready);
+    EnableAll();
+    if (closing_)
+        close();
+}
+
+void TMainWindow::actAbort()
+{
+    if (monitor_)
+        monitor_->actAbort();
+    else
+        ctx_.StopRequested = true; // a folder search or list load
+}
+
+void TMainWindow::actAddFiles()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, actions_->get(QStringLiteral("actAddFiles"))->toolTip(),
+        StartDir(settings_.LastDir, ProgramDir()),
+        QtFilter(AddFilesDialogFilter(ctx_.Strings, ctx_.AppParams.AcceptAllMediaFiles)));
+    if (files.isEmpty())
+        return;
+    BeginLongOperation();
+    AddChosenFiles(*model_, ctx_, files, *this);
+    EndLongOperation();
+}
+
+void TMainWindow::actAddFolder()
+{
+    const QString dir = QFileDialog::getExistingDirectory(this, actions_->get(QStringLiteral("actAddFolder"))->toolTip(),
+                                                          StartDir(settings_.LastDir, ProgramDir()));
+    if (dir.isEmpty())
+        return;
+    BeginLongOperation();
+    AddFolder(*model_, ctx_, dir, *this);
+    EndLongOperation();
+}
+
+void TMainWindow::AddDroppedPaths(const QStringList& paths)
+{
+    if (ctx_.ConversionRunning)
+        return;
+    BeginLongOperation();
+    varnello::AddDroppedPaths(*model_, ctx_, paths, *this);
+    EndLongOperation();
+}
+
+void TMainWindow::actLoadFileList()
+{
+    const QString file = QFileDialog::getOpenFileName(this, actions_->get(QStringLiteral("actLoadFileList"))->toolTip(),
+                                                      StartDir(settings_.LastDir, ProgramDir()),
+                                                      QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgOpenFileList_Filter)));
+    if (file.isEmpty())
+        return;
+    BeginLongOperation();
+    LoadFileList(*model_, ctx_, file, *this);
+    model_->RenumNg();
+    EndLongOperation();
+}
+
+void TMainWindow::actSaveFileList()
+{
+    QString file = QFileDialog::getSaveFileName(this, actions_->get(QStringLiteral("actSaveFileList"))->toolTip(),
+                                                StartDir(settings_.LastDir, ProgramDir()),
+                                                QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgSaveFileList_Filter)));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".lst");
+    if (!SaveFileList(*model_, file))
+        warnings_.ShowWarningBox(file, QString());
+}
+
+void TMainWindow::actSaveBAT()
+{
+    const QString file = AskScriptFileName(this, ctx_.Strings, StartDir(settings_.LastDir, ProgramDir()));
+    if (file.isEmpty())
+        return;
+    SyncFromControls();
+    TEncoderMonitor monitor(ctx_, nullptr, &pump_);
+    TBatchScreen screen;
+    screen.Controls = this;
+    screen.Warnings = &warnings_;
+    TBatchDriver driver(ctx_, *model_, monitor, errorLog_, screen);
+    const TTagFields fields = metadataPanel_->Fields();
+    driver.ExportScript({settings_.Encoder, settings_.Output, settings_.Tags, fields}, file);
+}
+
+TBatchResult TMainWindow::actConvertExecute()
+{
+    if (ctx_.ConversionRunning)
+        return {};
+    SyncFromControls();
+    progressView_->Next = windows_->ProgressView();
+    TEncoderMonitor monitor(ctx_, progressView_.get(), &pump_);
+    monitor.LoadSettings();
+    monitor_ = &monitor;
+    windows_->BatchStarted(monitor);
+    TLogindPowerOff powerOff;
+    TBatchScreen screen;
+    screen.Progress = progressView_.get();
+    screen.Controls = this;
+    screen.Warnings = &warnings_;
+    IErrorWindow* errorWindow = windows_->ErrorWindow();
+    screen.Errors = errorWindow ? errorWindow : &errorBox_;
+    screen.Close = this;
+    screen.PowerOff = &powerOff;
+    TBatchDriver driver(ctx_, *model_, monitor, errorLog_, screen);
+    const TTagFields fields = metadataPanel_->Fields();
+    closeRequested_ = false;
+    const TBatchResult result = driver.actConvertExecute({settings_.Encoder, settings_.Output, settings_.Tags, fields});
+    monitor_ = nullptr;
+    windows_->BatchEnded();
+    progressBar_->setVisible(false);
+    abortButton_->setVisible(false);
+    status_->setText(ctx_.Strings.Main.Ready);
+
+    // A close during the batch (or one the naming asked for) ends the program
+    // without saving; the after-conversion choice closes the usual way.
+    const bool namingClose = result.End == beNamingError && result.CloseRequested;
+    if (endAfterBatch_ || namingClose) {
+        endAfterBatch_ = true;
+        closeFinished_ = true;
+        windows_->CloseAll();
+        hide();
+        QCoreApplication::exit(BatchExitStatus(result));
+    } else if (closeRequested_ || result.CloseRequested) {
+        close();
+    }
+    return result;
+}
+
+void TMainWindow::actPlay(bool fromPercent, int percent)
+{
+    if (model_->RowCount() > 0 && view_->SelectedRows().isEmpty())
+        view_->selectRow(0);
+    const int row = view_->SelectedRow();
+    if (!model_->IsValidRowIndex(row))
+        return;
+    SyncFromControls();
+    SetPreviewStart(ctx_, fromPercent, percent);
+    const TListRowInfo info = RowInfoFromModel(*model_, row);
+    IConsoleLineHandler* previous = ctx_.Process.LineHandler;
+    ctx_.Process.LineHandler = &pump_;
+    const TConsoleRunResult r = actPlayExecute(ctx_, settings_.Encoder, &info, MediaFileAnalyzer(ctx_));
+    ctx_.Process.LineHandler = previous;
+    if (!r.Started && !r.ErrorText.isEmpty())
+        warnings_.ShowWarningBox(r.ErrorText, QString());
+}
+
+void TMainWindow::actLoadProfile()
+{
+    const QString file = QFileDialog::getOpenFileName(this, actions_->get(QStringLiteral("actLoadProfile"))->toolTip(),
+                                                      ctx_.AppParams.ProfilesDir,
+                                                      QtFilter(ctx_.Strings.Main.dlgOpenProfile_Filter));
+    if (file.isEmpty())
+        return;
+    SyncFromControls();
+    LoadProfile(file, settings_.Encoder, ctx_.Strings.Main.Auto);
+    SyncToControls();
+}
+
+void TMainWindow::actSaveProfile()
+{
+    QString file = QFileDialog::getSaveFileName(this, actions_->get(QStringLiteral("actSaveProfile"))->toolTip(),
+                                                ctx_.AppParams.ProfilesDir,
+                                                QtFilter(ctx_.Strings.Main.dlgSaveProfile_Filter));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".ini");
+    SyncFromControls();
+    if (!SaveProfile(file, settings_.Encoder))
+        return;
+    GetProfiles();
+    const int index = SelectionAfterSave(file, ctx_.AppParams.ProfilesDir, profiles_);
+    if (index >= 0)
+        settingsPanel_->ProfileList()->setCurrentIndex(index);
+}
+
+void TMainWindow::actLoadSelectedProfile()
+{
+    const TAppParams& ap = ctx_.AppParams;
+    const TProfileChoice choice = ProfileForComboItem(settingsPanel_->ProfileList()->currentIndex(), profiles_,
+                                                      ap.ProfilesDir, ap.LastProfileFile);
+    SyncFromControls();
+    switch (choice.kind) {
+    case TProfileChoice::LastSession:
+    case TProfileChoice::ProfileFile:
+        LoadProfile(choice.FileName, settings_.Encoder, ctx_.Strings.Main.Auto);
+        break;
+    case TProfileChoice::Defaults:
+        SetDefaultParams(settings_.Encoder, ctx_.Strings.Main.Auto);
+        break;
+    case TProfileChoice::Nothing:
+        return;
+    }
+    SyncToControls();
+}
+
+void TMainWindow::actSetDefaultEncoderSettings()
+{
+    SyncFromControls();
+    SetDefaultParams(settings_.Encoder, ctx_.Strings.Main.Auto);
+    SyncToControls();
+}
+
+void TMainWindow::actBrowseOutDir()
+{
+    SyncFromControls();
+    const QString dir = QFileDialog::getExistingDirectory(
+        this, QString(), StartDir(settings_.Output.cbOutDir.Text, ProgramDir()));
+    if (dir.isEmpty())
+        return;
+    settings_.Output.cbOutDir.Text = dir;
+    SyncToControls();
+}
+
+void TMainWindow::actExploreOutDir()
+{
+    SyncFromControls();
+    TXdgDesktopShell desktop;
+    OpenWithShell(StartDir(settings_.Output.cbOutDir.Text, ProgramDir()), desktop);
+}
+
+void TMainWindow::actExploreDirectory()
+{
+    const int row = view_->SelectedRow();
+    if (!model_->IsValidRowIndex(row))
+        return;
+    TXdgDesktopShell desktop;
+    ExploreFileOrDir(model_->GetNgDirectory(row), model_->GetNgFullFileName(row), desktop, warnings_);
+}
+
+void TMainWindow::OpenIconFile(int row)
+{
+    const QString file = FileToOpenAfterIconClick(*model_, ctx_.AppParams, colIcon, row);
+    if (file.isEmpty())
+        return;
+    TXdgDesktopShell desktop;
+    OpenWithShell(file, desktop);
+}
+
+void TMainWindow::actStayOnTop(bool on)
+{
+    stayOnTop_ = on;
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible)
+        show();
+    windows_->StayOnTopChanged(on);
+}
+
+void TMainWindow::actMinimizeToTray()
+{
+    tray_->show();
+    hide();
+    InitControls();
+}
+
+void TMainWindow::actShowHideMainWindow()
+{
+    if (isVisible()) {
+        hide();
+    } else {
+        show();
+        if (ctx_.ConversionRunning)
+            windows_->ShowProgressWindow();
+    }
+    tray_->setVisible(!isVisible());
+    InitControls();
+}
+
+} // namespace varnello::ui

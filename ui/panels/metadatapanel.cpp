@@ -1,0 +1,230 @@
+#include "ui/panels/metadatapanel.h"
+
+#include "lang/appstrings.h"
+#include "ui/mainwindow/actions.h"
+#include "ui/panels/binding.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace varnello::ui {
+
+namespace {
+
+QLineEdit* NewEdit(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+} // namespace
+
+TMetadataPanel::TMetadataPanel(TMainActions& actions, QWidget* parent)
+    : TCollapsiblePanel(QStringLiteral("fpTag"), parent), actions_(actions)
+{
+    QWidget* w = Content();
+    auto* g = new QGridLayout(w);
+    g->setContentsMargins(8, 4, 8, 6);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(4);
+
+    lblTagSettings_ = new QLabel(w);
+    cbTagSettings_ = new QComboBox(w);
+    cbTagSettings_->setObjectName(QStringLiteral("cbTagSettings"));
+    lblArtist_ = new QLabel(w);
+    edTagArtist_ = NewEdit("edTagArtist", w);
+    lblAlbum_ = new QLabel(w);
+    edTagAlbum_ = NewEdit("edTagAlbum", w);
+    lblTitle_ = new QLabel(w);
+    edTagTitle_ = NewEdit("edTagTitle", w);
+    btnTagFileName_ = new QToolButton(w);
+    btnTagFileName_->setObjectName(QStringLiteral("btnTagFileName"));
+    lblYear_ = new QLabel(w);
+    edTagYear_ = NewEdit("edTagYear", w);
+    lblTrackNo_ = new QLabel(w);
+    edTagTrackNo_ = NewEdit("edTagTrackNo", w);
+    lblTagNoSep_ = new QLabel(QStringLiteral("/"), w);
+    edTagTrackNo2_ = NewEdit("edTagTrackNo2", w);
+    for (QLineEdit* e : {edTagYear_, edTagTrackNo_, edTagTrackNo2_})
+        e->setMaximumWidth(60);
+    lblTagGenre_ = new QLabel(w);
+    cbTagGenres_ = new QComboBox(w);
+    cbTagGenres_->setObjectName(QStringLiteral("cbTagGenres"));
+    cbTagGenres_->setEditable(true);
+    cbTagGenres_->setInsertPolicy(QComboBox::NoInsert);
+    lblTagComment_ = new QLabel(w);
+    meTagComment_ = new QPlainTextEdit(w);
+    meTagComment_->setObjectName(QStringLiteral("meTagComment"));
+    meTagComment_->setMaximumHeight(56);
+    chTagAddEncoderInfo_ = new QCheckBox(w);
+    chTagAddEncoderInfo_->setObjectName(QStringLiteral("chTagAddEncoderInfo"));
+    chTagAutoNumbering_ = new QCheckBox(w);
+    chTagAutoNumbering_->setObjectName(QStringLiteral("chTagAutoNumbering"));
+    lblMP3TagsToWrite_ = new QLabel(w);
+    cbMP3TagsToWrite_ = new QComboBox(w);
+    cbMP3TagsToWrite_->setObjectName(QStringLiteral("cbMP3TagsToWrite"));
+    lblAACTagsToWrite_ = new QLabel(w);
+    cbAACTagsToWrite_ = new QComboBox(w);
+    cbAACTagsToWrite_->setObjectName(QStringLiteral("cbAACTagsToWrite"));
+
+    // Left half: mode and the text fields; right half: numbers, genre,
+    // comment and the tag choices.
+    g->addWidget(lblTagSettings_, 0, 0);
+    g->addWidget(cbTagSettings_, 0, 1, 1, 2);
+    g->addWidget(lblArtist_, 1, 0);
+    g->addWidget(edTagArtist_, 1, 1, 1, 2);
+    g->addWidget(lblAlbum_, 2, 0);
+    g->addWidget(edTagAlbum_, 2, 1, 1, 2);
+    g->addWidget(lblTitle_, 3, 0);
+    g->addWidget(edTagTitle_, 3, 1);
+    g->addWidget(btnTagFileName_, 3, 2);
+
+    auto* numbers = new QHBoxLayout;
+    numbers->addWidget(edTagYear_);
+    numbers->addSpacing(12);
+    numbers->addWidget(lblTrackNo_);
+    numbers->addWidget(edTagTrackNo_);
+    numbers->addWidget(lblTagNoSep_);
+    numbers->addWidget(edTagTrackNo2_);
+    numbers->addWidget(chTagAutoNumbering_);
+    numbers->addStretch();
+    g->addWidget(lblYear_, 0, 3);
+    g->addLayout(numbers, 0, 4);
+    g->addWidget(lblTagGenre_, 1, 3);
+    g->addWidget(cbTagGenres_, 1, 4);
+    g->addWidget(lblTagComment_, 2, 3, Qt::AlignTop);
+    g->addWidget(meTagComment_, 2, 4, 2, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(chTagAddEncoderInfo_);
+    bottom->addSpacing(12);
+    bottom->addWidget(lblMP3TagsToWrite_);
+    bottom->addWidget(cbMP3TagsToWrite_);
+    bottom->addWidget(lblAACTagsToWrite_);
+    bottom->addWidget(cbAACTagsToWrite_);
+    bottom->addStretch();
+    for (const char* name : {"actTagCopy", "actTagPaste", "actTagClear"}) {
+        auto* b = new QToolButton(w);
+        b->setDefaultAction(actions_[name]);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bottom->addWidget(b);
+    }
+    g->addLayout(bottom, 4, 0, 1, 5);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(4, 1);
+
+    connect(btnTagFileName_, &QToolButton::clicked, this, &TMetadataPanel::PutFileNamePlaceholder);
+    connect(cbTagSettings_, &QComboBox::currentIndexChanged, this, &TMetadataPanel::RulesInputChanged);
+    connect(chTagAutoNumbering_, &QCheckBox::toggled, this, &TMetadataPanel::RulesInputChanged);
+    SetExpanded(false);
+}
+
+void TMetadataPanel::LoadFrom(const TTagSettings& s)
+{
+    FillCombo(cbTagSettings_, s.cbTagSettings);
+    FillCombo(cbMP3TagsToWrite_, s.cbMP3TagsToWrite);
+    FillCombo(cbAACTagsToWrite_, s.cbAACTagsToWrite);
+    const QSignalBlocker b(chTagAutoNumbering_);
+    chTagAutoNumbering_->setChecked(s.chTagAutoNumbering);
+    chTagAddEncoderInfo_->setChecked(s.chTagAddEncoderInfo);
+}
+
+void TMetadataPanel::StoreTo(TTagSettings& s) const
+{
+    ReadCombo(cbTagSettings_, s.cbTagSettings);
+    ReadCombo(cbMP3TagsToWrite_, s.cbMP3TagsToWrite);
+    ReadCombo(cbAACTagsToWrite_, s.cbAACTagsToWrite);
+    s.chTagAutoNumbering = chTagAutoNumbering_->isChecked();
+    s.chTagAddEncoderInfo = chTagAddEncoderInfo_->isChecked();
+}
+
+TTagFields TMetadataPanel::Fields() const
+{
+    TTagFields f;
+    f.Artist = edTagArtist_->text();
+    f.Album = edTagAlbum_->text();
+    f.Title = edTagTitle_->text();
+    f.Genre = cbTagGenres_->currentText();
+    f.Year = edTagYear_->text();
+    f.Comment = meTagComment_->toPlainText();
+    f.TrackNo = edTagTrackNo_->text();
+    f.TrackCount = edTagTrackNo2_->text();
+    return f;
+}
+
+void TMetadataPanel::SetFields(const TTagFields& f)
+{
+    edTagArtist_->setText(f.Artist);
+    edTagAlbum_->setText(f.Album);
+    edTagTitle_->setText(f.Title);
+    cbTagGenres_->setCurrentText(f.Genre);
+    edTagYear_->setText(f.Year);
+    meTagComment_->setPlainText(f.Comment);
+    edTagTrackNo_->setText(f.TrackNo);
+    edTagTrackNo2_->setText(f.TrackCount);
+}
+
+void TMetadataPanel::FillRuleInput(TControlRuleInput& in) const
+{
+    in.TagMode = cbTagSettings_->currentIndex();
+    in.TagAutoNumbering = chTagAutoNumbering_->isChecked();
+}
+
+void TMetadataPanel::ApplyRules(const TControlRules& r, const QString& panelCaption)
+{
+    cbTagSettings_->setEnabled(r.TagSettings);
+    lblTagSettings_->setEnabled(r.TagSettings);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             edTagArtist_, edTagAlbum_, edTagTitle_, edTagYear_, btnTagFileName_, chTagAutoNumbering_, lblTagNoSep_,
+             lblTagGenre_, cbTagGenres_, chTagAddEncoderInfo_, meTagComment_, lblTagComment_, lblMP3TagsToWrite_,
+             cbMP3TagsToWrite_, lblAACTagsToWrite_, cbAACTagsToWrite_, lblArtist_, lblAlbum_, lblTitle_, lblYear_,
+             lblTrackNo_})
+        w->setEnabled(r.TagFields);
+    edTagTrackNo_->setEnabled(r.TagTrackNo);
+    edTagTrackNo2_->setEnabled(r.TagTrackNo);
+    setVisible(r.TagPanelVisible);
+    SetCaption(TagPanelCaption(panelCaption, cbTagSettings_->currentText()));
+}
+
+void TMetadataPanel::SetLang(const TAppStrings& S)
+{
+    const TMainModuleStrings& M = S.Main;
+    lblTagSettings_->setText(M.lblTagSettings);
+    lblArtist_->setText(M.TagArtist);
+    lblAlbum_->setText(M.TagAlbum);
+    lblTitle_->setText(M.TagTitle);
+    lblYear_->setText(M.TagYear);
+    lblTrackNo_->setText(M.TagTrackNo);
+    lblTagGenre_->setText(M.TagGenre);
+    lblTagComment_->setText(M.TagComment);
+    btnTagFileName_->setText(M.btnTagFileName);
+    btnTagFileName_->setToolTip(M.btnTagFileNameHint);
+    chTagAddEncoderInfo_->setText(M.chTagAddEncoderInfo);
+    chTagAutoNumbering_->setText(M.chTagAutoNumbering);
+    lblMP3TagsToWrite_->setText(M.MP3TagsToWrite);
+    lblAACTagsToWrite_->setText(M.AACTagsToWrite);
+}
+
+void TMetadataPanel::SetGenres(const QStringList& genres)
+{
+    const QString text = cbTagGenres_->currentText();
+    cbTagGenres_->clear();
+    QStringList sorted = genres;
+    sorted.sort(Qt::CaseInsensitive);
+    cbTagGenres_->addItems(sorted);
+    cbTagGenres_->setCurrentText(text);
+}
+
+void TMetadataPanel::PutFileNamePlaceholder()
+{
+    edTagTitle_->setText(kFileNameTagPlaceholder);
+}
+
+} // namespace varnello::ui

@@ -1,0 +1,424 @@
+#include "ui/panels/settingspanel.h"
+
+#include "lang/appstrings.h"
+#include "support/textutil.h"
+#include "ui/mainwindow/actions.h"
+#include "ui/panels/binding.h"
+#include "ui/panels/collapsible.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace varnello::ui {
+
+namespace {
+
+constexpr int kPanelWidth = 382;
+constexpr int kCollapsedWidth = 24;
+
+QComboBox* NewCombo(const char* name, QWidget* parent, bool editable = false)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(editable);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
+    c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return c;
+}
+
+QToolButton* StripButton(QAction* action, QWidget* parent, bool iconOnly)
+{
+    auto* b = new QToolButton(parent);
+    b->setDefaultAction(action);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QGridLayout* Grid(QWidget* w)
+{
+    auto* g = new QGridLayout(w);
+    g->setContentsMargins(8, 4, 8, 6);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(4);
+    return g;
+}
+
+} // namespace
+
+TSettingsPanel::TSettingsPanel(TMainActions& actions, QWidget* parent) : QWidget(parent), actions_(actions)
+{
+    setObjectName(QStringLiteral("pnNav"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    strip_ = new QWidget(this);
+    auto* stripBox = new QHBoxLayout(strip_);
+    stripBox->setContentsMargins(2, 2, 2, 2);
+    stripBox->setSpacing(1);
+    btnExpander_ = StripButton(actions["actShowHideSettingsPanel"], strip_, false);
+    btnExpander_->setObjectName(QStringLiteral("btnExpander"));
+    stripBox->addWidget(btnExpander_);
+    for (const char* name : {"actPanelsExpand", "actPanelsCollapse", "actPanels_ShowOutput", "actPanels_ShowProfile",
+                             "actPanels_ShowAudio", "actPanels_ShowAdditional"}) {
+        QToolButton* b = StripButton(actions[name], strip_, true);
+        stripButtons_.append(b);
+        stripBox->addWidget(b);
+    }
+    stripBox->addStretch();
+    column->addWidget(strip_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget(scroll_);
+    auto* innerBox = new QVBoxLayout(inner);
+    innerBox->setContentsMargins(0, 0, 0, 0);
+    innerBox->setSpacing(4);
+    for (const char* name : {"fpOutput", "fpProfile", "fpAudio", "fpAdditional"}) {
+        auto* p = new TCollapsiblePanel(QString::fromLatin1(name), inner);
+        panels_.append(p);
+        innerBox->addWidget(p);
+    }
+    innerBox->addStretch();
+    scroll_->setWidget(inner);
+    column->addWidget(scroll_, 1);
+
+    BuildOutput();
+    BuildProfile();
+    BuildAudio();
+    BuildAdditional();
+    panels_[3]->SetExpanded(false);
+
+    // The controls whose changes re-apply the enable rules (InitCtrls).
+    for (QComboBox* c : {cbOutputFormat_, cbBitrateMode_, cbOutDirMode_})
+        connect(c, &QComboBox::currentIndexChanged, this, &TSettingsPanel::RulesInputChanged);
+    for (QCheckBox* c : {chTimeStart_, chTimeEnd_})
+        connect(c, &QCheckBox::toggled, this, &TSettingsPanel::RulesInputChanged);
+    setMinimumWidth(80);
+    resize(kPanelWidth, height());
+}
+
+void TSettingsPanel::BuildOutput()
+{
+    QWidget* w = panels_[0]->Content();
+    QGridLayout* g = Grid(w);
+    lblOutDirMode_ = new QLabel(w);
+    cbOutDirMode_ = NewCombo("cbOutDirMode", w);
+    g->addWidget(lblOutDirMode_, 0, 0);
+    g->addWidget(cbOutDirMode_, 0, 1, 1, 3);
+    cbOutDir_ = NewCombo("cbOutDir", w, true);
+    btnEditOutputDirList_ = new QToolButton(w);
+    btnEditOutputDirList_->setObjectName(QStringLiteral("btnEditOutputDirList"));
+    btnEditOutputDirList_->setDefaultAction(actions_["actEditOutputDirList"]);
+    btnEditOutputDirList_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    btnBrowseOutDir_ = new QToolButton(w);
+    btnBrowseOutDir_->setObjectName(QStringLiteral("btnBrowseOutDir"));
+    btnBrowseOutDir_->setDefaultAction(actions_["actBrowseOutDir"]);
+    btnBrowseOutDir_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnBrowseOutDir_->setFixedWidth(26);
+    g->addWidget(cbOutDir_, 1, 0, 1, 2);
+    g->addWidget(btnEditOutputDirList_, 1, 2);
+    g->addWidget(btnBrowseOutDir_, 1, 3);
+    btnExplore_ = new QPushButton(w);
+    btnExplore_->setObjectName(QStringLiteral("btnExplore"));
+    connect(btnExplore_, &QPushButton::clicked, actions_["actExploreOutDir"], &QAction::trigger);
+    g->addWidget(btnExplore_, 2, 0);
+    lblIfOutputExists_ = new QLabel(w);
+    cbOutputExists_ = NewCombo("cbOutputExists", w);
+    g->addWidget(lblIfOutputExists_, 3, 0);
+    g->addWidget(cbOutputExists_, 3, 1, 1, 3);
+    chKeepDates_ = new QCheckBox(w);
+    chKeepDates_->setObjectName(QStringLiteral("chKeepDates"));
+    g->addWidget(chKeepDates_, 4, 0, 1, 4);
+    g->setColumnStretch(1, 1);
+}
+
+void TSettingsPanel::BuildProfile()
+{
+    QWidget* w = panels_[1]->Content();
+    QGridLayout* g = Grid(w);
+    cbProfileNew_ = NewCombo("cbProfileNew", w);
+    btnLoadSelectedProfile_ = new QPushButton(w);
+    btnLoadSelectedProfile_->setObjectName(QStringLiteral("btnLoadSelectedProfile"));
+    connect(btnLoadSelectedProfile_, &QPushButton::clicked, actions_["actLoadSelectedProfile"], &QAction::trigger);
+    g->addWidget(cbProfileNew_, 0, 0);
+    g->addWidget(btnLoadSelectedProfile_, 0, 1);
+    g->setColumnStretch(0, 1);
+}
+
+void TSettingsPanel::BuildAudio()
+{
+    QWidget* w = panels_[2]->Content();
+    QGridLayout* g = Grid(w);
+    int row = 0;
+    auto addRow = [&](QLabel*& label, QComboBox* box, QWidget* unit = nullptr, QWidget* extra = nullptr) {
+        label = new QLabel(w);
+        label->setBuddy(box);
+        g->addWidget(label, row, 0);
+        g->addWidget(box, row, 1, 1, unit ? 1 : 3);
+        if (unit)
+            g->addWidget(unit, row, 2);
+        if (extra)
+            g->addWidget(extra, row, 3);
+        ++row;
+    };
+    cbOutputFormat_ = NewCombo("cbOutputFormat", w);
+    addRow(lblOutputFormat_, cbOutputFormat_);
+    cbBitrateMode_ = NewCombo("cbBitrateMode", w);
+    addRow(lblBitrateMode_, cbBitrateMode_);
+    cbPresets_ = NewCombo("cbPresets", w);
+    addRow(lblLamePreset_, cbPresets_);
+    cbAudioBitrate_ = NewCombo("cbAudioBitrate", w);
+    lblAudioKbps_ = new QLabel(QStringLiteral("kbit/s"), w);
+    btnBitrateInfo_ = new QPushButton(QStringLiteral("Info"), w);
+    btnBitrateInfo_->setObjectName(QStringLiteral("btnAudioBitrateInfo"));
+    btnBitrateInfo_->setAutoDefault(false);
+    btnBitrateInfo_->setMaximumWidth(48);
+    addRow(lblAudioBitrate_, cbAudioBitrate_, lblAudioKbps_, btnBitrateInfo_);
+    cbAudioSampling_ = NewCombo("cbAudioSampling", w);
+    lblAudioHz_ = new QLabel(QStringLiteral("Hz"), w);
+    addRow(lblAudioSampling_, cbAudioSampling_, lblAudioHz_);
+    cbAudioChannels_ = NewCombo("cbAudioChannels", w);
+    addRow(lblAudioChannels_, cbAudioChannels_);
+
+    gbAudioTrackNo_ = new QGroupBox(w);
+    gbAudioTrackNo_->setObjectName(QStringLiteral("gbAudioTrackNo"));
+    auto* trackBox = new QVBoxLayout(gbAudioTrackNo_);
+    trackBox->setContentsMargins(6, 4, 6, 4);
+    cbAudioTrackNo_ = NewCombo("cbAudioTrackNo", gbAudioTrackNo_);
+    trackBox->addWidget(cbAudioTrackNo_);
+    g->addWidget(gbAudioTrackNo_, row++, 0, 1, 4);
+
+    lblAudioVolume_ = new QLabel(w);
+    tbAudioVolume_ = new QSlider(Qt::Horizontal, w);
+    tbAudioVolume_->setObjectName(QStringLiteral("tbAudioVolume"));
+    tbAudioVolume_->setRange(kVolumeMin, kVolumeMax);
+    tbAudioVolume_->setPageStep(10);
+    lblAudioVolumeInfo_ = new QLabel(w);
+    lblAudioVolumeInfo_->setObjectName(QStringLiteral("lblAudioVolumeInfo"));
+    lblAudioVolumeInfo_->setMinimumWidth(lblAudioVolumeInfo_->fontMetrics().horizontalAdvance(QStringLiteral("0.00x ")));
+    g->addWidget(lblAudioVolume_, row, 0);
+    g->addWidget(tbAudioVolume_, row, 1, 1, 2);
+    g->addWidget(lblAudioVolumeInfo_, row, 3);
+    connect(tbAudioVolume_, &QSlider::valueChanged, this, &TSettingsPanel::UpdateVolumeLabel);
+    g->setColumnStretch(1, 1);
+}
+
+void TSettingsPanel::BuildAdditional()
+{
+    QWidget* w = panels_[3]->Content();
+    QGridLayout* g = Grid(w);
+    lblAfterConversion_ = new QLabel(w);
+    cbAfterConversion_ = NewCombo("cbAfterConversion", w);
+    g->addWidget(lblAfterConversion_, 0, 0);
+    g->addWidget(cbAfterConversion_, 0, 1);
+    gbTimeRange_ = new QGroupBox(w);
+    gbTimeRange_->setObjectName(QStringLiteral("gbTimeRange"));
+    auto* tg = new QGridLayout(gbTimeRange_);
+    tg->setContentsMargins(6, 4, 6, 4);
+    tg->setHorizontalSpacing(4);
+    chTimeStart_ = new QCheckBox(gbTimeRange_);
+    chTimeStart_->setObjectName(QStringLiteral("chTimeStart"));
+    chTimeEnd_ = new QCheckBox(gbTimeRange_);
+    chTimeEnd_->setObjectName(QStringLiteral("chTimeEnd"));
+    const int maxima[] = {10, 60, 60, 999};
+    const char* suffixes[] = {"H", "M", "S", "Ms"};
+    for (int i = 0; i < 4; ++i) {
+        auto* unit = new QLabel(gbTimeRange_);
+        unit->setAlignment(Qt::AlignCenter);
+        timeUnitLabels_.append(unit);
+        tg->addWidget(unit, 0, 1 + i);
+    }
+    int r = 1;
+    for (auto [check, list, prefix] : {std::tuple{chTimeStart_, &timeStart_, "ledTimeStart"},
+                                       std::tuple{chTimeEnd_, &timeEnd_, "ledTimeEnd"}}) {
+        tg->addWidget(check, r, 0);
+        for (int i = 0; i < 4; ++i) {
+            auto* s = new QSpinBox(gbTimeRange_);
+            s->setObjectName(QString::fromLatin1(prefix) + QString::fromLatin1(suffixes[i]));
+            s->setRange(0, maxima[i]);
+            list->append(s);
+            tg->addWidget(s, r, 1 + i);
+        }
+        ++r;
+    }
+    g->addWidget(gbTimeRange_, 1, 0, 1, 2);
+    g->setColumnStretch(1, 1);
+}
+
+void TSettingsPanel::UpdateVolumeLabel()
+{
+    lblAudioVolumeInfo_->setText(PercentToFactorText(tbAudioVolume_->value()) + QStringLiteral("x"));
+}
+
+void TSettingsPanel::LoadFrom(const TMainSettings& s)
+{
+    const TEncoderSettings& e = s.Encoder;
+    FillCombo(cbOutputFormat_, e.cbOutputFormat);
+    FillCombo(cbBitrateMode_, e.cbBitrateMode);
+    FillCombo(cbPresets_, e.cbPresets);
+    FillCombo(cbAudioBitrate_, e.cbAudioBitrate);
+    FillCombo(cbAudioSampling_, e.cbAudioSampling);
+    FillCombo(cbAudioChannels_, e.cbAudioChannels);
+    FillCombo(cbAudioTrackNo_, e.cbAudioTrackNo);
+    FillCombo(cbAfterConversion_, e.cbAfterConversion);
+    {
+        const QSignalBlocker b(tbAudioVolume_);
+        tbAudioVolume_->setValue(e.tbAudioVolume.Position);
+    }
+    UpdateVolumeLabel();
+    for (auto [check, spins, state] : {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart},
+                                       std::tuple{chTimeEnd_, &timeEnd_, &e.TimeEnd}}) {
+        const QSignalBlocker b(check);
+        check->setChecked(state->Checked);
+        const TRangeState* parts[] = {&state->H, &state->M, &state->S, &state->Ms};
+        for (int i = 0; i < 4; ++i)
+            (*spins)[i]->setValue(parts[i]->Position);
+    }
+    FillCombo(cbOutDirMode_, s.Output.cbOutDirMode);
+    FillEditCombo(cbOutDir_, s.Output.cbOutDir);
+    FillCombo(cbOutputExists_, s.Output.cbOutputExists);
+    chKeepDates_->setChecked(s.Output.chKeepDates);
+    const bool panelStates[] = {s.Panels.fpOutputExpanded, s.Panels.fpProfileExpanded, s.Panels.fpAudioExpanded,
+                                s.Panels.fpAdditionalExpanded};
+    for (int i = 0; i < 4; ++i)
+        panels_[i]->SetExpanded(panelStates[i]);
+    SetCollapsed(s.Panels.RightPanelCollapsed);
+}
+
+void TSettingsPanel::StoreTo(TMainSettings& s) const
+{
+    TEncoderSettings& e = s.Encoder;
+    ReadCombo(cbOutputFormat_, e.cbOutputFormat);
+    ReadCombo(cbBitrateMode_, e.cbBitrateMode);
+    ReadCombo(cbPresets_, e.cbPresets);
+    ReadCombo(cbAudioChannels_, e.cbAudioChannels);
+    ReadCombo(cbAudioTrackNo_, e.cbAudioTrackNo);
+    ReadCombo(cbAfterConversion_, e.cbAfterConversion);
+    ReadCombo(cbAudioBitrate_, e.cbAudioBitrate);
+    ReadCombo(cbAudioSampling_, e.cbAudioSampling);
+    e.tbAudioVolume.SetPosition(tbAudioVolume_->value());
+    for (auto [check, spins, state] : {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart},
+                                       std::tuple{chTimeEnd_, &timeEnd_, &e.TimeEnd}}) {
+        state->Checked = check->isChecked();
+        TRangeState* parts[] = {&state->H, &state->M, &state->S, &state->Ms};
+        for (int i = 0; i < 4; ++i)
+            parts[i]->SetPosition((*spins)[i]->value());
+    }
+    ReadCombo(cbOutDirMode_, s.Output.cbOutDirMode);
+    s.Output.cbOutDir.Text = cbOutDir_->currentText();
+    ReadCombo(cbOutputExists_, s.Output.cbOutputExists);
+    s.Output.chKeepDates = chKeepDates_->isChecked();
+    s.Panels.fpOutputExpanded = panels_[0]->IsExpanded();
+    s.Panels.fpProfileExpanded = panels_[1]->IsExpanded();
+    s.Panels.fpAudioExpanded = panels_[2]->IsExpanded();
+    s.Panels.fpAdditionalExpanded = panels_[3]->IsExpanded();
+    s.Panels.RightPanelCollapsed = collapsed_;
+}
+
+void TSettingsPanel::FillRuleInput(TControlRuleInput& in) const
+{
+    in.OutputFormat = cbOutputFormat_->currentIndex();
+    in.BitrateMode = cbBitrateMode_->currentIndex();
+    in.OutDirMode = cbOutDirMode_->currentIndex();
+    in.TimeStartChecked = chTimeStart_->isChecked();
+    in.TimeEndChecked = chTimeEnd_->isChecked();
+}
+
+void TSettingsPanel::ApplyRules(const TControlRules& r)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{cbOutDir_, btnEditOutputDirList_, btnBrowseOutDir_, btnExplore_})
+        w->setEnabled(r.CustomOutDir);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAudioBitrate_, lblAudioBitrate_, lblAudioKbps_})
+        w->setEnabled(r.AudioBitrate);
+    cbBitrateMode_->setEnabled(r.BitrateMode);
+    lblBitrateMode_->setEnabled(r.BitrateMode);
+    cbPresets_->setEnabled(r.Presets);
+    lblLamePreset_->setEnabled(r.Presets);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAudioSampling_, lblAudioSampling_, lblAudioHz_,
+                                                      cbAudioChannels_, lblAudioChannels_, tbAudioVolume_,
+                                                      lblAudioVolume_, lblAudioVolumeInfo_})
+        w->setEnabled(r.SamplingChannelsVolume);
+    for (QSpinBox* s : timeStart_)
+        s->setEnabled(r.TimeStartFields);
+    for (QSpinBox* s : timeEnd_)
+        s->setEnabled(r.TimeEndFields);
+}
+
+void TSettingsPanel::SetLang(const TAppStrings& S)
+{
+    const TMainModuleStrings& M = S.Main;
+    const QString captions[] = {M.cpOutput, M.cpProfile, M.cpAudio, M.cpAdditional};
+    for (int i = 0; i < 4; ++i)
+        panels_[i]->SetCaption(captions[i]);
+    lblOutDirMode_->setText(M.OutputDir);
+    lblIfOutputExists_->setText(M.lblIfOutputExists);
+    chKeepDates_->setText(M.chKeepDates);
+    btnExplore_->setText(M.actExploreOutDir);
+    btnLoadSelectedProfile_->setText(actions_["actLoadSelectedProfile"]->text());
+    lblOutputFormat_->setText(M.lblOutputFormat);
+    lblBitrateMode_->setText(M.lblBitrateMode);
+    lblLamePreset_->setText(M.lblLamePreset);
+    lblAudioBitrate_->setText(M.lblAudioBitrate);
+    lblAudioSampling_->setText(M.lblAudioSampling);
+    lblAudioChannels_->setText(M.lblAudioChannels);
+    gbAudioTrackNo_->setTitle(M.gbAudioTrackNo);
+    lblAudioVolume_->setText(M.lblAudioVolume);
+    lblAfterConversion_->setText(M.lblAfterConversion);
+    gbTimeRange_->setTitle(M.gbTimeRange);
+    chTimeStart_->setText(M.chTimeStart);
+    chTimeEnd_->setText(M.chTimeEnd);
+    const QString units[] = {M.lblTimeH, M.lblTimeM, M.lblTimeS, M.lblTimeMs};
+    for (int i = 0; i < 4; ++i)
+        timeUnitLabels_[i]->setText(units[i]);
+    btnExpander_->setToolTip(collapsed_ ? M.actShowSettingsPanel : M.actHideSettingsPanel);
+}
+
+void TSettingsPanel::SetCollapsed(bool collapsed)
+{
+    const bool changed = collapsed != collapsed_;
+    collapsed_ = collapsed;
+    scroll_->setVisible(!collapsed);
+    for (QToolButton* b : stripButtons_)
+        b->setVisible(!collapsed);
+    actions_["actShowHideSettingsPanel"]->setText(collapsed ? QStringLiteral("<<") : QStringLiteral(">>>"));
+    if (collapsed) {
+        setMinimumWidth(kCollapsedWidth);
+        setMaximumWidth(btnExpander_->sizeHint().width() + 4);
+    } else {
+        setMinimumWidth(80);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    if (changed)
+        emit CollapsedChanged(collapsed);
+}
+
+void TSettingsPanel::ExpandAll(bool expanded)
+{
+    for (TCollapsiblePanel* p : panels_)
+        p->SetExpanded(expanded);
+}
+
+void TSettingsPanel::ShowOnly(int index)
+{
+    if (collapsed_)
+        SetCollapsed(false);
+    for (int i = 0; i < panels_.size(); ++i)
+        panels_[i]->SetExpanded(i == index);
+}
+
+} // namespace varnello::ui

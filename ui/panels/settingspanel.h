@@ -1,0 +1,115 @@
+// The settings column at the right of the main window: its button strip
+// and the four folding panels (output, profile, audio, additional). The
+// widgets are bound to the core's settings structs; which of them are usable
+// is decided by InitControlsRules and only applied here.
+#pragma once
+
+#include "appcore/controlrules.h"
+#include "settings/settingsfile.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+class QGroupBox;
+class QScrollArea;
+
+namespace varnello::ui {
+
+class TCollapsiblePanel;
+class TMainActions;
+
+class TSettingsPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    TSettingsPanel(TMainActions& actions, QWidget* parent = nullptr);
+
+    void LoadFrom(const TMainSettings& s);
+    void StoreTo(TMainSettings& s) const;
+    // The parts of the controls the enable rules read.
+    void FillRuleInput(TControlRuleInput& in) const;
+    void ApplyRules(const TControlRules& r);
+    void SetLang(const TAppStrings& S);
+
+    // The profile list (its items and colours come from the window).
+    QComboBox* ProfileList() const { return cbProfileNew_; }
+
+    // Folding: the whole column (to a narrow strip) and the four panels.
+    bool IsCollapsed() const { return collapsed_; }
+    void SetCollapsed(bool collapsed);
+    void ExpandAll(bool expanded);
+    // Shows the column and unfolds only panel index (0 output ... 3 additional).
+    void ShowOnly(int index);
+
+signals:
+    // A control the enable rules read changed (InitCtrls).
+    void RulesInputChanged();
+    void CollapsedChanged(bool collapsed);
+
+private:
+    void BuildOutput();
+    void BuildProfile();
+    void BuildAudio();
+    void BuildAdditional();
+    void UpdateVolumeLabel();
+
+    TMainActions& actions_;
+    bool collapsed_ = false;
+    QWidget* strip_;
+    QToolButton* btnExpander_;
+    QList<QToolButton*> stripButtons_;
+    QScrollArea* scroll_;
+    QList<TCollapsiblePanel*> panels_; // output, profile, audio, additional
+
+    // Output
+    QLabel* lblOutDirMode_;
+    QComboBox* cbOutDirMode_;
+    QComboBox* cbOutDir_;
+    QToolButton* btnEditOutputDirList_;
+    QToolButton* btnBrowseOutDir_;
+    QPushButton* btnExplore_;
+    QLabel* lblIfOutputExists_;
+    QComboBox* cbOutputExists_;
+    QCheckBox* chKeepDates_;
+    // Profile
+    QComboBox* cbProfileNew_;
+    QPushButton* btnLoadSelectedProfile_;
+    // Audio
+    QLabel* lblOutputFormat_;
+    QComboBox* cbOutputFormat_;
+    QLabel* lblBitrateMode_;
+    QComboBox* cbBitrateMode_;
+    QLabel* lblLamePreset_;
+    QComboBox* cbPresets_;
+    QLabel* lblAudioBitrate_;
+    QComboBox* cbAudioBitrate_;
+    QLabel* lblAudioKbps_;
+    QPushButton* btnBitrateInfo_;
+    QLabel* lblAudioSampling_;
+    QComboBox* cbAudioSampling_;
+    QLabel* lblAudioHz_;
+    QLabel* lblAudioChannels_;
+    QComboBox* cbAudioChannels_;
+    QGroupBox* gbAudioTrackNo_;
+    QComboBox* cbAudioTrackNo_;
+    QLabel* lblAudioVolume_;
+    QSlider* tbAudioVolume_;
+    QLabel* lblAudioVolumeInfo_;
+    // Additional
+    QLabel* lblAfterConversion_;
+    QComboBox* cbAfterConversion_;
+    QGroupBox* gbTimeRange_;
+    QCheckBox* chTimeStart_;
+    QCheckBox* chTimeEnd_;
+    QList<QSpinBox*> timeStart_; // h, m, s, ms
+    QList<QSpinBox*> timeEnd_;
+    QList<QLabel*> timeUnitLabels_;
+};
+
+} // namespace varnello::ui
