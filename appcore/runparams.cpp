@@ -130,6 +130,14 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
             rp.OutDir = NormalizeDirName(ValueOf(a));
         } else if (u.startsWith(QLatin1String("-OUTFILE="))) {
             rp.OutFile = ValueOf(a);
+        } else if (u.startsWith(QLatin1String("-JOBS="))) {
+            // Conversions side by side: a whole number from 1, or AUTO.
+            const QString v = ValueOf(u).trimmed();
+            if (v == QLatin1String("AUTO")) {
+                rp.Jobs = 0;
+            } else if (const auto n = StrToIntStrict(v); n && *n >= 1) {
+                rp.Jobs = *n;
+            }
         } else {
             // A blank may begin or end a file name on Linux: an argument that
             // names a file as given is taken as given.
@@ -168,6 +176,8 @@ QString RunParamsHelpText()
                           "  -SILENT[=1|TRUE]        no progress output\n"
                           "  -SILENT=2|NOERRORS      no progress output and no error report at the end\n"
                           "  -SILENT=0|FALSE         progress output, one line per file\n"
+                          "  -JOBS=N|AUTO            convert N files at a time (AUTO: one per core, at most\n"
+                          "                          4); 1 converts one after the other\n"
                           "  -FFMPEG=PATH  -FFPLAY=PATH  -MEDIAINFO=PATH   tool paths\n"
                           "  -TOOLS=DIR              tools in DIR/FFmpeg/ and DIR/MediaInfo/\n"
                           "  --tools-report          print the tools report (paths, sizes, checksums and\n"

@@ -3,6 +3,7 @@
 #include "appcore/appcontext.h"
 #include "core/identity.h"
 #include "appcore/runparams.h"
+#include "convert/estimate.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/sources.h"
 #include "lang/langinilist.h"
@@ -13,12 +14,15 @@
 #include "support/shell.h"
 #include "support/textutil.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <csignal>
 #include <memory>
+
+#include <unistd.h>
 
 namespace varnello {
 
@@ -180,11 +184,46 @@ QString TConsoleBatchView::RowLine(const TBatchRowReport& r)
     if (!r.Output.isEmpty())
         line += QStringLiteral(" -> ") + r.Output;
     line += QStringLiteral(": ") + (r.Status.isEmpty() ? QStringLiteral("OK") : r.Status);
+    if (r.ElapsedMs >= 0)
+        line += QStringLiteral(" (") + TimeLeftText((r.ElapsedMs + 500) / 1000) + QLatin1Char(')');
     return line;
+}
+
+QString TConsoleBatchView::LiveLine(int percent, qint64 secondsLeft)
+{
+    QString line = QString::number(percent) + QStringLiteral(" %");
+    if (secondsLeft >= 0)
+        line += QStringLiteral(", ") + TimeLeftText(secondsLeft) + QStringLiteral(" left");
+    return line;
+}
+
+void TConsoleBatchView::ClearLiveLine()
+{
+    if (!liveShown_)
+        return;
+    Print(err_, QStringLiteral("\r\033[K"));
+    liveShown_ = false;
+}
+
+void TConsoleBatchView::SetOverallProgress(int percent, qint64 secondsLeft)
+{
+    if (!live_)
+        return;
+    // A few updates a second are plenty for a person and cheap for a terminal.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 now = clock.elapsed();
+    if (liveShown_ && now - lastLiveMs_ < 250)
+        return;
+    lastLiveMs_ = now;
+    Print(err_, QStringLiteral("\r") + LiveLine(percent, secondsLeft) + QStringLiteral("\033[K"));
+    liveShown_ = true;
 }
 
 void TConsoleBatchView::RowFinished(const TBatchRowReport& report)
 {
+    ClearLiveLine();
     Print(out_, RowLine(report) + QLatin1Char('\n'));
 }
 
@@ -313,19 +352,22 @@ int RunUnattended(const TUnattendedOptions& options)
     }
 
     // The console screen.
-    TConsoleBatchView consoleView(options.Out);
+    const bool showProgress = run.Silent == 0;
+    // The live line only on a terminal: a log or a pipe stays clean.
+    const bool live = showProgress && options.Err && ::isatty(::fileno(options.Err)) == 1;
+    TConsoleBatchView consoleView(options.Out, options.Err, live);
     TConsoleErrorWindow errorWindow(options.Err);
     TConsoleWarningBox warnings;
     TConsolePump pump;
     TCloseFlag close;
     TErrorLog errorLog;
-    const bool showProgress = run.Silent == 0;
     TEncoderMonitor monitor(ctx, nullptr, &pump);
     pump.Monitor = &monitor;
     monitor.Settings.CloseAfterConversion = true;
 
     TBatchScreen screen;
     screen.RowReport = showProgress ? &consoleView : nullptr;
+    screen.Progress = showProgress ? &consoleView : nullptr;
     screen.Warnings = &warnings;
     screen.Errors = &errorWindow;
     screen.Close = &close;

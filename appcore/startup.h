@@ -71,10 +71,16 @@ bool WantsHelp(const QStringList& args);
 // The whole run; returns the process exit status.
 int RunUnattended(const TUnattendedOptions& options);
 
-// The console's side of a batch.
+// The console's side of a batch: one line per file on standard output and,
+// when standard error is a terminal, a live line there with the batch's
+// percentage and time left (never in a log or a pipe).
 class TConsoleBatchView : public IProgressView, public IBatchRowReport {
 public:
-    explicit TConsoleBatchView(std::FILE* out) : out_(out) {}
+    explicit TConsoleBatchView(std::FILE* out, std::FILE* err = nullptr, bool live = false)
+        : out_(out), err_(err), live_(live && err)
+    {
+    }
+    ~TConsoleBatchView() override { ClearLiveLine(); }
     void SetTimeText(const QString&) override {}
     void SetSizeText(const QString&) override {}
     void SetBitrateText(const QString&) override {}
@@ -88,12 +94,21 @@ public:
     void SetApplicationTitle(const QString&) override {}
     void SetAbortCaption(const QString&) override {}
     void SetWindowVisible(bool) override {}
-    // "[2/3] /in/b.avi -> /out/b.mp3: OK" (or the row's status).
+    void SetOverallProgress(int percent, qint64 secondsLeft) override;
+    // "[2/3] /in/b.avi -> /out/b.mp3: OK (0:42)" (or the row's status; the
+    // time the conversion took when it ran).
     void RowFinished(const TBatchRowReport& report) override;
     static QString RowLine(const TBatchRowReport& report);
+    static QString LiveLine(int percent, qint64 secondsLeft);
 
 private:
+    void ClearLiveLine();
+
     std::FILE* out_;
+    std::FILE* err_;
+    bool live_;
+    bool liveShown_ = false;
+    qint64 lastLiveMs_ = -1;
     int position_ = 0;
 };
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Batch benchmark: four generated 10-minute AVI files (MPEG-4 video at a tiny
 # size, AC-3 stereo audio) converted to MP3 with the default preset
-#  (a) by Varnello's unattended mode (analysis, naming, the two waits per
-#      file, tagging included), and
-#  (b) by a shell loop running the same ffmpeg command line per file.
-# RUNS rounds of each, alternating; prints both medians and the median of the
-# per-round ratios (target: at most 1.15).
+#  (a) by Varnello's unattended mode one file at a time (-JOBS=1: analysis,
+#      naming, the two waits per file, tagging included),
+#  (b) the same with two conversions side by side (-JOBS=2), and
+#  (c) by a shell loop running the same ffmpeg command line per file.
+# RUNS rounds of each, alternating; prints the medians and the median of the
+# per-round ratios against the loop (targets: -JOBS=1 at most 1.15, -JOBS=2
+# at most 0.55 on two cores, where 0.50 is the limit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}
@@ -21,7 +23,7 @@ trap 'rm -rf "$WORK"' EXIT
 
 # The program runs from a folder of its own, so what it saves stays there.
 # Its encoder profile: MP3, LAME preset mode with the default preset (item 3).
-mkdir -p "$WORK/prog/profiles" "$WORK/in" "$WORK/a" "$WORK/b"
+mkdir -p "$WORK/prog/profiles" "$WORK/in" "$WORK/a" "$WORK/b" "$WORK/c"
 cp "$BUILD/varnello" "$WORK/prog/varnello"
 printf '[MAIN]\nAppName=Varnello\nAppVer=1.3\n[AUDIO]\nOutputFormat=MP3\nAudioBitrateMode=2\nLamePreset=3\n' \
   >"$WORK/prog/profiles/bench_preset.ini"
@@ -34,28 +36,35 @@ echo "Generating four ${SECONDS_LONG}-second AVI files ..."
 for i in 2 3 4; do cp "$WORK/in/clip1.avi" "$WORK/in/clip$i.avi"; done
 
 now() { date +%s.%N; }
-varnello_wall=(); loop_wall=(); ratios=()
-for ((r = 1; r <= RUNS; r++)); do
-  rm -f "$WORK"/a/* "$WORK"/b/*
-  t0=$(now)
-  "$WORK/prog/varnello" -AUTOCONVERT -AUTOCLOSE -SILENT -PROFILE=bench_preset -OVERWRITE=1 "-OUTDIR=$WORK/a" \
+secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+ratio() { awk -v v="$1" -v l="$2" 'BEGIN { printf "%.4f", v / l }'; }
+varnello() { # $1: -JOBS= value, $2: output folder
+  "$WORK/prog/varnello" -AUTOCONVERT -AUTOCLOSE -SILENT -PROFILE=bench_preset -OVERWRITE=1 "-JOBS=$1" "-OUTDIR=$2" \
     "$WORK"/in/clip1.avi "$WORK"/in/clip2.avi "$WORK"/in/clip3.avi "$WORK"/in/clip4.avi
+  for i in 1 2 3 4; do
+    [ -s "$2/clip$i.mp3" ] || { echo "varnello -JOBS=$1 wrote no clip$i.mp3" >&2; exit 1; }
+  done
+}
+one_wall=(); two_wall=(); loop_wall=(); one_ratios=(); two_ratios=()
+for ((r = 1; r <= RUNS; r++)); do
+  rm -f "$WORK"/a/* "$WORK"/b/* "$WORK"/c/*
+  t0=$(now)
+  varnello 1 "$WORK/a"
   t1=$(now)
   # The command line that profile gives (see the script export).
   for f in "$WORK"/in/*.avi; do
     "$FFMPEG" -y -i "$f" -vn -sn -c:a libmp3lame -q:a 2 "$WORK/b/$(basename "${f%.avi}").mp3" </dev/null 2>/dev/null
   done
   t2=$(now)
-  v=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
-  l=$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.3f", b - a }')
-  varnello_wall+=("$v"); loop_wall+=("$l")
-  ratios+=("$(awk -v v="$v" -v l="$l" 'BEGIN { printf "%.4f", v / l }')")
-  echo "round $r: varnello ${v}s, shell loop ${l}s"
-  for i in 1 2 3 4; do
-    [ -s "$WORK/a/clip$i.mp3" ] || { echo "varnello wrote no clip$i.mp3" >&2; exit 1; }
-  done
+  varnello 2 "$WORK/c"
+  t3=$(now)
+  one=$(secs "$t0" "$t1"); loop=$(secs "$t1" "$t2"); two=$(secs "$t2" "$t3")
+  one_wall+=("$one"); loop_wall+=("$loop"); two_wall+=("$two")
+  one_ratios+=("$(ratio "$one" "$loop")"); two_ratios+=("$(ratio "$two" "$loop")")
+  echo "round $r: -JOBS=1 ${one}s, shell loop ${loop}s, -JOBS=2 ${two}s"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.4f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
-echo "median wall time: varnello $(median "${varnello_wall[@]}")s, shell loop $(median "${loop_wall[@]}")s"
-echo "median ratio varnello / shell loop: $(median "${ratios[@]}") (target <= 1.15)"
+echo "median wall time: -JOBS=1 $(median "${one_wall[@]}")s, -JOBS=2 $(median "${two_wall[@]}")s, shell loop $(median "${loop_wall[@]}")s"
+echo "median ratio -JOBS=1 / shell loop: $(median "${one_ratios[@]}") (target <= 1.15)"
+echo "median ratio -JOBS=2 / shell loop: $(median "${two_ratios[@]}") (target <= 0.55; two cores: >= 0.50)"

@@ -1,15 +1,22 @@
 #include "convert/batch.h"
 
+#include "convert/conversionjob.h"
 #include "convert/outputname.h"
 #include "convert/preview.h"
 #include "core/identity.h"
 #include "filelist/filelistmodel.h"
 #include "support/fileutil.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
+#include <vector>
+
+#include <poll.h>
 
 namespace varnello {
 
@@ -29,13 +36,15 @@ private:
     IConsoleLineHandler* old_;
 };
 
-void Wait(int ms)
-{
-    if (ms > 0)
-        QThread::msleep(ulong(ms));
-}
-
 } // namespace
+
+int BatchJobCount(const TAppParams& params)
+{
+    int n = params.RunParams.Jobs >= 0 ? params.RunParams.Jobs : params.SimultaneousConversions;
+    if (n == 0)
+        n = std::min(kAutoJobsMax, std::max(1, QThread::idealThreadCount()));
+    return std::clamp(n, 1, kJobsMax);
+}
 
 int BatchExitStatus(const TBatchResult& result)
 {
@@ -104,14 +113,6 @@ TBatchResult TBatchDriver::ExportScript(const TBatchSettings& settings, const QS
     return result;
 }
 
-void TBatchDriver::ShowStatus(const QString& text, TColor color)
-{
-    if (screen_.Controls)
-        screen_.Controls->SetStatusColor(color);
-    if (screen_.Progress)
-        screen_.Progress->SetStatusText(text);
-}
-
 void TBatchDriver::EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message)
 {
     result.End = end;
@@ -129,6 +130,327 @@ void TBatchDriver::EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& 
     ctx_.AbortRequested = false;
 }
 
+namespace {
+
+// Keeps up to N jobs running and collects them in row order.
+class TBatchScheduler : public IConsoleLineHandler {
+public:
+    TBatchScheduler(TBatchShared& shared, int slotCount, TErrorLog& errorLog, TBatchResult& result)
+        : b_(shared), ctx_(shared.Ctx), slots_(size_t(std::max(1, slotCount)), nullptr), errorLog_(errorLog),
+          result_(result)
+    {
+        for (int row = 0; row < b_.List.RowCount(); ++row)
+            if (b_.List.IsChecked(row))
+                rows_.push_back(row);
+        clock_.start();
+    }
+
+    ~TBatchScheduler() override
+    {
+        for (auto& job : jobs_)
+            job->Discard();
+    }
+
+    // Runs every checked row; false when the batch ended early (End,
+    // Message, CloseProgram tell why).
+    bool Run()
+    {
+        for (;;) {
+            CollectFinished();
+            if (ctx_.AbortForced || ctx_.AbortRequested)
+                stop_ = true;
+            if (!stop_ && !pending_ && next_ < rows_.size() && MayPrepare()) {
+                PrepareNext();
+                continue;
+            }
+            if (pending_ && stop_ && Running() > 0) {
+                // Rows named ahead of time while others ran are left as they were.
+                pending_->Discard();
+                RemoveJob(pending_);
+                pending_ = nullptr;
+                continue;
+            }
+            if (pending_ && Running() < int(slots_.size()) && !WaitsForRunningRow(*pending_)) {
+                StartPending();
+                continue;
+            }
+            if (Running() == 0 && !pending_) {
+                CollectFinished();
+                if (stop_ || next_ >= rows_.size())
+                    break;
+                continue;
+            }
+            Service(PollTimeout());
+        }
+        return End == beCompleted;
+    }
+
+    // The line handler of the analysis runs while jobs convert: their output
+    // keeps flowing, and the window stays alive.
+    void conev(quint32, const QString&) override
+    {
+        b_.Monitor.Idle();
+        ReadRunning(0);
+    }
+    void Idle() override
+    {
+        b_.Monitor.Idle();
+        ReadRunning(0);
+    }
+
+    TBatchEnd End = beCompleted;
+    QString Message;
+    bool CloseProgram = false;
+    bool Aborted = false;
+    int ErrorCount = 0;
+
+private:
+    // Hands a job's lines to the job, and to the monitor.
+    class TJobLines : public IConsoleLineHandler {
+    public:
+        TJobLines(TBatchScheduler& s, TConversionJob& job) : s_(s), job_(job) {}
+        void conev(quint32 pid, const QString& line) override { s_.OnJobLine(job_, pid, line); }
+
+    private:
+        TBatchScheduler& s_;
+        TConversionJob& job_;
+    };
+
+    int Running() const
+    {
+        return int(std::count_if(slots_.begin(), slots_.end(), [](const TConversionJob* j) { return j; }));
+    }
+
+    bool MayPrepare() const
+    {
+        // One at a time, the next row is analysed when the last has ended;
+        // with more, it is analysed ahead while the others convert.
+        return b_.Sequential ? Running() == 0 : true;
+    }
+
+    void PrepareNext()
+    {
+        const int row = rows_[next_++];
+        auto job = std::make_unique<TConversionJob>(b_, row, ++fileNumber_);
+        TConversionJob* j = job.get();
+        jobs_.push_back(std::move(job));
+        const TPrepareVerdict verdict = j->Prepare(Running() == 0);
+        switch (verdict) {
+        case pvReady:
+            if (!b_.Sequential)
+                j->ReserveOutput();
+            pending_ = j;
+            break;
+        case pvEarlyEnd:
+            End = j->EarlyEnd;
+            Message = j->EarlyEndMessage;
+            CloseProgram = j->CloseProgram;
+            stop_ = true;
+            RemoveJob(j);
+            break;
+        default: // skipped or refused: finished already
+            break;
+        }
+    }
+
+    bool WaitsForRunningRow(const TConversionJob& job) const
+    {
+        for (const TConversionJob* r : slots_)
+            if (r && (r->Out == job.Out || r->Out == job.In))
+                return true;
+        return false;
+    }
+
+    void StartPending()
+    {
+        TConversionJob* j = pending_;
+        pending_ = nullptr;
+        auto it = std::find(slots_.begin(), slots_.end(), nullptr);
+        const int slot = int(it - slots_.begin());
+        lineHandlers_.push_back(std::make_unique<TJobLines>(*this, *j));
+        if (!j->Start(lineHandlers_.back().get())) {
+            End = beStartFailed;
+            Message = j->StartError;
+            stop_ = true;
+            RemoveJob(j);
+            return;
+        }
+        if (j->Running()) {
+            *it = j;
+            if (b_.Screen.Progress)
+                b_.Screen.Progress->SetJobLine(slot, j->ProgressLine());
+        }
+    }
+
+    void RemoveJob(TConversionJob* j)
+    {
+        jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(),
+                                   [j](const std::unique_ptr<TConversionJob>& p) { return p.get() == j; }),
+                    jobs_.end());
+    }
+
+    // Jobs that have ended, in row order: error log, counters, report.
+    void CollectFinished()
+    {
+        while (!jobs_.empty() && jobs_.front()->Finished()) {
+            const TConversionJob& j = *jobs_.front();
+            if (j.Failed) {
+                ++ErrorCount;
+                ++result_.Failed;
+                errorLog_.AddErrorLogEntry(j.ErrorLogEntry, ErrorCount);
+            }
+            if (j.Skipped)
+                ++result_.Skipped;
+            if (j.Converted)
+                ++result_.Converted;
+            if (j.Aborted)
+                Aborted = true;
+            finishedRows_ += 1;
+            if (b_.Screen.RowReport)
+                b_.Screen.RowReport->RowFinished(j.Report(ctx_.CheckedFileCount));
+            jobs_.pop_front();
+        }
+    }
+
+    int PollTimeout() const
+    {
+        for (const TConversionJob* j : slots_)
+            if (j && j->Running() && j->Process().OutputFd() < 0)
+                return 5; // a child that closed its output is about to exit
+        return 50;
+    }
+
+    // Reads what the running jobs have printed, waiting up to timeoutMs.
+    // Returns true when something was read.
+    bool ReadRunning(int timeoutMs)
+    {
+        std::vector<pollfd> fds;
+        std::vector<TConversionJob*> owners;
+        for (TConversionJob* j : slots_) {
+            if (j && j->Process().OutputFd() >= 0) {
+                fds.push_back(pollfd{j->Process().OutputFd(), POLLIN, 0});
+                owners.push_back(j);
+            }
+        }
+        if (fds.empty()) {
+            if (timeoutMs > 0)
+                QThread::msleep(ulong(timeoutMs));
+            return false;
+        }
+        const int ready = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
+        if (ready <= 0)
+            return false;
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (fds[i].revents != 0)
+                owners[i]->Process().ReadOutput();
+        return true;
+    }
+
+    void Service(int timeoutMs)
+    {
+        if (!ReadRunning(timeoutMs)) {
+            const qint64 now = clock_.elapsed();
+            if (now - lastIdleMs_ >= 50 || timeoutMs >= 50) {
+                lastIdleMs_ = now;
+                b_.Monitor.Idle();
+            }
+        }
+        for (size_t slot = 0; slot < slots_.size(); ++slot) {
+            TConversionJob* j = slots_[slot];
+            if (!j || j->Process().OutputFd() >= 0)
+                continue;
+            if (j->Process().TryReap() || j->Process().ExitWaitOver()) {
+                slots_[slot] = nullptr;
+                j->Finish();
+                if (b_.Screen.Progress)
+                    b_.Screen.Progress->SetJobLine(int(slot), TJobProgressLine{});
+                ShowOverall();
+            }
+        }
+    }
+
+    void OnJobLine(TConversionJob& job, quint32 pid, const QString& line)
+    {
+        if (b_.Sequential)
+            b_.Monitor.conev(pid, line);
+        else
+            b_.Monitor.Idle();
+        job.OnLine(line, clock_.elapsed());
+        IProgressView* view = b_.Screen.Progress;
+        if (!view)
+            return;
+        const auto it = std::find(slots_.begin(), slots_.end(), &job);
+        if (it != slots_.end())
+            view->SetJobLine(int(it - slots_.begin()), job.ProgressLine());
+        ShowOverall();
+    }
+
+    // The whole batch: rows done and the running rows' share, and the time left.
+    void ShowOverall()
+    {
+        IProgressView* view = b_.Screen.Progress;
+        const int count = ctx_.CheckedFileCount;
+        if (!view || count <= 0)
+            return;
+        int doneShare = 0;
+        double runningLeft = 0, runningSpeed = 0;
+        int running = 0;
+        for (const auto& j : jobs_) {
+            if (j->Finished()) {
+                doneShare += 100;
+            } else if (j->Running()) {
+                doneShare += j->Percent;
+                runningLeft += j->Estimate.MediaLeftSec();
+                runningSpeed += j->Estimate.Speed();
+                ++running;
+            }
+        }
+        doneShare += 100 * finishedRows_;
+        double waitingSec = 0;
+        int waitingRows = 0;
+        for (size_t i = next_; i < rows_.size(); ++i) {
+            waitingSec += double(b_.List.Int(rows_[i], colDuration)) / 1000.0;
+            ++waitingRows;
+        }
+        if (pending_) {
+            waitingSec += pending_->DurationSec;
+            ++waitingRows;
+        }
+        const int percent = std::clamp(doneShare / count, 0, 100);
+        const qint64 left =
+            BatchSecondsLeft(runningLeft, runningSpeed, running, waitingSec, waitingRows, int(slots_.size()));
+        view->SetOverallProgress(percent, left);
+        if (!b_.Sequential) {
+            // One bar, title and caption for all the files converting at once.
+            const QString done = QString::number(std::min(count, finishedRows_ + int(jobs_.size())));
+            const QString all = QString::number(count);
+            const QString pct = QString::number(percent);
+            if (percent > view->ProgressPosition())
+                view->SetProgressPosition(percent);
+            view->SetApplicationTitle(done + " / " + all + "  ::::  " + pct + "% " + kAppTitle);
+            view->SetWindowCaption(ctx_.Strings.Progress.lblProgress + ' ' + pct + "% (" + done + " / " + all + ')');
+        }
+    }
+
+    TBatchShared& b_;
+    TEngineState& ctx_;
+    std::vector<int> rows_;
+    size_t next_ = 0;
+    int fileNumber_ = 0;
+    int finishedRows_ = 0;
+    std::deque<std::unique_ptr<TConversionJob>> jobs_; // in row order, not yet collected
+    std::vector<std::unique_ptr<TJobLines>> lineHandlers_;
+    std::vector<TConversionJob*> slots_; // the running jobs
+    TConversionJob* pending_ = nullptr;  // prepared, not started
+    bool stop_ = false;
+    TErrorLog& errorLog_;
+    TBatchResult& result_;
+    QElapsedTimer clock_;
+    qint64 lastIdleMs_ = 0;
+};
+
+} // namespace
+
 TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& scriptFile)
 {
     TBatchResult result;
@@ -137,6 +459,7 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
     TEncodingParams& ep = ctx_.CurrentEncodingParams;
     IProgressView* view = screen_.Progress;
     const bool scriptMode = ctx_.ScriptExportMode;
+    const int jobs = scriptMode ? 1 : (Jobs > 0 ? std::min(Jobs, kJobsMax) : BatchJobCount(ctx_.AppParams));
     TLineHandlerScope handlerScope(ctx_.Process, &monitor_);
 
     // Start of the batch.
@@ -144,7 +467,6 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
     ctx_.AbortRequested = false;
     ctx_.ConversionRunning = true;
     errorLog_.ClearErrorLog();
-    int errorCount = 0;
 
     ClosePreview(ctx_);
     ctx_.PreviewFromPercent = false;
@@ -176,7 +498,6 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
 
     ctx_.CheckedFileCount = list_.GetNgCheckedCount();
     result.CheckedCount = ctx_.CheckedFileCount;
-    int fileNumber = 0;
     if (ctx_.CheckedFileCount == 0) {
         EarlyEnd(result, beNoCheckedRows);
         return result;
@@ -185,207 +506,29 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
     if (view && !scriptMode && !(run.bAutoConvert && run.Silent >= 1))
         view->SetWindowVisible(true);
 
-    const TNamingContext naming{settings.Output, run, S};
-    const int outputFormat = settings.Encoder.cbOutputFormat.ItemIndex;
-    bool aborted = false;
+    TBatchShared shared{ctx_,   list_,          monitor_,  settings, TNamingContext{settings.Output, run, S},
+                        script_, screen_,        Analyzer, RowWaitMs, scriptMode,
+                        jobs == 1};
+    TBatchScheduler scheduler(shared, jobs, errorLog_, result);
+    // With several rows at once, analysis runs keep the others' output flowing.
+    if (!shared.Sequential)
+        ctx_.Process.LineHandler = &scheduler;
+    const bool completed = scheduler.Run();
+    ctx_.Process.LineHandler = &monitor_;
+    const int errorCount = scheduler.ErrorCount;
+    const bool aborted = scheduler.Aborted;
 
-    for (int row = 0; row < list_.RowCount(); ++row) {
-        if (!list_.IsChecked(row))
-            continue;
-
-        Wait(RowWaitMs);
-        ++fileNumber;
-        ctx_.CurrentFileNumber = fileNumber;
-        QString sStatus;
-
-        const TListRowInfo rowInfo = RowInfoFromModel(list_, row);
-        const QString in = RowInputPath(rowInfo);
-
-        {
-            // The record is large; it is built off the stack and then copied in.
-            ClearVideoFileInfo(ctx_.CurrentFileInfo);
-            auto fresh = std::make_unique<TVideoFileInfo>();
-            ClearVideoFileInfo(*fresh);
-            if (Analyzer)
-                Analyzer(*fresh, in);
-            ctx_.CurrentFileInfo = *fresh;
+    if (!completed) {
+        const bool warn = scheduler.End == beNamingError || scheduler.End == beStartFailed;
+        if (warn && screen_.Warnings)
+            screen_.Warnings->ShowWarningBox(scheduler.Message, kProductName);
+        EarlyEnd(result, scheduler.End, scheduler.Message);
+        if (scheduler.CloseProgram) {
+            result.CloseRequested = true;
+            if (screen_.Close)
+                screen_.Close->RequestClose();
         }
-        const bool isChapter = list_.IsChapterRow(row);
-
-        Wait(RowWaitMs);
-        if (view)
-            view->SetInputFileText(in);
-        if (screen_.Controls)
-            screen_.Controls->SetStatusColor(clSysWindowText);
-
-        const QString ext = GetExt(settings.Encoder, ctx_.CurrentFileInfo, true, GetAudioCodecStr(settings.Encoder));
-
-        QString sErr;
-        bool closeProgram = false;
-        const QString out = GetOutputFileName(rowInfo, ext, isChapter, naming, sStatus, sErr, &closeProgram);
-
-        TBatchRowReport report;
-        report.Row = row;
-        report.FileNumber = fileNumber;
-        report.FileCount = ctx_.CheckedFileCount;
-        report.Input = in;
-        report.Output = out;
-
-        if (sErr == kSkipVerdict) {
-            ++result.Skipped;
-            if (!scriptMode)
-                list_.SetStatus(row, sStatus);
-            if (view)
-                view->SetOutputFileText(out);
-            ShowStatus(sStatus, ctx_.AppParams.ColorOK);
-            report.Status = sStatus;
-            report.Skipped = true;
-            if (screen_.RowReport)
-                screen_.RowReport->RowFinished(report);
-            continue;
-        }
-        if (!sErr.isEmpty() || out.isEmpty()) {
-            if (sErr.isEmpty()) // every numbered name is taken
-                sErr = QStringLiteral("No free output file name for \"%1\".").arg(in);
-            if (screen_.Warnings)
-                screen_.Warnings->ShowWarningBox(sErr, kProductName);
-            EarlyEnd(result, beNamingError, sErr);
-            if (closeProgram) {
-                result.CloseRequested = true;
-                if (screen_.Close)
-                    screen_.Close->RequestClose();
-            }
-            return result;
-        }
-        QString dirMessage;
-        if (!ForceOutputDirectory(out, S, dirMessage)) {
-            if (screen_.Warnings)
-                screen_.Warnings->ShowWarningBox(dirMessage, kProductName);
-            EarlyEnd(result, beNamingError, dirMessage);
-            return result;
-        }
-
-        // ffmpeg runs with -y: it must never be handed the input itself, nor a
-        // file that exists and was not meant to be overwritten.
-        const bool replacesInput = IsSameFile(out, in);
-        const bool replacesUnasked = OutputNameTaken(out) && sStatus != S.Main.OK_Overwritten;
-        if (replacesInput || replacesUnasked) {
-            ++errorCount;
-            ++result.Failed;
-            sStatus = S.Main.Error;
-            const QString why = replacesInput ? QStringLiteral("The output file would replace the input file.")
-                                              : QStringLiteral("The output file exists and is not to be overwritten.");
-            errorLog_.AddErrorLogEntry(QStringLiteral("File no ") + QString::number(row + 1) + QStringLiteral(" \"") +
-                                           in + QStringLiteral("\" was not converted: ") + why +
-                                           QStringLiteral("\r\nOutput: ") + out,
-                                       errorCount);
-            if (!scriptMode)
-                list_.SetStatus(row, sStatus);
-            ShowStatus(sStatus, ctx_.AppParams.ColorError);
-            report.Status = sStatus;
-            report.Failed = true;
-            if (screen_.RowReport)
-                screen_.RowReport->RowFinished(report);
-            continue;
-        }
-
-        if (view) {
-            view->SetProgressPosition(0);
-            view->SetOutputFileText(out);
-        }
-        ctx_.EncoderOutput.clear();
-        if (view)
-            view->SetStatusText(S.Main.PleaseWait);
-        monitor_.Idle(); // pending window messages
-
-        ep.fIn = in;
-        ep.fOut = out;
-        GetEncodingParams(ctx_, settings.Encoder, ep, false, &rowInfo);
-        ApplyUnknownCodecFallback(settings.Encoder, ext, ep);
-
-        ctx_.ProgressDurationSec = ep.DurationMs / 1000;
-        if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < 0)
-            ctx_.ProgressDurationSec = int(ctx_.CurrentFileInfo.Seconds) - ep.StartOffsetMs / 1000;
-
-        script_.AddFileHeader(fileNumber);
-        if (HasParamsError(ep)) {
-            EarlyEnd(result, beParamsError);
-            return result;
-        }
-
-        quint32 exitCode = 0;
-        script_.AddFileCommand(ep.Params_OnePass);
-
-        TFileTimes times;
-        bool timesRead = false;
-        if (!scriptMode) {
-            ctx_.EncoderOutput.clear();
-            if (view) {
-                view->SetTimeText(QString());
-                view->SetSizeText(QString());
-                view->SetBitrateText(QString());
-                view->SetSpeedText(QString());
-            }
-            if (ctx_.AppParams.KeepFileDates)
-                timesRead = GetFileTimes(in, times);
-            if (!ctx_.AbortForced && !ctx_.AbortRequested) {
-                const TConsoleRunResult r =
-                    RunConsoleProcess(ctx_.Process, ep.ffmpeg, ep.Params_OnePass, &ctx_.EncoderOutput, QString(), 0);
-                if (!r.Started) {
-                    if (screen_.Warnings)
-                        screen_.Warnings->ShowWarningBox(r.ErrorText, kProductName);
-                    EarlyEnd(result, beStartFailed, r.ErrorText);
-                    return result;
-                }
-                exitCode = r.ExitCode;
-            }
-            if (exitCode != 0) {
-                sStatus = ErrorStatusText(S, exitCode);
-                ++errorCount;
-                ++result.Failed;
-                monitor_.RemoveKnownMessagesOfFailedRun();
-                errorLog_.AddErrorLogEntry(ErrorLogEntryText(row, in, exitCode, ctx_.EncoderOutput), errorCount);
-                report.Failed = true;
-            }
-        }
-
-        const bool rowAborted = ctx_.AbortForced || ctx_.AbortRequested;
-        if (!rowAborted) {
-            if (view)
-                view->SetProgressPosition(100);
-        } else {
-            sStatus = S.Main.Aborted;
-            aborted = true;
-        }
-        ShowStatus(sStatus, (rowAborted || exitCode != 0) ? ctx_.AppParams.ColorError : ctx_.AppParams.ColorOK);
-        if (!scriptMode)
-            list_.SetStatus(row, sStatus);
-
-        // Only a regular file is deleted, tagged or given dates: an output
-        // named by the user may be a device such as /dev/null, which is
-        // always "empty" and must stay what it is.
-        const bool regularOutput = QFileInfo(out).isFile();
-        if (regularOutput && GetFileSizeSafe(out) == 0)
-            ForceDeleteFile(out);
-
-        if (!scriptMode && (outputFormat == ofMP3 || outputFormat == ofExtract) && QFileInfo(out).isFile()) {
-            const TAddTagContext tc{settings.Tags, settings.TagFields, ep.ParamsAudio, ctx_.AppParams.MP3TagsToWrite,
-                                    ctx_.AppParams.AACTagsToWrite};
-            TagConvertedFile(in, out, &rowInfo, tc);
-        }
-
-        if (ctx_.AppParams.KeepFileDates && timesRead && !scriptMode && QFileInfo(out).isFile())
-            SetFileTimes(out, times);
-
-        if (exitCode == 0 && !rowAborted)
-            ++result.Converted;
-        report.Status = sStatus;
-        report.Aborted = rowAborted;
-        if (screen_.RowReport)
-            screen_.RowReport->RowFinished(report);
-
-        if (rowAborted)
-            break;
+        return result;
     }
 
     // Normal end of the batch.
@@ -393,8 +536,12 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
     if (scriptMode) {
         QString saveError;
         result.ScriptSaved = script_.Save(scriptFile, &saveError);
-        if (!result.ScriptSaved && screen_.Warnings)
-            screen_.Warnings->ShowWarningBox(saveError, kProductName);
+        if (!result.ScriptSaved) {
+            if (screen_.Warnings)
+                screen_.Warnings->ShowWarningBox(saveError, kProductName);
+            EarlyEnd(result, beScriptNotSaved, saveError);
+            return result;
+        }
     }
     monitor_.RemoveKnownMessages();
     ctx_.ConversionRunning = false;

@@ -1,23 +1,32 @@
 // The conversion batch: the Convert command's work loop.
 //
 // The driver walks the file list from top to bottom and converts every
-// checked row with one ffmpeg run: it analyses the input again, names the
-// output (and settles a collision with an existing file), builds the ffmpeg
-// line, runs it with the encoder monitor as the runner's line handler, and
-// then sets the row's status, records a failure in the error log, tags the
-// output and puts the input's dates on it. After the last row it shows the
-// errors and carries out the after-conversion choice. The same loop, in
-// script-export mode, collects the ffmpeg lines into a script instead of
-// running them.
+// checked row with one ffmpeg run. Each row is a conversion job
+// (convert/conversionjob.h: analysis, naming, ffmpeg line, run, status, tags,
+// dates); a small scheduler here keeps up to N of them running, feeds them
+// their output, collects them in row order (error-log entries, counters, the
+// per-file report) and stops starting new ones on an abort or an early end.
+// With N = 1 that is the one-file-at-a-time batch, step for step. After the
+// last row the driver shows the errors and carries out the after-conversion
+// choice. The same loop, in script-export mode, collects the ffmpeg lines
+// into a script instead of running them.
 //
 // Everything the batch shows goes through small interfaces, so the main
 // window, an unattended run on the console and the tests each bring their
 // own. Every interface pointer may be null: nothing is shown there.
 //
-// Two rules beyond the naming's own: an output that would be the input file
+// Rules beyond the naming's own: an output that would be the input file
 // itself is never run (the row is refused with an error status and an
-// error-log entry), and an output that existed before the row and was not to
-// be overwritten is never handed to ffmpeg (which always runs with -y).
+// error-log entry), an output that existed before the row and was not to be
+// overwritten is never handed to ffmpeg (which always runs with -y), a row
+// with no free numbered name fails alone, and a row is only "OK" when its
+// output exists, is not empty and ffmpeg reported no write error (a full disk
+// can strike after ffmpeg's last progress line and still end with 0).
+//
+// Several rows at once: names are decided in row order, and a chosen name
+// counts as taken at once, so the collision policies hold as if the rows ran
+// one after the other; a row whose output (or input) is the output of a row
+// still running waits for it. An abort reaches every running ffmpeg.
 #pragma once
 
 #include "convert/encodingparams.h"
@@ -59,6 +68,7 @@ struct TBatchRowReport {
     bool Failed = false;
     bool Aborted = false;
     bool Skipped = false;
+    qint64 ElapsedMs = -1; // wall time of the conversion; -1 when ffmpeg did not run
 };
 
 class IBatchRowReport {
@@ -109,7 +119,8 @@ enum TBatchEnd {
     beToolsMissing,  // early end: ffmpeg does not exist
     beNamingError,   // early end: the output could not be named or its folder not created
     beParamsError,   // early end: a setting is not a number
-    beStartFailed    // early end: ffmpeg could not be started
+    beStartFailed,   // early end: ffmpeg could not be started
+    beScriptNotSaved // early end: the exported script could not be saved
 };
 
 struct TBatchResult {
@@ -127,6 +138,13 @@ struct TBatchResult {
 // The unattended run's exit status: 0 every checked file converted (or
 // skipped by the policy), 1 some failed, 2 aborted or ended early.
 int BatchExitStatus(const TBatchResult& result);
+
+// How many conversions a batch runs side by side: -JOBS= when given, else the
+// setting SimultaneousConversions; 0 ("Auto") is the number of cores, at most
+// kAutoJobsMax. Never below 1.
+inline constexpr int kAutoJobsMax = 4;
+inline constexpr int kJobsMax = 32;
+int BatchJobCount(const TAppParams& params);
 
 // The row as the conversion sees it.
 TListRowInfo RowInfoFromModel(const TFileListModel& list, int row);
@@ -159,11 +177,13 @@ public:
     TFileAnalyzer Analyzer;
     // The two waits of each row.
     int RowWaitMs = 150;
+    // Conversions side by side; 0: BatchJobCount of the application parameters.
+    // A script export always goes one row at a time.
+    int Jobs = 0;
 
 private:
     TBatchResult Run(const TBatchSettings& settings, const QString& scriptFile);
     void EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message = QString());
-    void ShowStatus(const QString& text, TColor color);
 
     TEngineState& ctx_;
     TFileListModel& list_;

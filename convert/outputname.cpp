@@ -178,8 +178,12 @@ QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bCha
             break;
         case opOverwrite:
             sStatus = nc.Strings.Main.OK_Overwritten;
-            if (IsSameFile(out, in))
+            // The input itself is never overwritten: the output moves to a
+            // numbered name, and the status says what really happened.
+            if (IsSameFile(out, in)) {
                 out = UniqueFileName(out, QStringLiteral("_"), 3);
+                sStatus = nc.Strings.Main.OK_Renamed;
+            }
             break;
         default:
             out = UniqueFileName(out, QStringLiteral("_"), 3);

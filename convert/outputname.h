@@ -61,7 +61,8 @@ bool IsSameFile(const QString& a, const QString& b);
 //
 // Policy: Run.Overwrite when Run.bOverwriteParams is set, otherwise the
 // cbOutputExists item (none selected: rename). Overwrite never replaces the
-// input itself: an output that is the input file gets a numbered name.
+// input itself: an output that is the input file gets a numbered name (and
+// the status "OK - Renamed").
 QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bChapter, const TNamingContext& nc,
                           QString& sStatus, QString& sErr, bool* closeProgram = nullptr);
 

@@ -62,12 +62,17 @@ struct TRunParams {
     QString OutDir;
     qint32 Silent = 0; // 0, 1 or 2
     bool bSaveHtml = true;
+    qint32 Jobs = -1; // -JOBS=: conversions side by side; 0 AUTO; -1 not given
 };
 
 struct TAppParams {
     bool DeleteIncomplete = false;
     QString LanguageIni;
     bool AcceptAllMediaFiles = false;
+    // Conversions a batch runs side by side (1..8; 0 "Auto": the cores, at most 4).
+    qint32 SimultaneousConversions = 1;
+    // A desktop notification when a batch ends while the window is not in front.
+    bool NotifyWhenDone = true;
     QString ffmpeg;
     QString ffplay;
     QString ffprobe;

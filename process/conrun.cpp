@@ -78,6 +78,12 @@ public:
     TFd& operator=(const TFd&) = delete;
     ~TFd() { reset(); }
     int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     void reset(int fd = -1)
     {
         if (fd_ >= 0)
@@ -107,6 +113,8 @@ qint64 MonotonicMs()
 }
 
 // Cuts the child's byte stream into console lines. One per run.
+} // namespace
+
 class TLineAssembler {
 public:
     TLineAssembler(QStringList* log, IConsoleLineHandler* handler, quint32 processId)
@@ -203,6 +211,8 @@ private:
     bool afterCr_ = false;
 };
 
+namespace {
+
 [[noreturn]] void ReportChildFailure(int errorPipe, int stage)
 {
     const TChildFailure failure{stage, errno};
@@ -266,18 +276,27 @@ quint32 ExitCodeOf(int status)
 
 } // namespace
 
-TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath, const QString& params,
-                                    QStringList* outputLog, const QString& workDir, quint16 showWindow)
+TConsoleProcess::TConsoleProcess(QStringList* outputLog, IConsoleLineHandler* handler)
+    : log_(outputLog), handler_(handler)
 {
-    Q_UNUSED(showWindow);
+}
+
+TConsoleProcess::~TConsoleProcess()
+{
+    Finish();
+}
+
+TConsoleRunResult TConsoleProcess::Start(const QString& exePath, const QString& params, const QString& workDir)
+{
     TConsoleRunResult result;
     auto failStart = [&](int error, const QString& text) {
-        state.CurrentChild = TCurrentChild{};
         result.Started = false;
         result.SystemError = error;
         result.ErrorText = text + ": " + SystemMessage(error);
         return result;
     };
+    if (pid_ != 0)
+        return failStart(EBUSY, QString("Cannot start \"%1\"").arg(exePath));
 
     QString dir = workDir;
     if (dir.isEmpty())
@@ -343,18 +362,104 @@ TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath
     }
 
     result.Started = true;
-    state.CurrentChild.ProcessId = pid;
-    state.CurrentChild.InputWrite = inWrite.get();
+    pid_ = pid;
+    outFd_ = outRead.release();
+    inFd_ = inWrite.release();
+    lines_ = std::make_unique<TLineAssembler>(log_, handler_, quint32(pid));
+    return result;
+}
 
+TCurrentChild TConsoleProcess::Child() const
+{
+    TCurrentChild child;
+    if (!finished_) {
+        child.ProcessId = pid_;
+        child.InputWrite = inFd_;
+    }
+    return child;
+}
+
+bool TConsoleProcess::ReadOutput()
+{
+    if (outFd_ < 0)
+        return false;
+    char buffer[kReadBufferSize];
+    const ssize_t n = ::read(outFd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return true;
+    if (n <= 0) {
+        CloseOutput();
+        return false;
+    }
+    lines_->Feed(buffer, n);
+    return true;
+}
+
+void TConsoleProcess::CloseOutput()
+{
+    if (outFd_ < 0)
+        return;
+    ::close(outFd_);
+    outFd_ = -1;
+    drainDeadlineMs_ = MonotonicMs() + kExitWaitMs;
+}
+
+bool TConsoleProcess::TryReap()
+{
+    if (pid_ == 0 || reaped_)
+        return true;
+    int status = 0;
+    const pid_t w = ::waitpid(pid_, &status, WNOHANG);
+    if (w == pid_) {
+        exitCode_ = ExitCodeOf(status);
+        reaped_ = true;
+    } else if (w < 0 && errno != EINTR) {
+        reaped_ = true; // someone else reaped it; the code is lost
+    }
+    return reaped_;
+}
+
+bool TConsoleProcess::ExitWaitOver() const
+{
+    return outFd_ < 0 && MonotonicMs() >= drainDeadlineMs_;
+}
+
+void TConsoleProcess::Finish()
+{
+    if (pid_ == 0 || finished_)
+        return;
+    CloseOutput();
+    if (!TryReap())
+        ReapInBackground(pid_);
+    if (lines_)
+        lines_->Flush();
+    if (inFd_ >= 0) {
+        ::close(inFd_);
+        inFd_ = -1;
+    }
+    finished_ = true;
+}
+
+TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath, const QString& params,
+                                    QStringList* outputLog, const QString& workDir, quint16 showWindow)
+{
+    Q_UNUSED(showWindow);
     IConsoleLineHandler* handler = state.LineHandler;
-    TLineAssembler lines(outputLog, handler, quint32(pid));
-    std::vector<char> buffer(kReadBufferSize);
-    for (;;) {
-        pollfd pfd{outRead.get(), POLLIN, 0};
+    TConsoleProcess child(outputLog, handler);
+    TConsoleRunResult result = child.Start(exePath, params, workDir);
+    if (!result.Started) {
+        state.CurrentChild = TCurrentChild{};
+        return result;
+    }
+    state.CurrentChild = child.Child();
+
+    while (child.OutputFd() >= 0) {
+        pollfd pfd{child.OutputFd(), POLLIN, 0};
         const int ready = ::poll(&pfd, 1, kPollIntervalMs);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
+            child.CloseOutput();
             break;
         }
         if (ready == 0) {
@@ -362,59 +467,33 @@ TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath
                 handler->Idle();
             continue;
         }
-        const ssize_t n = ::read(outRead.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            break;
-        }
-        if (n == 0)
-            break;
-        lines.Feed(buffer.data(), n);
+        child.ReadOutput();
     }
 
     // Draining: the output is closed; give the child up to five seconds to exit.
-    quint32 exitCode = kStillActiveExitCode;
-    bool reaped = false;
-    const qint64 deadline = MonotonicMs() + kExitWaitMs;
     qint64 nextIdle = MonotonicMs() + kPollIntervalMs;
     int stepMs = 1;
-    for (;;) {
-        int status = 0;
-        const pid_t w = ::waitpid(pid, &status, WNOHANG);
-        if (w == pid) {
-            exitCode = ExitCodeOf(status);
-            reaped = true;
-            break;
-        }
-        if (w < 0 && errno != EINTR) {
-            reaped = true; // someone else reaped it; the code is lost
-            break;
-        }
+    while (!child.TryReap() && !child.ExitWaitOver()) {
         const qint64 now = MonotonicMs();
-        if (now >= deadline)
-            break;
         if (handler && now >= nextIdle) {
             handler->Idle();
             nextIdle = MonotonicMs() + kPollIntervalMs;
         }
-        const timespec pause{0, long(qMin<qint64>(stepMs, deadline - now)) * 1000000L};
+        const timespec pause{0, long(stepMs) * 1000000L};
         ::nanosleep(&pause, nullptr);
         stepMs = qMin(stepMs * 2, kPollIntervalMs);
     }
-    if (!reaped)
-        ReapInBackground(pid);
-
-    lines.Flush();
+    child.Finish();
 
     state.CurrentChild = TCurrentChild{};
-    result.ExitCode = exitCode;
+    result.ExitCode = child.ExitCode();
     return result;
 }
 
-bool WriteToChildInput(TProcessState& state, const QString& text)
+namespace {
+
+bool WriteByteToChild(const TCurrentChild& child, const QString& text)
 {
-    const TCurrentChild& child = state.CurrentChild;
     if (!child.IsRunning() || child.InputWrite < 0 || text.size() != 1 || text.at(0).unicode() >= 128)
         return false;
     const char byte = char(text.at(0).unicode());
@@ -444,10 +523,23 @@ bool WriteToChildInput(TProcessState& state, const QString& text)
     return n == 1;
 }
 
+} // namespace
+
+bool WriteToChildInput(TProcessState& state, const QString& text)
+{
+    bool written = WriteByteToChild(state.CurrentChild, text);
+    for (const TCurrentChild& child : state.JobChildren)
+        written = WriteByteToChild(child, text) || written;
+    return written;
+}
+
 bool TerminateCurrentChild(const TProcessState& state)
 {
-    const pid_t pid = state.CurrentChild.ProcessId;
-    return pid > 0 && ::kill(-pid, SIGKILL) == 0;
+    auto kill = [](const TCurrentChild& child) { return child.ProcessId > 0 && ::kill(-child.ProcessId, SIGKILL) == 0; };
+    bool killed = kill(state.CurrentChild);
+    for (const TCurrentChild& child : state.JobChildren)
+        killed = kill(child) || killed;
+    return killed;
 }
 
 bool TerminateApp(const QString& appPath)

@@ -14,6 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <sys/types.h>
 
 namespace varnello {
@@ -38,8 +42,17 @@ public:
 
 // Program-wide process state: lives in the application context.
 struct TProcessState {
-    TCurrentChild CurrentChild;
+    TCurrentChild CurrentChild; // the child of RunConsoleProcess
+    // Conversions running side by side (TConsoleProcess children of a batch);
+    // an abort reaches each of them as it reaches CurrentChild.
+    std::vector<TCurrentChild> JobChildren;
     IConsoleLineHandler* LineHandler = nullptr; // may be null
+
+    bool AnyChildRunning() const
+    {
+        return CurrentChild.IsRunning() ||
+               std::any_of(JobChildren.begin(), JobChildren.end(), [](const TCurrentChild& c) { return c.IsRunning(); });
+    }
 };
 
 // Outcome of one run. When the tool could not be started, Started is false and
@@ -55,12 +68,61 @@ struct TConsoleRunResult {
 inline constexpr quint32 kStillActiveExitCode = 259;
 inline constexpr int kLineBufferSize = 20480;
 
+class TLineAssembler;
+
+// One child whose output the caller reads when it likes: the runner below
+// waits for one such child, the batch keeps several of them going and polls
+// their output descriptors together. Every line goes into the log (may be
+// null) and then to the handler (may be null) with the child's id; the handler's
+// Idle is never called from here.
+class TConsoleProcess {
+public:
+    TConsoleProcess(QStringList* outputLog, IConsoleLineHandler* handler);
+    ~TConsoleProcess(); // Finish()
+    TConsoleProcess(const TConsoleProcess&) = delete;
+    TConsoleProcess& operator=(const TConsoleProcess&) = delete;
+
+    // Starts the tool; the result tells why when it could not be started.
+    TConsoleRunResult Start(const QString& exePath, const QString& params, const QString& workDir = QString());
+    // The read end of the child's output, -1 once the child has closed it.
+    int OutputFd() const { return outFd_; }
+    // Reads what the output holds (once; the descriptor is blocking, so call
+    // it when poll says there is something). False once the output is closed.
+    bool ReadOutput();
+    // Gives up reading (the output counts as closed from now on).
+    void CloseOutput();
+    // After the output closed: true once the child has exited (non-blocking).
+    bool TryReap();
+    // True when the child still runs 5 s after closing its output.
+    bool ExitWaitOver() const;
+    // Ends the run: the last partial line is flushed, a child that has not
+    // exited yet is reaped in the background (exit code 259). Idempotent.
+    void Finish();
+    bool Finished() const { return finished_; }
+    quint32 ExitCode() const { return exitCode_; }
+    // Id and input pipe while the child runs (zero once finished).
+    TCurrentChild Child() const;
+
+private:
+    QStringList* log_;
+    IConsoleLineHandler* handler_;
+    std::unique_ptr<TLineAssembler> lines_;
+    pid_t pid_ = 0;
+    int outFd_ = -1;
+    int inFd_ = -1;
+    qint64 drainDeadlineMs_ = 0;
+    quint32 exitCode_ = kStillActiveExitCode;
+    bool reaped_ = false;
+    bool finished_ = false;
+};
+
 // Runs exePath with params. outputLog may be null. workDir empty: the program's
 // directory. showWindow is kept for the callers' sake (0 hidden, 5 shown).
 TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath, const QString& params,
                                     QStringList* outputLog, const QString& workDir = QString(), quint16 showWindow = 0);
 
-// Sends one character (below 128) to the running child's standard input.
+// Sends one character (below 128) to the standard input of the running
+// child and of every running conversion of a batch; true when one write succeeded.
 bool WriteToChildInput(TProcessState& state, const QString& text);
 
 // Terminates (SIGKILL) every direct child of this process whose executable is appPath
@@ -68,8 +130,9 @@ bool WriteToChildInput(TProcessState& state, const QString& text);
 // names compared exactly, as Linux file names are case-sensitive).
 bool TerminateApp(const QString& appPath);
 
-// Kills (SIGKILL) the running child and everything it started (it leads a
-// process group of its own). False when no child runs.
+// Kills (SIGKILL) the running child and the conversions of a batch, each with
+// everything it started (each leads a process group of its own). False when
+// no child runs.
 bool TerminateCurrentChild(const TProcessState& state);
 
 // Windows command-line splitting (quotes group, \" is a literal quote,

@@ -286,7 +286,7 @@ void TEncoderMonitor::Idle()
     CheckAbortTimer();
     // A child that ignores "q" and has gone silent sends no more lines, so
     // the forced stop cannot wait for one.
-    if (ctx_.AbortForced && ctx_.Process.CurrentChild.IsRunning())
+    if (ctx_.AbortForced && ctx_.Process.AnyChildRunning())
         ForcedStop();
 }
 

@@ -40,6 +40,17 @@ public:
     virtual void ProcessMessages() = 0;
 };
 
+// One running conversion, for a view that shows a line per conversion.
+struct TJobProgressLine {
+    int FileNumber = 0; // among the checked rows; 0 for a free slot
+    QString Input;
+    QString Output;
+    int Percent = 0;     // 0..100
+    QString Time;        // "00:01:05.43 / 00:03:20"
+    QString Speed;       // as ffmpeg prints it ("42.1x")
+    qint64 SecondsLeft = -1; // -1 unknown
+};
+
 // What the monitor changes on the screen.
 class IProgressView {
 public:
@@ -61,6 +72,14 @@ public:
     // The caption of the Abort action and its button ("Abort" or "Close").
     virtual void SetAbortCaption(const QString& text) = 0;
     virtual void SetWindowVisible(bool visible) = 0;
+
+    // A batch also reports what a view with more room may show; a view that
+    // does not want it keeps these no-ops.
+    // Slot 0 .. N-1 of the conversions running side by side (one slot when one
+    // file converts at a time); a line with FileNumber 0 frees its slot.
+    virtual void SetJobLine(int /*slot*/, const TJobProgressLine& /*line*/) {}
+    // The whole batch: 0..100, and the seconds left (-1 unknown).
+    virtual void SetOverallProgress(int /*percent*/, qint64 /*secondsLeft*/) {}
 };
 
 // The monitor's reach into the system, replaceable so that the abort protocol

@@ -17,6 +17,7 @@ namespace varnello {
 namespace {
 const QString kMain = QStringLiteral("MAIN");
 const QString kProgress = QStringLiteral("PROGRESS");
+const QString kBatch = QStringLiteral("BATCH");
 
 bool IsFile(const QString& path)
 {
@@ -275,6 +276,10 @@ void LoadSettingsFromIni(const TIniFile& ini, TMainSettings& s, TAppParams& ap, 
 {
     s.EscExit = ini.ReadBool(kMain, "EscExit", false, false);
     ap.AcceptAllMediaFiles = ini.ReadBool(kMain, "AcceptAllMediaFiles", false, false);
+    // Batch keys beyond the classic set live in a section of their own.
+    const int jobs = ini.ReadInteger(kBatch, "SimultaneousConversions", ap.SimultaneousConversions);
+    ap.SimultaneousConversions = jobs >= 0 && jobs <= kSimultaneousConversionsMax ? jobs : 1;
+    ap.NotifyWhenDone = ini.ReadBool(kBatch, "NotifyWhenDone", ap.NotifyWhenDone);
 
     // Tool paths before ToolsDir: a locator fallback here still uses the
     // previous tools directory.
@@ -428,6 +433,9 @@ void SaveSettingsToIni(TIniFile& ini, const TMainSettings& s, const TAppParams& 
     for (const TColumnInfo& c : l.Columns)
         if (c.Tag != kColumnTagInternal)
             ini.WriteString(kMain, c.Name, ColumnInfoToIniStr(c));
+
+    ini.WriteInteger(kBatch, "SimultaneousConversions", ap.SimultaneousConversions);
+    ini.WriteBool(kBatch, "NotifyWhenDone", ap.NotifyWhenDone);
 
     if (progress) {
         ini.WriteBool(kProgress, "CloseAfterConversion", progress->CloseAfterConversion);

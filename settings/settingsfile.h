@@ -25,6 +25,8 @@ class TIniFile;
 
 inline constexpr int kMainWindowMinWidth = 600;
 inline constexpr int kMainWindowMinHeight = 340;
+// Section BATCH: SimultaneousConversions 0 ("Auto") .. this; another value reads as 1.
+inline constexpr int kSimultaneousConversionsMax = 8;
 
 struct TWindowPlacement {
     bool Maximized = false;

@@ -112,7 +112,7 @@ TEST(ConvertEndToEnd, ExtractNeverOverwritesItsInput)
     const QString out = GetOutputFileName(
         row, ext, false, TNamingContext{settings.Output, ctx.AppParams.RunParams, ctx.Strings}, status, err);
     EXPECT_EQ(out, tmp.file("song_001.mp3"));
-    EXPECT_EQ(status, "OK - Overwritten");
+    EXPECT_EQ(status, "OK - Renamed"); // moved aside, not overwritten
 
     TEncodingParams& ep = ctx.CurrentEncodingParams;
     ep.fIn = song;

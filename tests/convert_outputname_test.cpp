@@ -83,7 +83,7 @@ TEST(ConvertOutputName, Table)
              n.touch("videos/song.mp3");
              n.out.cbOutputExists.SetItemIndex(1);
          },
-         ".mp3", false, "videos/song_001.mp3", "OK - Overwritten", ""},
+         ".mp3", false, "videos/song_001.mp3", "OK - Renamed", ""},
         {"overwrite never replaces the input reached through a link",
          [](Naming& n) {
              n.row.FileName = "song.mp3";
@@ -93,7 +93,7 @@ TEST(ConvertOutputName, Table)
              n.out.cbOutDir.Text = n.at("linked");
              n.out.cbOutputExists.SetItemIndex(1);
          },
-         ".mp3", false, "linked/song_001.mp3", "OK - Overwritten", ""},
+         ".mp3", false, "linked/song_001.mp3", "OK - Renamed", ""},
         {"skip",
          [](Naming& n) {
              n.touch("videos/clip.mp3");

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
@@ -98,6 +99,12 @@ TEST_F(RunParams, SwitchTable)
         {{"-outdir=/x/ä\"b\""}, [](const TRunParams& r) { return r.OutDir == "/x/äb"; }, "outdir quotes removed"},
         {{"-OUTFILE=\"Out File.mp3\""}, [](const TRunParams& r) { return r.OutFile == "Out File.mp3"; }, "outfile"},
         {{"-OutFile=MiXeD.Mp3"}, [](const TRunParams& r) { return r.OutFile == "MiXeD.Mp3"; }, "value keeps case"},
+        {{"-JOBS=2"}, [](const TRunParams& r) { return r.Jobs == 2; }, "jobs 2"},
+        {{"-jobs=auto"}, [](const TRunParams& r) { return r.Jobs == 0; }, "jobs auto"},
+        {{"-JOBS=\"3\""}, [](const TRunParams& r) { return r.Jobs == 3; }, "jobs quoted"},
+        {{"-JOBS=0"}, [](const TRunParams& r) { return r.Jobs == -1; }, "jobs 0 ignored"},
+        {{"-JOBS=two"}, [](const TRunParams& r) { return r.Jobs == -1; }, "jobs word ignored"},
+        {{"-JOBS=4", "-JOBS=1"}, [](const TRunParams& r) { return r.Jobs == 1; }, "jobs later wins"},
         {{"-stra\u00DFe"},
          [](const TRunParams& r) { return !r.bAutoConvert && r.Silent == 0 && r.OutDir.isEmpty(); },
          "unknown switch ignored"},
@@ -267,6 +274,24 @@ TEST_F(Unattended, ConvertsAndReportsByExitStatus)
     // Without -AUTOCLOSE the close saves the settings as usual.
     EXPECT_EQ(Run({"-AUTOCONVERT", "-SILENT", "-OVERWRITE=1", a}), 0);
     EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/Varnello.ini")));
+}
+
+// Two files side by side through the built program; standard error is a
+// pipe here, so no live line lands in it.
+TEST_F(Unattended, TwoAtATime)
+{
+    const QString a = Media("a.avi");
+    const QString b = Media("b.avi");
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-JOBS=2", "-OUTDIR=" + tmp.file("out"), a, b}), 0) << qPrintable(err);
+    EXPECT_TRUE(QFileInfo(tmp.file("out/a.mp3")).size() > 0);
+    EXPECT_TRUE(QFileInfo(tmp.file("out/b.mp3")).size() > 0);
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << qPrintable(out);
+    EXPECT_TRUE(lines[0].startsWith("[1/2] " + a + " -> ")) << qPrintable(out);
+    EXPECT_TRUE(lines[1].startsWith("[2/2] " + b + " -> ")) << qPrintable(out);
+    EXPECT_TRUE(lines[1].contains(QRegularExpression(": OK \\(\\d+:\\d\\d\\)$"))) << qPrintable(lines[1]);
+    EXPECT_FALSE(err.contains('\r')) << qPrintable(err);
+    EXPECT_FALSE(err.contains(" left")) << qPrintable(err);
 }
 
 TEST_F(Unattended, NothingToDo)

@@ -1,0 +1,354 @@
+#include "convert/conversionjob.h"
+
+#include "convert/outputname.h"
+#include "core/identity.h"
+#include "filelist/filelistmodel.h"
+#include "support/fileutil.h"
+#include "support/textutil.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+
+namespace varnello {
+
+namespace {
+
+void Wait(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(ulong(ms));
+}
+
+} // namespace
+
+bool IsWriteErrorLine(const QString& line)
+{
+    static const char* const kWriteErrors[] = {"Error writing trailer", "Error closing file",
+                                               "No space left on device", "Disk quota exceeded"};
+    return std::any_of(std::begin(kWriteErrors), std::end(kWriteErrors),
+                       [&line](const char* e) { return line.contains(QLatin1String(e)); });
+}
+
+TConversionJob::TConversionJob(TBatchShared& batch, int row, int fileNumber)
+    : Row(row), FileNumber(fileNumber), b_(batch), ctx_(batch.Ctx),
+      log_(batch.Sequential ? &batch.Ctx.EncoderOutput : &ownLog_)
+{
+}
+
+TConversionJob::~TConversionJob()
+{
+    if (process_)
+        process_->Finish();
+}
+
+void TConversionJob::ShowStatus(const QString& text, TColor color)
+{
+    if (b_.Screen.Controls)
+        b_.Screen.Controls->SetStatusColor(color);
+    if (b_.Screen.Progress)
+        b_.Screen.Progress->SetStatusText(text);
+}
+
+void TConversionJob::Refuse(const QString& why)
+{
+    Failed = true;
+    Status = ctx_.Strings.Main.Error;
+    ErrorLogEntry = QStringLiteral("File no ") + QString::number(Row + 1) + QStringLiteral(" \"") + In +
+                    QStringLiteral("\" was not converted: ") + why + QStringLiteral("\r\nOutput: ") + Out;
+    if (!b_.ScriptMode)
+        b_.List.SetStatus(Row, Status);
+    ShowStatus(Status, ctx_.AppParams.ColorError);
+    finished_ = true;
+}
+
+TPrepareVerdict TConversionJob::Prepare(bool waits)
+{
+    const TAppStrings& S = ctx_.Strings;
+    IProgressView* view = b_.Screen.Progress;
+    const TBatchSettings& settings = b_.Settings;
+
+    if (waits)
+        Wait(b_.RowWaitMs);
+    ctx_.CurrentFileNumber = FileNumber;
+
+    rowInfo_ = RowInfoFromModel(b_.List, Row);
+    In = RowInputPath(rowInfo_);
+
+    // The record is large; it is built off the stack and then copied in.
+    ClearVideoFileInfo(ctx_.CurrentFileInfo);
+    info_ = std::make_unique<TVideoFileInfo>();
+    ClearVideoFileInfo(*info_);
+    if (b_.Analyzer)
+        b_.Analyzer(*info_, In);
+    ctx_.CurrentFileInfo = *info_;
+    IsChapter = b_.List.IsChapterRow(Row);
+
+    if (waits)
+        Wait(b_.RowWaitMs);
+    if (view)
+        view->SetInputFileText(In);
+    if (b_.Screen.Controls)
+        b_.Screen.Controls->SetStatusColor(clSysWindowText);
+
+    ext_ = GetExt(settings.Encoder, *info_, true, GetAudioCodecStr(settings.Encoder));
+
+    QString sErr;
+    Out = GetOutputFileName(rowInfo_, ext_, IsChapter, b_.Naming, Status, sErr, &CloseProgram);
+
+    if (sErr == kSkipVerdict) {
+        Skipped = true;
+        if (!b_.ScriptMode)
+            b_.List.SetStatus(Row, Status);
+        if (view)
+            view->SetOutputFileText(Out);
+        ShowStatus(Status, ctx_.AppParams.ColorOK);
+        finished_ = true;
+        return pvSkipped;
+    }
+    if (!sErr.isEmpty()) {
+        EarlyEnd = beNamingError;
+        EarlyEndMessage = sErr;
+        return pvEarlyEnd;
+    }
+    if (Out.isEmpty()) {
+        // Every numbered name is taken: this row fails, the others go on.
+        Refuse(QStringLiteral("Every numbered output file name is taken."));
+        return pvRefused;
+    }
+    if (!ForceOutputDirectory(Out, S, EarlyEndMessage)) {
+        EarlyEnd = beNamingError;
+        return pvEarlyEnd;
+    }
+
+    // ffmpeg runs with -y: it must never be handed the input itself, nor a
+    // file that exists and was not meant to be overwritten.
+    const bool replacesInput = IsSameFile(Out, In);
+    const bool replacesUnasked = OutputNameTaken(Out) && Status != S.Main.OK_Overwritten;
+    if (replacesInput || replacesUnasked) {
+        Refuse(replacesInput ? QStringLiteral("The output file would replace the input file.")
+                             : QStringLiteral("The output file exists and is not to be overwritten."));
+        return pvRefused;
+    }
+
+    if (view) {
+        view->SetProgressPosition(0);
+        view->SetOutputFileText(Out);
+    }
+    log_->clear();
+    if (view)
+        view->SetStatusText(S.Main.PleaseWait);
+    b_.Monitor.Idle(); // pending window messages
+
+    ep_ = ctx_.CurrentEncodingParams;
+    ep_.fIn = In;
+    ep_.fOut = Out;
+    ctx_.CurrentEncodingParams.fIn = In;
+    ctx_.CurrentEncodingParams.fOut = Out;
+    GetEncodingParams(ctx_, settings.Encoder, ep_, false, &rowInfo_);
+    ApplyUnknownCodecFallback(settings.Encoder, ext_, ep_);
+    ctx_.CurrentEncodingParams = ep_;
+
+    DurationSec = ProgressDurationSecOf(ep_, *info_);
+    ctx_.ProgressDurationSec = DurationSec;
+
+    b_.Script.AddFileHeader(FileNumber);
+    if (HasParamsError(ep_)) {
+        EarlyEnd = beParamsError;
+        return pvEarlyEnd;
+    }
+    b_.Script.AddFileCommand(ep_.Params_OnePass);
+    return pvReady;
+}
+
+void TConversionJob::ReserveOutput()
+{
+    // While several rows convert, a name counts as taken from the moment it is
+    // chosen, not only once ffmpeg has created the file: the next row is named
+    // as if this one had already run.
+    if (OutputNameTaken(Out))
+        return;
+    QFile f(Out);
+    reserved_ = f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+void TConversionJob::Discard()
+{
+    if (reserved_ && QFileInfo(Out).isFile() && GetFileSizeSafe(Out) == 0)
+        ForceDeleteFile(Out);
+    reserved_ = false;
+    finished_ = true;
+}
+
+bool TConversionJob::Start(IConsoleLineHandler* lineHandler)
+{
+    started_ = true;
+    if (b_.ScriptMode) {
+        Finish();
+        return true;
+    }
+    log_->clear();
+    if (b_.Sequential) {
+        if (IProgressView* view = b_.Screen.Progress) {
+            view->SetTimeText(QString());
+            view->SetSizeText(QString());
+            view->SetBitrateText(QString());
+            view->SetSpeedText(QString());
+        }
+    }
+    if (ctx_.AppParams.KeepFileDates)
+        timesRead_ = GetFileTimes(In, times_);
+    if (ctx_.AbortForced || ctx_.AbortRequested) {
+        Finish();
+        return true;
+    }
+    process_ = std::make_unique<TConsoleProcess>(log_, lineHandler);
+    const TConsoleRunResult r = process_->Start(ep_.ffmpeg, ep_.Params_OnePass);
+    if (!r.Started) {
+        StartError = r.ErrorText;
+        process_.reset();
+        finished_ = true;
+        return false;
+    }
+    clock_.start();
+    running_ = true;
+    const TCurrentChild child = process_->Child();
+    childId_ = child.ProcessId;
+    ctx_.Process.JobChildren.push_back(child);
+    return true;
+}
+
+void TConversionJob::OnLine(const QString& line, qint64 nowMs)
+{
+    if (!line.contains(QLatin1String("time=")))
+        return;
+    const TProgressInfo info = ScanProgress(QStringList{line});
+    if (!info.Found)
+        return;
+    if (info.Time) {
+        Time = *info.Time;
+        DoneSec = std::max(0.0, ClockTextToSeconds(*info.Time));
+    }
+    if (info.Speed)
+        Speed = *info.Speed;
+    Percent = std::max(Percent, ProgressPercent(info.Seconds, DurationSec));
+    Estimate.Update(DoneSec, DurationSec, info.Speed ? SpeedFactor(*info.Speed) : std::nullopt, nowMs);
+}
+
+TJobProgressLine TConversionJob::ProgressLine() const
+{
+    TJobProgressLine line;
+    line.FileNumber = FileNumber;
+    line.Input = In;
+    line.Output = Out;
+    line.Percent = Percent;
+    if (!Time.isEmpty())
+        line.Time = Time + QStringLiteral(" / ") + SecondsToClockText(DurationSec);
+    line.Speed = Speed;
+    line.SecondsLeft = Estimate.SecondsLeft();
+    return line;
+}
+
+QString TConversionJob::OutputProblem() const
+{
+    // An output named by the user may be a device such as /dev/null: only a
+    // regular file is expected to hold the conversion.
+    const QFileInfo fi(Out);
+    if (!fi.exists() && !fi.isSymLink())
+        return QStringLiteral("The output file was not written.");
+    if (fi.isFile() && GetFileSizeSafe(Out) == 0)
+        return QStringLiteral("The output file is empty.");
+    for (const QString& line : *log_)
+        if (IsWriteErrorLine(line))
+            return QStringLiteral("The output file could not be written completely.");
+    return QString();
+}
+
+void TConversionJob::Finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    const TAppStrings& S = ctx_.Strings;
+    const TBatchSettings& settings = b_.Settings;
+    const bool ran = process_ != nullptr;
+
+    if (ran) {
+        process_->Finish();
+        ExitCode = process_->ExitCode();
+        ElapsedMs = clock_.elapsed();
+        auto& children = ctx_.Process.JobChildren;
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [this](const TCurrentChild& c) { return c.ProcessId == childId_; }),
+                       children.end());
+        running_ = false;
+    }
+    const bool rowAborted = ctx_.AbortForced || ctx_.AbortRequested;
+
+    if (ExitCode != 0) {
+        Status = ErrorStatusText(S, ExitCode);
+        Failed = true;
+        RemoveKnownMessagesOfFailedRun(*log_);
+        ErrorLogEntry = ErrorLogEntryText(Row, In, ExitCode, *log_);
+    } else if (ran && !rowAborted) {
+        // ffmpeg may end with 0 when the disk fills while it finishes the file.
+        const QString problem = OutputProblem();
+        if (!problem.isEmpty()) {
+            Status = S.Main.Error;
+            Failed = true;
+            RemoveKnownMessagesOfFailedRun(*log_);
+            ErrorLogEntry = ErrorLogEntryText(Row, In, ExitCode, *log_) + QStringLiteral("\r\n") + problem;
+        }
+    }
+
+    IProgressView* view = b_.Screen.Progress;
+    if (!rowAborted) {
+        if (view && b_.Sequential)
+            view->SetProgressPosition(100);
+    } else {
+        Status = S.Main.Aborted;
+        Aborted = true;
+    }
+    ShowStatus(Status, (rowAborted || Failed) ? ctx_.AppParams.ColorError : ctx_.AppParams.ColorOK);
+    if (!b_.ScriptMode)
+        b_.List.SetStatus(Row, Status);
+
+    // Only a regular file is deleted, tagged or given dates: an output
+    // named by the user may be a device such as /dev/null, which is
+    // always "empty" and must stay what it is.
+    const bool regularOutput = QFileInfo(Out).isFile();
+    if (regularOutput && GetFileSizeSafe(Out) == 0)
+        ForceDeleteFile(Out);
+
+    const int outputFormat = settings.Encoder.cbOutputFormat.ItemIndex;
+    if (!b_.ScriptMode && (outputFormat == ofMP3 || outputFormat == ofExtract) && QFileInfo(Out).isFile()) {
+        const TAddTagContext tc{settings.Tags, settings.TagFields, ep_.ParamsAudio, ctx_.AppParams.MP3TagsToWrite,
+                                ctx_.AppParams.AACTagsToWrite};
+        TagConvertedFile(In, Out, &rowInfo_, tc);
+    }
+
+    if (ctx_.AppParams.KeepFileDates && timesRead_ && !b_.ScriptMode && QFileInfo(Out).isFile())
+        SetFileTimes(Out, times_);
+
+    Converted = !Failed && !rowAborted;
+}
+
+TBatchRowReport TConversionJob::Report(int fileCount) const
+{
+    TBatchRowReport report;
+    report.Row = Row;
+    report.FileNumber = FileNumber;
+    report.FileCount = fileCount;
+    report.Input = In;
+    report.Output = Out;
+    report.Status = Status;
+    report.Failed = Failed;
+    report.Aborted = Aborted;
+    report.Skipped = Skipped;
+    report.ElapsedMs = ElapsedMs;
+    return report;
+}
+
+} // namespace varnello

@@ -1,0 +1,157 @@
+// When a row may be called "OK", and which troubles end only their row:
+// ffmpeg's word alone is not enough (a full disk can strike after its last
+// progress line and it still ends with 0), no free numbered name fails one
+// row, and a script that cannot be saved ends the batch early.
+#include "batch_testkit.h"
+
+#include "convert/conversionjob.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace varnello;
+using namespace batchkit;
+
+namespace {
+
+class BatchOutcome : public BatchFixture {};
+
+TEST(WriteErrors, LinesThatSpoilAnOutput)
+{
+    struct Case {
+        const char* line;
+        bool spoils;
+    };
+    const Case cases[] = {
+        {"[mp3 @ 0x55] Error writing trailer of /o/a.mp3: No space left on device", true},
+        {"Error closing file /o/a.mp3: Disk quota exceeded", true},
+        {"av_interleaved_write_frame(): No space left on device", true},
+        {"size=     48kB time=00:00:03.00 bitrate= 128.0kbits/s speed=42x", false},
+        {"Error while decoding stream #0:1: Invalid data found when processing input", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWriteErrorLine(c.line), c.spoils) << c.line;
+}
+
+// A stand-in ffmpeg that ends with 0 whatever happened to its output.
+TEST_F(BatchOutcome, ExitCodeZeroIsNotEnough)
+{
+    struct Case {
+        const char* name;
+        const char* body; // $out is the output file
+        bool ok;
+    };
+    const Case cases[] = {
+        {"written", "printf 'data' > \"$out\"", true},
+        {"nothing written", ":", false},
+        {"empty file", ": > \"$out\"", false},
+        {"trailer failed", "printf 'part' > \"$out\"; echo \"Error writing trailer of $out: No space left on device\"",
+         false},
+    };
+    driver->Analyzer = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->actClearFileList();
+        log.ClearErrorLog();
+        QFile::remove(tmp.file("in.mp3"));
+        ctx.AppParams.ffmpeg = testenv::WriteScript(
+            tmp, "ffmpeg", QByteArray("for a; do out=\"$a\"; done\n") + c.body + "\nexit 0\n");
+        Add(Copy("avi_mp3", "in.avi"));
+        const TBatchResult r = Convert();
+        EXPECT_EQ(r.Converted, c.ok ? 1 : 0);
+        EXPECT_EQ(BatchExitStatus(r), c.ok ? 0 : 1);
+        EXPECT_EQ(list->Text(0, colStatus), c.ok ? "" : "Error");
+        EXPECT_EQ(log.EntryCount(), c.ok ? 0 : 1) << qPrintable(log.Text());
+        if (!c.ok) {
+            EXPECT_TRUE(log.Text().contains("File no 1 \"" + tmp.file("in.avi") + "\"")) << qPrintable(log.Text());
+        }
+    }
+}
+
+// A real full disk: a tmpfs of a few pages, almost filled.
+TEST_F(BatchOutcome, FullDisk)
+{
+    const QString disk = tmp.mkdir("disk");
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        QString dir;
+        ~Unmount() { ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH); }
+    } unmount{disk};
+    // Leave about 12 KB free.
+    {
+        QFile filler(disk + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(52 * 1024, 'x'));
+    }
+    settings.Output.cbOutDirMode.SetItemIndex(4);
+    settings.Output.cbOutDir.Text = disk;
+    Add(Copy("avi_mp3", "big.avi"));   // about 48 KB of MP3
+    Add(Copy("avi_mp3", "next.avi"));  // goes on after the failure
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.Converted, 0) << qPrintable(list->Text(0, colStatus));
+    EXPECT_EQ(r.Failed, 2);
+    EXPECT_EQ(BatchExitStatus(r), 1);
+    EXPECT_TRUE(list->Text(0, colStatus).startsWith("Error")) << qPrintable(list->Text(0, colStatus));
+    EXPECT_TRUE(list->Text(1, colStatus).startsWith("Error"));
+    EXPECT_EQ(log.EntryCount(), 2);
+    EXPECT_TRUE(log.Text().contains("No space left on device")) << qPrintable(log.Text());
+    ASSERT_EQ(screen.rows.size(), 2u);
+    EXPECT_TRUE(screen.rows[1].Failed);
+}
+
+// Every numbered name taken: that row fails, the next converts.
+TEST_F(BatchOutcome, NoFreeNumberedNameFailsOnlyThatRow)
+{
+    const QString dir = tmp.mkdir("full");
+    const QString in = Copy("avi_mp3", "full/a.avi");
+    for (int n = 0; n <= 100000; ++n) {
+        const QString name = n == 0 ? QStringLiteral("a.mp3") : QStringLiteral("a_%1.mp3").arg(n, 3, 10, QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(dir + "/" + name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << qPrintable(name);
+        ::close(fd);
+    }
+    Add(in);
+    Add(Copy("avi_mp3", "b.avi"));
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.End, beCompleted);
+    EXPECT_EQ(r.Converted, 1);
+    EXPECT_EQ(r.Failed, 1);
+    EXPECT_EQ(BatchExitStatus(r), 1);
+    EXPECT_EQ(list->Text(0, colStatus), "Error");
+    EXPECT_EQ(list->Text(1, colStatus), "");
+    EXPECT_TRUE(screen.warnings.isEmpty()) << qPrintable(screen.warnings.join('\n'));
+    EXPECT_TRUE(log.Text().contains("numbered output file name")) << qPrintable(log.Text());
+    EXPECT_GT(QFileInfo(tmp.file("b.mp3")).size(), 0);
+}
+
+// A script that cannot be saved: the early end (no error window, no
+// after-conversion choice, the Abort caption as it was).
+TEST_F(BatchOutcome, ScriptThatCannotBeSaved)
+{
+    const QString blocker = tmp.write("plain", "x");
+    Add(Copy("avi_mp3", "a.avi"));
+    settings.Encoder.cbAfterConversion.SetItemIndex(1);
+    const TBatchResult r =
+        driver->ExportScript({settings.Encoder, settings.Output, settings.Tags, fields}, blocker + "/x.sh");
+    EXPECT_FALSE(r.ScriptSaved);
+    EXPECT_EQ(r.End, beScriptNotSaved);
+    EXPECT_EQ(BatchExitStatus(r), 2);
+    ASSERT_EQ(screen.warnings.size(), 1);
+    EXPECT_TRUE(screen.warnings[0].contains(blocker + "/x.sh")) << qPrintable(screen.warnings[0]);
+    EXPECT_EQ(screen.closeRequests, 0);
+    EXPECT_EQ(screen.errorWindowShown, 0);
+    EXPECT_EQ(screen.abortCaption, "Abort");
+    EXPECT_EQ(screen.enabled, 1);
+    EXPECT_FALSE(ctx.ConversionRunning);
+    EXPECT_FALSE(ctx.ScriptExportMode);
+}
+
+} // namespace
