@@ -1,9 +1,9 @@
 // Program entry. With a display Varnello opens its window (and runs an
 // -AUTOCONVERT batch inside it); without one it runs unattended on the
 // console (appcore/startup.h), so scripts on a server work the same way.
+#include "appcore/reportcli.h"
 #include "appcore/startup.h"
 #include "core/identity.h"
-#include "services/reportcli.h"
 #include "support/shell.h"
 #include "ui/mainwindow/windowsession.h"
 

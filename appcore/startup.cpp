@@ -74,15 +74,6 @@ public:
     void RequestClose() override { Requested = true; }
 };
 
-// The texts the encoder choice lists take from the string table.
-TControlTexts ControlTextsOf(const TAppStrings& S)
-{
-    TControlTexts texts;
-    texts.Auto = S.Main.Auto;
-    texts.FirstAudioTrack = S.Main.FirstAudioTrack;
-    return texts;
-}
-
 void Print(std::FILE* f, const QString& text)
 {
     if (!f)

@@ -337,7 +337,7 @@ TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
     // No file name holds a NUL character; such a text (a damaged list line)
     // names no file, and asking the file system about it only makes Qt warn.
     if (fileName.contains(QChar(0)))
-        return;
+        return arNoFile;
     // 1. Type filter.
     if (ap.AcceptAllMediaFiles) {
         if (!IsMediaFile(fileName))

@@ -3,7 +3,7 @@
 // command-line reports (in process and through the built program).
 #include "services/fileinforeport.h"
 #include "process/conrun.h"
-#include "services/reportcli.h"
+#include "appcore/reportcli.h"
 #include "testenv.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../testenv.h"
-#include "core/appcontext.h"
+#include "appcore/appcontext.h"
 
 #include <QWidget>
 

@@ -203,6 +203,7 @@ void TMainWindow::ParseCommandLine(const QStringList& args)
                             ctx_.Strings.Main.Auto,
                             [this](const QString& f) { model_->AddToList(f, true); },
                             [this](const QString& f) { LoadFileList(*model_, ctx_, f, *this); },
+                            nullptr,
                             nullptr};
     ParseRunParams(args, target);
     model_->RenumNg();
