@@ -93,8 +93,9 @@ protected:
         TListFileRecs dirs;
         ASSERT_TRUE(ReadListFile(listFile, dirs));
         EXPECT_GE(dirs.size(), 500);
-        if (!dirs.isEmpty())
+        if (dirs.size() >= 500) {
             EXPECT_EQ(dirs[499].ItemValue, "/music/499");
+        }
         TIniFile profile;
         ASSERT_TRUE(profile.LoadFromFile(profileFile));
         EXPECT_EQ(profile.ReadString("AUDIO", "Volume", ""), "150");
