@@ -8,6 +8,8 @@
 #include "ui/mainwindow/windowsession.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -58,6 +60,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(varnello::kProductName);
     QCoreApplication::setApplicationVersion(varnello::kProductVersion);
+    // The program's icon for every window and the tray, from the sizes rendered at build time.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        if (const QString file = QStringLiteral(":/icons/varnello-%1.png").arg(size); QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(varnello::kDesktopAppId);
     varnello::ui::TWindowOptions options;
     options.Args = args;
