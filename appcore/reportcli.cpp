@@ -70,7 +70,7 @@ int RunReportCommand(const QStringList& args, std::FILE* out, std::FILE* err, co
     InitLang(*strings, languages, params, systemLanguage);
     // Only the tool switches matter here; files and profiles are not taken.
     TEncoderSettings encoder;
-    TRunParamsTarget target{params, encoder, strings->Main.Auto, nullptr, nullptr, [] {}};
+    TRunParamsTarget target{params, encoder, strings->Main.Auto, nullptr, nullptr, [] {}, nullptr};
     QStringList switches;
     for (const QString& a : args)
         if (a.startsWith(QLatin1Char('-')) && !a.startsWith(QStringLiteral("-PROFILE="), Qt::CaseInsensitive))
