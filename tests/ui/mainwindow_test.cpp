@@ -156,6 +156,27 @@ TEST_F(MainWindow, ConvertFromWindowShowsProgressInTitle)
     EXPECT_TRUE(w.View().isEnabled());
 }
 
+TEST_F(MainWindow, BatchEndInTheTrayIsAnnouncedAndTheNoticeBringsTheWindowBack)
+{
+    struct FakeNotifier : INotifier {
+        QStringList sent;
+        bool Notify(const QString& summary, const QString& body) override
+        {
+            sent << summary + ": " + body;
+            return true;
+        }
+    } notifier;
+    TMainWindow& w = Start({Media("a.avi")});
+    w.BatchEndNotice().SetNotifier(&notifier);
+    w.Actions()["actMinimizeToTray"]->trigger();
+    ASSERT_FALSE(w.isVisible());
+    ASSERT_EQ(w.actConvertExecute().Converted, 1);
+    EXPECT_EQ(notifier.sent, QStringList{"Varnello: 1 file converted, 0 failed"});
+    w.BatchEndNotice().Clicked();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(BatchEndNoticeText(2, 1), "2 files converted, 1 failed");
+}
+
 TEST_F(MainWindow, CloseDuringBatchEndsAfterItWithoutSaving)
 {
     const QString a = Media("a.avi");

@@ -106,6 +106,38 @@ TEST_F(OptionsDialog, EveryControlActsAtOnce)
     EXPECT_EQ(shortcutsCreated, 1);
 }
 
+TEST_F(OptionsDialog, BatchChoicesReachTheSettings)
+{
+    ctx.AppParams.SimultaneousConversions = 1;
+    ctx.AppParams.NotifyWhenDone = true;
+    TFormOptions form(ctx, list, languages, Hooks());
+    auto* jobs = Child<QComboBox>(&form, "cbSimultaneousConversions");
+    ASSERT_EQ(jobs->count(), 9);
+    EXPECT_EQ(jobs->itemText(0), "Auto");
+    EXPECT_EQ(jobs->itemText(8), "8");
+    EXPECT_EQ(jobs->currentIndex(), 1);
+    for (const auto& [index, stored] : {std::pair{0, 0}, std::pair{4, 4}, std::pair{8, 8}, std::pair{1, 1}}) {
+        jobs->setCurrentIndex(index);
+        EXPECT_EQ(ctx.AppParams.SimultaneousConversions, stored) << index;
+    }
+    auto* notify = Child<QCheckBox>(&form, "chNotifyWhenDone");
+    EXPECT_TRUE(notify->isChecked());
+    notify->click();
+    EXPECT_FALSE(ctx.AppParams.NotifyWhenDone);
+
+    // Values changed elsewhere show on the next opening; one outside the list as 1.
+    form.hide();
+    for (const auto& [stored, index] : {std::pair{0, 0}, std::pair{12, 1}, std::pair{-3, 1}}) {
+        ctx.AppParams.SimultaneousConversions = stored;
+        ctx.AppParams.NotifyWhenDone = true;
+        form.show();
+        EXPECT_EQ(jobs->currentIndex(), index) << stored;
+        EXPECT_TRUE(notify->isChecked());
+        form.hide();
+    }
+    EXPECT_EQ(listChanges, 0);
+}
+
 TEST_F(OptionsDialog, LanguageSwitchReachesEveryOpenWindow)
 {
     languages = PrepareLangIniList(ctx.AppParams.LangDir);

@@ -4,11 +4,13 @@
 #include "../batch_testkit.h"
 #include "ui/dialogs/errors/formerrors.h"
 #include "ui/dialogs/progress/formprogress.h"
+#include "core/identity.h"
 #include "ui/mainwindow/batchscreen.h"
 #include "uitestkit.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -96,6 +98,84 @@ TEST_F(ProgressWindow, ShowsTheRunningFileAndClosesAfterTheBatch)
     QFile::remove(tmp.file("tone.mp3"));
     ASSERT_EQ(Convert().End, beCompleted);
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(ProgressWindow, TwoAtOnceShowALineEach)
+{
+    ctx.AppParams.SimultaneousConversions = 2;
+    for (const char* name : {"one.wav", "two.wav"})
+        Add(Make(name, {"-f", "lavfi", "-i", "sine=frequency=440:duration=120", "-ac", "1"}));
+    bool sawBoth = false;
+    QString overallSeen;
+    pump.watch = [&] {
+        auto* line0 = form->findChild<QLabel*>("lblJob0");
+        auto* line1 = form->findChild<QLabel*>("lblJob1");
+        if (line0 && line1 && !line0->text().isEmpty() && !line1->text().isEmpty() &&
+            !Child<QWidget>(form.get(), "pnJobs")->isHidden()) {
+            sawBoth = true;
+            EXPECT_TRUE(line0->text().startsWith("[1] one.wav -> one.mp3")) << qPrintable(line0->text());
+            EXPECT_TRUE(line1->text().startsWith("[2] two.wav -> two.mp3")) << qPrintable(line1->text());
+        }
+        if (!Text("lblOverallValue").isEmpty())
+            overallSeen = Text("lblOverallValue");
+    };
+    ASSERT_EQ(Convert().End, beCompleted);
+    EXPECT_TRUE(sawBoth) << "never two conversion lines at once";
+    EXPECT_TRUE(overallSeen.contains('%')) << qPrintable(overallSeen);
+}
+
+// The main window's view passes the lines on to the progress window and
+// adds the batch's time left to its own title.
+TEST_F(ProgressWindow, ViewInterfaceReachesWindowAndTitle)
+{
+    QMainWindow main;
+    QLabel status(&main);
+    QProgressBar bar(&main);
+    QPushButton abort(&main);
+    ui::TStatusProgressView view(&main, &status, &bar, &abort);
+    view.Next = form.get();
+    view.SetWindowVisible(true);
+    const int plainHeight = form->height();
+    auto* jobs = Child<QWidget>(form.get(), "pnJobs");
+
+    view.SetJobLine(0, {1, "/in/a.avi", "/out/a.mp3", 42, "00:00:05.00 / 00:00:12", "2.1x", 75});
+    EXPECT_TRUE(jobs->isHidden()); // one conversion: the lines above say it all
+    view.SetJobLine(1, {3, "/in/b.avi", "/out/b.mp3", 10, "", "", -1});
+    EXPECT_FALSE(jobs->isHidden());
+    EXPECT_GT(form->height(), plainHeight);
+    EXPECT_EQ(Text("lblJob0"), "[1] a.avi -> a.mp3   42%   00:00:05.00 / 00:00:12   2.1x   1:15 left");
+    EXPECT_EQ(Text("lblJob1"), "[3] b.avi -> b.mp3   10%");
+    view.SetJobLine(0, TJobProgressLine{}); // a slot freed keeps its place
+    EXPECT_EQ(Text("lblJob0"), "");
+    EXPECT_FALSE(jobs->isHidden());
+
+    const QString batchTitle = "1 / 3  ::::  40% " + kAppTitle;
+    view.SetApplicationTitle(batchTitle);
+    const struct {
+        int percent;
+        qint64 left;
+        const char* overall;
+        QString title;
+    } overall[] = {{40, 3725, "40%, 1:02:05 left", batchTitle + " (1:02:05 left)"},
+                   {41, -1, "41%", batchTitle},
+                   {140, 5, "100%, 0:05 left", batchTitle + " (0:05 left)"}};
+    for (const auto& c : overall) {
+        view.SetOverallProgress(c.percent, c.left);
+        EXPECT_EQ(Text("lblOverallValue"), c.overall);
+        EXPECT_EQ(main.windowTitle(), c.title);
+    }
+    view.SetApplicationTitle(kAppTitle); // the batch is over
+    EXPECT_EQ(main.windowTitle(), kAppTitle);
+    view.SetOverallProgress(100, 0);
+    EXPECT_EQ(main.windowTitle(), kAppTitle);
+
+    // The next batch starts without the last one's lines.
+    view.SetWindowVisible(false);
+    view.SetWindowVisible(true);
+    EXPECT_TRUE(jobs->isHidden());
+    EXPECT_EQ(form->findChild<QLabel*>("lblJob0"), nullptr);
+    EXPECT_EQ(Text("lblOverallValue"), "");
+    EXPECT_EQ(form->height(), plainHeight);
 }
 
 TEST_F(ProgressWindow, AbortButtonStopsTheBatchAndASecondPressDoesNothing)

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/batchscreen.h"
 
+#include "convert/estimate.h"
 #include "core/identity.h"
 
 #include <QApplication>
@@ -74,8 +75,11 @@ void TStatusProgressView::SetWindowCaption(const QString& text)
 }
 void TStatusProgressView::SetApplicationTitle(const QString& text)
 {
-    if (window_)
-        window_->setWindowTitle(text);
+    title_ = text;
+    // The plain title means no batch runs (any more).
+    if (text == kAppTitle)
+        secondsLeft_ = -1;
+    ShowTitle();
     if (Next)
         Next->SetApplicationTitle(text);
 }
@@ -91,6 +95,30 @@ void TStatusProgressView::SetWindowVisible(bool visible)
     abort_->setVisible(visible);
     if (Next)
         Next->SetWindowVisible(visible);
+}
+
+void TStatusProgressView::SetJobLine(int slot, const TJobProgressLine& line)
+{
+    if (Next)
+        Next->SetJobLine(slot, line);
+}
+void TStatusProgressView::SetOverallProgress(int percent, qint64 secondsLeft)
+{
+    if (secondsLeft != secondsLeft_ && title_ != kAppTitle && !title_.isEmpty()) {
+        secondsLeft_ = secondsLeft;
+        ShowTitle();
+    }
+    if (Next)
+        Next->SetOverallProgress(percent, secondsLeft);
+}
+void TStatusProgressView::ShowTitle()
+{
+    if (!window_)
+        return;
+    // Not in the string table yet: "left" is English in every language.
+    window_->setWindowTitle(secondsLeft_ >= 0 ? title_ + QStringLiteral(" (") + TimeLeftText(secondsLeft_) +
+                                                    QStringLiteral(" left)")
+                                              : title_);
 }
 
 void TEventPump::ProcessMessages()

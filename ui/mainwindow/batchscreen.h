@@ -18,7 +18,8 @@ class QPushButton;
 namespace varnello::ui {
 
 // The main window's own progress display: its title, the status line and a
-// bar in the status bar. Every call is passed on to next (the progress
+// bar in the status bar; during a batch the title ends with the time left.
+// Every call is passed on to next (the progress
 // window) when it exists.
 class TStatusProgressView : public IProgressView {
 public:
@@ -38,9 +39,16 @@ public:
     void SetApplicationTitle(const QString& text) override;
     void SetAbortCaption(const QString& text) override;
     void SetWindowVisible(bool visible) override;
+    void SetJobLine(int slot, const TJobProgressLine& line) override;
+    // The batch's time left also goes into the window title.
+    void SetOverallProgress(int percent, qint64 secondsLeft) override;
 
 private:
+    void ShowTitle();
+
     QPointer<QMainWindow> window_;
+    QString title_;
+    qint64 secondsLeft_ = -1;
     QLabel* status_;
     QProgressBar* bar_;
     QPushButton* abort_;

@@ -11,6 +11,7 @@
 #include "settings/profiles.h"
 #include "settings/settingsfile.h"
 #include "ui/filelist/iconlist.h"
+#include "ui/mainwindow/batchnotice.h"
 #include "ui/mainwindow/batchscreen.h"
 #include "ui/mainwindow/windows.h"
 
@@ -56,6 +57,8 @@ public:
     TBatchResult actConvertExecute();
     void AddDroppedPaths(const QStringList& paths);
     void SetSecondaryWindows(ISecondaryWindows* windows);
+    // The notice sent when a batch ends unwatched.
+    TBatchEndNotice& BatchEndNotice() { return batchEndNotice_; }
     // The file list's look (font, rows, grid options) from the settings.
     void ApplyListAppearance();
 
@@ -102,6 +105,7 @@ private:
     void actShowHideMainWindow();
     void actMinimizeToTray();
     void actAbort();
+    void ShowFromNotice();
     void OpenIconFile(int row);
     void CalcFooterNow();
 
@@ -134,6 +138,7 @@ private:
     TEventPump pump_;
     TWarningBox warnings_;
     TErrorBox errorBox_;
+    TBatchEndNotice batchEndNotice_{[this] { ShowFromNotice(); }};
 
     QSplitter* spMain_ = nullptr;
     TFileListView* view_ = nullptr;

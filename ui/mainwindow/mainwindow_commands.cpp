@@ -289,8 +289,22 @@ TBatchResult TMainWindow::actConvertExecute()
             QCoreApplication::exit(BatchExitStatus(result));
     } else if (closeRequested_ || result.CloseRequested) {
         close();
+    } else {
+        // Watched means shown (not in the tray) with one of our windows in front.
+        const bool watched = isVisible() && !isMinimized() && QApplication::activeWindow() != nullptr;
+        batchEndNotice_.BatchEnded(ctx_.AppParams.NotifyWhenDone, watched, result);
     }
     return result;
+}
+
+void TMainWindow::ShowFromNotice()
+{
+    if (!isVisible())
+        actShowHideMainWindow();
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void TMainWindow::actPlay(bool fromPercent, int percent)

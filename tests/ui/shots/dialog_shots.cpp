@@ -122,6 +122,13 @@ int main(int argc, char** argv)
         progress.SetAbortCaption(ctx.Strings.Main.Abort);
         progress.SetWindowCaption("Progress: 37% (2 / 5)");
         Save(&progress, out, "window-progress" + suffix);
+        // Two conversions at once.
+        progress.SetJobLine(0, {2, "/home/user/Videos/holiday clip.avi", "/home/user/Music/holiday clip.mp3", 37,
+                                "00:01:05.43 / 00:03:20", "42.1x", 4});
+        progress.SetJobLine(1, {3, "/home/user/Videos/party.mkv", "/home/user/Music/party.mp3", 12,
+                                "00:00:31.02 / 00:04:10", "40.7x", 6});
+        progress.SetOverallProgress(41, 18);
+        Save(&progress, out, "window-progress-jobs" + suffix);
 
         TFormErrors errors(ctx);
         errors.ShowLog(log);

@@ -40,7 +40,18 @@ TFileAnalysis FileAnalysisFromItemIndex(int index)
     return index == 0 ? faFull : (index == 1 ? faQuick : faNone);
 }
 
+int SimultaneousConversionsItemIndex(int setting)
+{
+    return setting >= 0 && setting <= kSimultaneousConversionsMax ? setting : 1;
+}
+
 namespace {
+
+// Not in the string table yet; shown in English in every language.
+const QString kBatchGroupText = QStringLiteral("Batch");
+const QString kSimultaneousConversionsText = QStringLiteral("Simultaneous conversions:");
+const QString kAutoText = QStringLiteral("Auto");
+const QString kNotifyWhenDoneText = QStringLiteral("Notify when a batch ends");
 
 QCheckBox* CheckBox(const char* name, QWidget* parent)
 {
@@ -128,6 +139,21 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
     right->addWidget(lblVisualStyle_);
     right->addWidget(cbVisualStyles_);
     right->addStretch(1);
+
+    gbBatch_ = new QGroupBox(this);
+    gbBatch_->setObjectName(QStringLiteral("gbBatch"));
+    lblSimultaneousConversions_ = new QLabel(gbBatch_);
+    cbSimultaneousConversions_ = new QComboBox(gbBatch_);
+    cbSimultaneousConversions_->setObjectName(QStringLiteral("cbSimultaneousConversions"));
+    cbSimultaneousConversions_->addItem(QString());
+    for (int n = 1; n <= kSimultaneousConversionsMax; ++n)
+        cbSimultaneousConversions_->addItem(QString::number(n));
+    chNotifyWhenDone_ = CheckBox("chNotifyWhenDone", gbBatch_);
+    auto* batchRows = new QFormLayout;
+    batchRows->addRow(lblSimultaneousConversions_, cbSimultaneousConversions_);
+    auto* batch = new QVBoxLayout(gbBatch_);
+    batch->addLayout(batchRows);
+    batch->addWidget(chNotifyWhenDone_);
     right->addWidget(btnCreateShortcutOnDesktop_);
 
     btnOK_ = new QPushButton(this);
@@ -140,7 +166,10 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
 
     auto* columns = new QHBoxLayout;
     columns->addWidget(pnFileList_, 1);
-    columns->addWidget(gbLanguage_, 1);
+    auto* rightColumn = new QVBoxLayout;
+    rightColumn->addWidget(gbLanguage_, 1);
+    rightColumn->addWidget(gbBatch_);
+    columns->addLayout(rightColumn, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(btnOK_);
@@ -179,6 +208,14 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
     connect(chSplitChapters_, &QCheckBox::toggled, this, [this](bool on) {
         if (!filling_)
             ctx_.AppParams.SplitChapters = on;
+    });
+    connect(cbSimultaneousConversions_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!filling_ && index >= 0)
+            ctx_.AppParams.SimultaneousConversions = index;
+    });
+    connect(chNotifyWhenDone_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!filling_)
+            ctx_.AppParams.NotifyWhenDone = on;
     });
     connect(cbLanguage_, &QComboBox::activated, this, &TFormOptions::cbLanguageChange);
     connect(cbVisualStyles_, &QComboBox::activated, this, &TFormOptions::cbVisualStylesChange);
@@ -240,6 +277,10 @@ void TFormOptions::SetLang()
     cbFileListFileAnalysis_->setItemText(1, O.FileAnalysis_Quick);
     cbFileListFileAnalysis_->setItemText(2, O.FileAnalysis_None);
     chSplitChapters_->setText(O.chSplitChapters);
+    gbBatch_->setTitle(kBatchGroupText);
+    lblSimultaneousConversions_->setText(kSimultaneousConversionsText);
+    cbSimultaneousConversions_->setItemText(0, kAutoText);
+    chNotifyWhenDone_->setText(kNotifyWhenDoneText);
 }
 
 void TFormOptions::InitControls()
@@ -256,6 +297,8 @@ void TFormOptions::InitControls()
     chFileListIconClickOpen_->setChecked(ctx_.AppParams.OpenFileAfterIconClick);
     cbFileListFileAnalysis_->setCurrentIndex(FileAnalysisItemIndex(ctx_.AppParams.FileAnalysis));
     chSplitChapters_->setChecked(ctx_.AppParams.SplitChapters);
+    cbSimultaneousConversions_->setCurrentIndex(SimultaneousConversionsItemIndex(ctx_.AppParams.SimultaneousConversions));
+    chNotifyWhenDone_->setChecked(ctx_.AppParams.NotifyWhenDone);
     filling_ = false;
 }
 

@@ -1,5 +1,6 @@
 // The options dialog: how the file list looks, how added files are analysed,
-// chapter splitting, the interface language and the visual style. Every
+// chapter splitting, how many files convert at once and whether the end of a
+// batch is announced, the interface language and the visual style. Every
 // change takes effect at once; the only button is "Close".
 //
 // The dialog changes models, never the main window's widgets: the file list
@@ -87,6 +88,10 @@ private:
     QCheckBox* chFileListIconClickOpen_;
     QComboBox* cbFileListFileAnalysis_;
     QCheckBox* chSplitChapters_;
+    QGroupBox* gbBatch_;
+    QLabel* lblSimultaneousConversions_;
+    QComboBox* cbSimultaneousConversions_;
+    QCheckBox* chNotifyWhenDone_;
     QGroupBox* gbLanguage_;
     QComboBox* cbLanguage_;
     QLabel* lblVisualStyle_;
@@ -98,5 +103,9 @@ private:
 // Item index of the analysis list for a mode (0 Full, 1 Quick, 2 None) and back.
 int FileAnalysisItemIndex(TFileAnalysis fa);
 TFileAnalysis FileAnalysisFromItemIndex(int index);
+
+// The "Simultaneous conversions" list holds "Auto" then 1..8, so an item's
+// index is the stored value (0 = Auto); a value outside the list shows as 1.
+int SimultaneousConversionsItemIndex(int setting);
 
 } // namespace varnello

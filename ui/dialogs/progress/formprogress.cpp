@@ -1,10 +1,12 @@
 #include "ui/dialogs/progress/formprogress.h"
 
 #include "appcore/appcontext.h"
+#include "convert/estimate.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +40,27 @@ QLabel* CaptionLabel(const char* name, QWidget* parent)
     return l;
 }
 
+// Not in the string table yet; shown in English in every language.
+const QString kOverallText = QStringLiteral("Overall:");
+const QString kLeftText = QStringLiteral("left");
+
+// "[2] a.avi -> a.mp3   42%   00:01:05.43 / 00:03:20   42.1x   1:15 left"
+QString JobLineText(const TJobProgressLine& line)
+{
+    QStringList parts;
+    parts << QStringLiteral("[%1] %2 -> %3")
+                 .arg(line.FileNumber)
+                 .arg(QFileInfo(line.Input).fileName(), QFileInfo(line.Output).fileName());
+    parts << QStringLiteral("%1%").arg(line.Percent);
+    if (!line.Time.isEmpty())
+        parts << line.Time;
+    if (!line.Speed.isEmpty())
+        parts << line.Speed;
+    if (line.SecondsLeft >= 0)
+        parts << TimeLeftText(line.SecondsLeft) + ' ' + kLeftText;
+    return parts.join(QStringLiteral("   "));
+}
+
 } // namespace
 
 TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloDialog(context, parent)
@@ -67,6 +90,13 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     progressBar_->setObjectName(QStringLiteral("pbProgress"));
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
+    lblOverall_ = CaptionLabel("lblOverall", this);
+    valOverall_ = ValueLabel("lblOverallValue", this);
+    pnJobs_ = new QWidget(this);
+    pnJobs_->setObjectName(QStringLiteral("pnJobs"));
+    auto* jobs = new QVBoxLayout(pnJobs_);
+    jobs->setContentsMargins(0, 0, 0, 0);
+    pnJobs_->hide();
 
     chCloseAfterConversion_ = new QCheckBox(this);
     chCloseAfterConversion_->setObjectName(QStringLiteral("chCloseAfterConversion"));
@@ -106,6 +136,9 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     auto* bar = new QHBoxLayout;
     bar->addWidget(lblProgress_);
     bar->addWidget(progressBar_, 1);
+    auto* overall = new QHBoxLayout;
+    overall->addWidget(lblOverall_);
+    overall->addWidget(valOverall_, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(chCloseAfterConversion_);
@@ -116,6 +149,8 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     layout->addLayout(files);
     layout->addLayout(values);
     layout->addLayout(bar);
+    layout->addLayout(overall);
+    layout->addWidget(pnJobs_);
     layout->addLayout(bottom);
 
     setMinimumWidth(kMinWidth);
@@ -125,6 +160,7 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     InitWindow();
     SetAbortCaption(Strings().Main.Close);
     LoadSettings();
+    FitHeight(); // now that the captions hold their texts
 }
 
 void TFormProgress::SetMonitor(TEncoderMonitor* monitor)
@@ -157,6 +193,7 @@ void TFormProgress::SetLang()
     lblSize_->setText(P.lblSize);
     lblBitrate_->setText(P.lblBitrate);
     lblSpeed_->setText(P.lblSpeed);
+    lblOverall_->setText(kOverallText);
     SetAbortCaption(ctx_.ConversionRunning ? Strings().Main.Abort : Strings().Main.Close);
 }
 
@@ -223,8 +260,58 @@ void TFormProgress::SetAbortCaption(const QString& text)
     btnAbort_->setText(text);
 }
 
+void TFormProgress::SetJobLine(int slot, const TJobProgressLine& line)
+{
+    if (slot < 0)
+        return;
+    const bool wasShown = !pnJobs_->isHidden();
+    while (int(jobLines_.size()) <= slot) {
+        auto* l = ValueLabel("lblJob", pnJobs_, true);
+        l->setObjectName(QStringLiteral("lblJob%1").arg(jobLines_.size()));
+        pnJobs_->layout()->addWidget(l);
+        jobLines_.push_back(l);
+    }
+    QLabel* l = jobLines_[size_t(slot)];
+    const bool free = line.FileNumber <= 0;
+    l->setText(free ? QString() : JobLineText(line));
+    l->setToolTip(free ? QString() : line.Input + QStringLiteral(" -> ") + line.Output);
+    // One conversion at a time is what the lines above already show.
+    if (!wasShown && jobLines_.size() > 1) {
+        pnJobs_->show();
+        FitHeight();
+    }
+}
+
+void TFormProgress::SetOverallProgress(int percent, qint64 secondsLeft)
+{
+    QString text = QStringLiteral("%1%").arg(std::clamp(percent, 0, 100));
+    if (secondsLeft >= 0)
+        text += QStringLiteral(", ") + TimeLeftText(secondsLeft) + ' ' + kLeftText;
+    valOverall_->setText(text);
+}
+
+void TFormProgress::ResetBatchLines()
+{
+    valOverall_->clear();
+    for (QLabel* l : jobLines_)
+        delete l;
+    jobLines_.clear();
+    if (!pnJobs_->isHidden()) {
+        pnJobs_->hide();
+        FitHeight();
+    }
+}
+
+void TFormProgress::FitHeight()
+{
+    layout()->activate();
+    setFixedHeight(sizeHint().height());
+}
+
 void TFormProgress::SetWindowVisible(bool visible)
 {
+    if (visible)
+        ResetBatchLines();
     if (visible)
         ShowCentered();
     else

@@ -12,6 +12,8 @@
 #include "process/monitor.h"
 #include "ui/dialogs/common/varnellodialog.h"
 
+#include <vector>
+
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -49,6 +51,11 @@ public:
     void SetApplicationTitle(const QString& text) override;
     void SetAbortCaption(const QString& text) override;
     void SetWindowVisible(bool visible) override;
+    // With several conversions at once: one line per running conversion
+    // (lines appear once a second slot is used, and stay for the batch), and
+    // the whole batch's percentage and time left.
+    void SetJobLine(int slot, const TJobProgressLine& line) override;
+    void SetOverallProgress(int percent, qint64 secondsLeft) override;
 
     // The last application title set (the main window shows it as its title).
     QString ApplicationTitle() const { return appTitle_; }
@@ -67,6 +74,8 @@ protected:
 
 private:
     void actAbortExecute();
+    void ResetBatchLines();
+    void FitHeight();
 
     TEncoderMonitor* monitor_ = nullptr;
     TProgressSettings settings_;
@@ -88,6 +97,10 @@ private:
     QLabel* valBitrate_;
     QLabel* valSpeed_;
     QProgressBar* progressBar_;
+    QLabel* lblOverall_;
+    QLabel* valOverall_;
+    QWidget* pnJobs_;
+    std::vector<QLabel*> jobLines_;
     QCheckBox* chCloseAfterConversion_;
     QPushButton* btnAbort_;
     QAction* actAbort_;
