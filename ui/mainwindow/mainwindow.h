@@ -111,6 +111,7 @@ private:
 
     // IFileListScreen
     void ProcessMessages() override;
+    void ListFileNotRead(const QString& lstFile, const QString& reason) override;
     void CalcFooter() override { CalcFooterNow(); }
     void UpdateInitialFolders(const QString& dir) override { settings_.LastDir = dir; }
     void ScrollToLastRow() override;

@@ -231,6 +231,13 @@ void TMainWindow::actSaveFileList()
         warnings_.ShowWarningBox(file, QString());
 }
 
+// A list file that cannot be read, whether chosen, dropped or named on the
+// command line, is reported; nothing of it was added.
+void TMainWindow::ListFileNotRead(const QString& lstFile, const QString& reason)
+{
+    warnings_.ShowWarningBox(QStringLiteral("Cannot open file \"%1\". %2").arg(lstFile, reason), QString());
+}
+
 void TMainWindow::actSaveBAT()
 {
     const QString file = AskScriptFileName(this, ctx_.Strings, StartDir(settings_.LastDir, ProgramDir()));
