@@ -70,7 +70,7 @@ inline QByteArray MakeNe()
     return b;
 }
 
-struct ElfSpec {
+struct ElfLayout {
     bool Is64 = true;
     bool Little = true;
     quint16 Type = 3; // ET_DYN
@@ -82,7 +82,7 @@ struct ElfSpec {
 
 // An ELF header, three program headers (PT_INTERP, one PT_LOAD over the whole
 // file, PT_DYNAMIC) and a dynamic section whose string table the load segment maps.
-inline QByteArray MakeElf(const ElfSpec& s)
+inline QByteArray MakeElf(const ElfLayout& s)
 {
     const int word = s.Is64 ? 8 : 4;
     const int ehsize = s.Is64 ? 64 : 52;

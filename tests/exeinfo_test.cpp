@@ -124,23 +124,23 @@ TEST(ElfFile, HeaderCases)
 {
     struct Case {
         const char* Name;
-        ElfSpec Spec;
+        ElfLayout Layout;
         int Bits;
         const char* Info;
     };
-    ElfSpec lib32;
+    ElfLayout lib32;
     lib32.Is64 = false;
     lib32.Machine = 3;
     lib32.Interp = false;
     lib32.Needed = {"libc.so.6"};
-    ElfSpec fixedExe;
+    ElfLayout fixedExe;
     fixedExe.Type = 2;
     fixedExe.Machine = 183;
-    ElfSpec bigEndian;
+    ElfLayout bigEndian;
     bigEndian.Little = false;
     bigEndian.Machine = 21;
     bigEndian.Type = 2;
-    ElfSpec odd;
+    ElfLayout odd;
     odd.Machine = 9999;
     odd.Type = 7;
     const Case cases[] = {
@@ -152,12 +152,12 @@ TEST(ElfFile, HeaderCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TElfInfo e = ParseElfBuffer(MakeElf(c.Spec));
+        const TElfInfo e = ParseElfBuffer(MakeElf(c.Layout));
         EXPECT_TRUE(e.Valid);
         EXPECT_EQ(e.Bits, c.Bits);
         EXPECT_EQ(e.InfoStr, QString(c.Info));
-        EXPECT_EQ(e.Needed, c.Spec.Needed);
-        const TBinaryType t = InspectBinaryBuffer(MakeElf(c.Spec));
+        EXPECT_EQ(e.Needed, c.Layout.Needed);
+        const TBinaryType t = InspectBinaryBuffer(MakeElf(c.Layout));
         EXPECT_TRUE(t.Valid);
         EXPECT_EQ(t.InfoStr, QString(c.Info));
     }
@@ -165,7 +165,7 @@ TEST(ElfFile, HeaderCases)
 
 TEST(ElfFile, RunPathIsSplit)
 {
-    ElfSpec s;
+    ElfLayout s;
     s.RunPath = "$ORIGIN/../lib:/opt/ff/lib";
     EXPECT_EQ(ParseElfBuffer(MakeElf(s)).RunPath, QStringList({"$ORIGIN/../lib", "/opt/ff/lib"}));
 }

@@ -96,12 +96,12 @@ TEST(ToolsReport, WithoutToolsOnlyTheHeadings)
 TEST(ToolsReport, LibrariesOfASelfContainedBuild)
 {
     testenv::TempDir dir;
-    ElfSpec program;
+    ElfLayout program;
     program.Type = 2;
     program.Needed = {"libavcodec.so.59", "libswresample.so.4", "libc.so.6", "libmissing.so.1"};
     program.RunPath = "$ORIGIN/lib";
     const QString ffmpeg = dir.write("ff/ffmpeg", MakeElf(program));
-    ElfSpec lib;
+    ElfLayout lib;
     lib.Interp = false;
     lib.Needed = {};
     dir.write("ff/lib/libavcodec.so.59", MakeElf(lib));
@@ -109,7 +109,7 @@ TEST(ToolsReport, LibrariesOfASelfContainedBuild)
     dir.write("ff/libavutil.so.57", MakeElf(lib));
     QFile::link("libavutil.so.57", dir.file("ff/libavutil.so"));
     dir.write("ff/libpostproc.so.56", MakeElf(lib));
-    ElfSpec lib32 = lib;
+    ElfLayout lib32 = lib;
     lib32.Is64 = false;
     lib32.Machine = 3;
     dir.write("other/libswresample.so.4", MakeElf(lib32));
