@@ -91,10 +91,17 @@ QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode)
 
 TBatchDriver::TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
                            const TBatchScreen& screen)
-    : Analyzer(MediaFileAnalyzer(context)), ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog),
-      screen_(screen)
+    : readAhead_(std::make_unique<TToolReadAhead>(context.Process)), ctx_(context), list_(list), monitor_(monitor),
+      errorLog_(errorLog), screen_(screen)
 {
+    Analyzer = MediaFileAnalyzer(
+        context, [this](const QString& exePath, const QString& params) { return readAhead_->Run(exePath, params); });
+    AnalyzeAhead = [this](const QString& fileName) {
+        readAhead_->Start(GetFFmpegExe(ctx_.AppParams), InputListingParams(fileName));
+    };
 }
+
+TBatchDriver::~TBatchDriver() = default;
 
 TBatchResult TBatchDriver::actConvertExecute(const TBatchSettings& settings)
 {
@@ -155,26 +162,30 @@ public:
     // Message, CloseProgram tell why).
     bool Run()
     {
+        if (!b_.Sequential)
+            AnalyzeFirstRowsAhead();
         for (;;) {
             CollectFinished();
-            if (ctx_.AbortForced || ctx_.AbortRequested)
+            const bool aborting = ctx_.AbortForced || ctx_.AbortRequested;
+            if (aborting)
                 stop_ = true;
-            if (!stop_ && !pending_ && next_ < rows_.size() && MayPrepare()) {
-                PrepareNext();
+            if (aborting && !b_.Sequential && !pending_.empty()) {
+                // Rows prepared ahead of time are left as they were. (When
+                // the batch ends early for another reason, the rows before
+                // the one that ended it still convert, as they would have
+                // one after the other.)
+                DiscardPending();
                 continue;
             }
-            if (pending_ && stop_ && Running() > 0) {
-                // Rows named ahead of time while others ran are left as they were.
-                pending_->Discard();
-                RemoveJob(pending_);
-                pending_ = nullptr;
-                continue;
-            }
-            if (pending_ && Running() < int(slots_.size()) && !WaitsForRunningRow(*pending_)) {
+            if (!pending_.empty() && Running() < int(slots_.size()) && !WaitsForRunningRow(*pending_.front())) {
                 StartPending();
                 continue;
             }
-            if (Running() == 0 && !pending_) {
+            if (!stop_ && next_ < rows_.size() && MayPrepare()) {
+                PrepareNext();
+                continue;
+            }
+            if (Running() == 0 && pending_.empty()) {
                 CollectFinished();
                 if (stop_ || next_ >= rows_.size())
                     break;
@@ -224,8 +235,21 @@ private:
     bool MayPrepare() const
     {
         // One at a time, the next row is analysed when the last has ended;
-        // with more, it is analysed ahead while the others convert.
-        return b_.Sequential ? Running() == 0 : true;
+        // with more, as many rows as run at once are prepared ahead while the
+        // others convert, so that a slot that frees up is taken at once.
+        if (b_.Sequential)
+            return Running() == 0 && pending_.empty();
+        return pending_.size() < slots_.size();
+    }
+
+    // The first rows' listings start together: none of them waits for the
+    // analysis of the one before.
+    void AnalyzeFirstRowsAhead()
+    {
+        if (!b_.AnalyzeAhead || b_.ScriptMode)
+            return;
+        for (size_t i = 0; i < rows_.size() && i < slots_.size(); ++i)
+            b_.AnalyzeAhead(RowInputPath(RowInfoFromModel(b_.List, rows_[i])));
     }
 
     void PrepareNext()
@@ -234,12 +258,13 @@ private:
         auto job = std::make_unique<TConversionJob>(b_, row, ++fileNumber_);
         TConversionJob* j = job.get();
         jobs_.push_back(std::move(job));
-        const TPrepareVerdict verdict = j->Prepare(Running() == 0);
+        // The row's two pauses would only hold the other rows up.
+        const TPrepareVerdict verdict = j->Prepare(b_.Sequential);
         switch (verdict) {
         case pvReady:
             if (!b_.Sequential)
                 j->ReserveOutput();
-            pending_ = j;
+            pending_.push_back(j);
             break;
         case pvEarlyEnd:
             End = j->EarlyEnd;
@@ -261,10 +286,19 @@ private:
         return false;
     }
 
+    void DiscardPending()
+    {
+        for (TConversionJob* j : pending_) {
+            j->Discard();
+            RemoveJob(j);
+        }
+        pending_.clear();
+    }
+
     void StartPending()
     {
-        TConversionJob* j = pending_;
-        pending_ = nullptr;
+        TConversionJob* j = pending_.front();
+        pending_.pop_front();
         auto it = std::find(slots_.begin(), slots_.end(), nullptr);
         const int slot = int(it - slots_.begin());
         lineHandlers_.push_back(std::make_unique<TJobLines>(*this, *j));
@@ -412,8 +446,8 @@ private:
             waitingSec += double(b_.List.Int(rows_[i], colDuration)) / 1000.0;
             ++waitingRows;
         }
-        if (pending_) {
-            waitingSec += pending_->DurationSec;
+        for (const TConversionJob* j : pending_) {
+            waitingSec += j->DurationSec;
             ++waitingRows;
         }
         const int percent = std::clamp(doneShare / count, 0, 100);
@@ -441,7 +475,7 @@ private:
     std::deque<std::unique_ptr<TConversionJob>> jobs_; // in row order, not yet collected
     std::vector<std::unique_ptr<TJobLines>> lineHandlers_;
     std::vector<TConversionJob*> slots_; // the running jobs
-    TConversionJob* pending_ = nullptr;  // prepared, not started
+    std::deque<TConversionJob*> pending_; // prepared, not started, in row order
     bool stop_ = false;
     TErrorLog& errorLog_;
     TBatchResult& result_;
@@ -507,13 +541,14 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
         view->SetWindowVisible(true);
 
     TBatchShared shared{ctx_,   list_,          monitor_,  settings, TNamingContext{settings.Output, run, S},
-                        script_, screen_,        Analyzer, RowWaitMs, scriptMode,
+                        script_, screen_,        Analyzer, AnalyzeAhead, RowWaitMs, scriptMode,
                         jobs == 1};
     TBatchScheduler scheduler(shared, jobs, errorLog_, result);
     // With several rows at once, analysis runs keep the others' output flowing.
     if (!shared.Sequential)
         ctx_.Process.LineHandler = &scheduler;
     const bool completed = scheduler.Run();
+    readAhead_->Clear();
     ctx_.Process.LineHandler = &monitor_;
     const int errorCount = scheduler.ErrorCount;
     const bool aborted = scheduler.Aborted;

@@ -41,6 +41,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace varnello {
 
 class TFileListModel;
@@ -162,6 +165,7 @@ public:
     // view is the progress view. errorLog is the model the error window shows.
     TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
                  const TBatchScreen& screen);
+    ~TBatchDriver();
 
     // One batch over the checked rows.
     TBatchResult actConvertExecute(const TBatchSettings& settings);
@@ -175,6 +179,10 @@ public:
 
     // Analysis of each input; MediaFileAnalyzer(context) unless replaced.
     TFileAnalyzer Analyzer;
+    // With several conversions at once: starts the slow part of a row's
+    // analysis (ffmpeg's listing) early, so that the first rows' analyses run
+    // together; Analyzer then collects it. Null: no analysis ahead.
+    std::function<void(const QString& fileName)> AnalyzeAhead;
     // The two waits of each row.
     int RowWaitMs = 150;
     // Conversions side by side; 0: BatchJobCount of the application parameters.
@@ -185,6 +193,7 @@ private:
     TBatchResult Run(const TBatchSettings& settings, const QString& scriptFile);
     void EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message = QString());
 
+    std::unique_ptr<TToolReadAhead> readAhead_;
     TEngineState& ctx_;
     TFileListModel& list_;
     TEncoderMonitor& monitor_;

@@ -40,6 +40,7 @@ struct TBatchShared {
     TBatchScript& Script;
     const TBatchScreen& Screen;
     const TFileAnalyzer& Analyzer;
+    const std::function<void(const QString& fileName)>& AnalyzeAhead;
     int RowWaitMs = 150;
     bool ScriptMode = false;
     // One conversion at a time: the job works in the context's current state.

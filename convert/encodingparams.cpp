@@ -311,9 +311,13 @@ int ProgressDurationSecOf(const TEncodingParams& ep, const TVideoFileInfo& info)
 
 TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx)
 {
-    return [&ctx](TVideoFileInfo& info, const QString& fileName) {
-        AnalyzeMediaFile(info, fileName, GetFFmpegExe(ctx.AppParams), GetMediaInfoDll(ctx.AppParams),
-                         ConsoleToolReader(ctx.Process));
+    return MediaFileAnalyzer(ctx, ConsoleToolReader(ctx.Process));
+}
+
+TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx, TToolOutputReader run)
+{
+    return [&ctx, run = std::move(run)](TVideoFileInfo& info, const QString& fileName) {
+        AnalyzeMediaFile(info, fileName, GetFFmpegExe(ctx.AppParams), GetMediaInfoDll(ctx.AppParams), run);
     };
 }
 

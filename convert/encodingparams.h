@@ -23,6 +23,7 @@
 #pragma once
 
 #include "convert/listrow.h"
+#include "media/toolrun.h"
 #include "media/videoinfo.h"
 #include "settings/encodersettings.h"
 
@@ -132,5 +133,7 @@ using TFileAnalyzer = std::function<void(TVideoFileInfo& Info, const QString& Fi
 // The real analysis (AnalyzeMediaFile with the located ffmpeg and MediaInfo,
 // the console runner over ctx.Process). ctx must outlive the function.
 TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx);
+// The same with the tool runs going through run.
+TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx, TToolOutputReader run);
 
 } // namespace varnello

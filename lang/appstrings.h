@@ -36,6 +36,8 @@ struct TMainModuleStrings {
     QString dlgSaveFileList_Filter;
     QString dlgOpenFileList_Filter;
     QString dlgSaveBAT_Filter;
+    QString dlgSaveSH_Filter;
+    QString BatchEndNotice; // "%s converted, %s failed"
     QString dlgOpen_Filter1;
     QString Custom;
     QString mnuFile;
@@ -277,6 +279,9 @@ struct TOptionsModuleStrings {
     QString FileAnalysis_Quick;
     QString FileAnalysis_None;
     QString chSplitChapters;
+    QString gbBatch;
+    QString lblSimultaneousConversions;
+    QString chNotifyWhenDone;
 };
 
 struct TProgressModuleStrings {
@@ -299,6 +304,8 @@ struct TProgressModuleStrings {
     QString lblSize;
     QString lblBitrate;
     QString lblSpeed;
+    QString lblOverall;
+    QString TimeLeft; // "%s left"
 };
 
 struct TAboutModuleStrings {

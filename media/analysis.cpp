@@ -232,6 +232,11 @@ void ParseStreamLines(TVideoFileInfo& Info)
     }
 }
 
+QString InputListingParams(const QString& FileName)
+{
+    return QStringLiteral("-i ") + QuoteFileName(FileName);
+}
+
 void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QString& FFmpegExe,
                       const QString& MediaInfoDll, const TToolOutputReader& Run)
 {
@@ -242,7 +247,7 @@ void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QStri
     if (!IsFile(FileName) || !IsFile(FFmpegExe) || !Run)
         return;
 
-    ParseInputListingLines(Run(FFmpegExe, QStringLiteral("-i ") + QuoteFileName(FileName)), L);
+    ParseInputListingLines(Run(FFmpegExe, InputListingParams(FileName)), L);
     ParseStreamLines(L);
     ReadMediaInfo(FileName, MediaInfoDll, L);
 

@@ -32,6 +32,9 @@ void ParseInputListingLines(const QStringList& lines, TVideoFileInfo& Info);
 // Turns the stored stream lines into video and audio stream records.
 void ParseStreamLines(TVideoFileInfo& Info);
 
+// The parameters of ffmpeg's listing of an input ("-i" and the quoted name).
+QString InputListingParams(const QString& FileName);
+
 // The full reading: ffmpeg's listing of the input, MediaInfo laid over it,
 // and the video size estimate. Info is overwritten completely; with a
 // missing file or tool it holds only the name and the size.

@@ -2,6 +2,10 @@
 
 #include "process/conrun.h"
 
+#include <algorithm>
+
+#include <csignal>
+
 namespace varnello {
 
 TToolOutputReader ConsoleToolReader(TProcessState& state)
@@ -11,6 +15,61 @@ TToolOutputReader ConsoleToolReader(TProcessState& state)
         RunConsoleProcess(state, exePath, params, &lines);
         return lines;
     };
+}
+
+struct TToolReadAhead::TAheadRun {
+    QString ExePath;
+    QString Params;
+    QStringList Lines;
+    TConsoleProcess Process{&Lines, nullptr};
+};
+
+TToolReadAhead::TToolReadAhead(TProcessState& state) : state_(state) {}
+
+TToolReadAhead::~TToolReadAhead()
+{
+    Clear();
+}
+
+void TToolReadAhead::Start(const QString& exePath, const QString& params)
+{
+    auto run = std::make_unique<TAheadRun>();
+    run->ExePath = exePath;
+    run->Params = params;
+    // A tool that cannot be started is left to Run, which reports it as usual.
+    if (run->Process.Start(exePath, params).Started)
+        runs_.push_back(std::move(run));
+}
+
+QStringList TToolReadAhead::Run(const QString& exePath, const QString& params)
+{
+    const auto it = std::find_if(runs_.begin(), runs_.end(), [&](const std::unique_ptr<TAheadRun>& r) {
+        return r->ExePath == exePath && r->Params == params;
+    });
+    if (it == runs_.end())
+        return ConsoleToolReader(state_)(exePath, params);
+    const std::unique_ptr<TAheadRun> run = std::move(*it);
+    runs_.erase(it);
+    // Its lines reach nobody while it ran ahead; it is waited for like any
+    // other run, so an abort meanwhile reaches it.
+    WaitForConsoleProcess(state_, run->Process);
+    return run->Lines;
+}
+
+TToolOutputReader TToolReadAhead::Reader()
+{
+    return [this](const QString& exePath, const QString& params) { return Run(exePath, params); };
+}
+
+void TToolReadAhead::Clear()
+{
+    for (const auto& run : runs_) {
+        const pid_t pid = run->Process.Child().ProcessId;
+        if (pid > 0 && !run->Process.TryReap())
+            ::kill(-pid, SIGKILL); // the tool leads a process group of its own
+        run->Process.Finish();
+    }
+    runs_.clear();
 }
 
 } // namespace varnello

@@ -7,15 +7,43 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace varnello {
 
 struct TProcessState;
+class TConsoleProcess;
 
 using TToolOutputReader = std::function<QStringList(const QString& exePath, const QString& params)>;
 
 // A reader over RunConsoleProcess (working directory: the program's directory).
 // The state must outlive the returned function.
 TToolOutputReader ConsoleToolReader(TProcessState& state);
+
+// Tool runs started before anyone asks for their output, so that several run
+// at once: a batch of parallel conversions starts the input listings of its
+// first rows together instead of one after the other. Run hands back the
+// output of the run started with the same tool and parameters (waiting for
+// it as the console runner waits), and runs any other command then and there.
+// Runs nobody asked for are stopped by Clear and the destructor.
+class TToolReadAhead {
+public:
+    explicit TToolReadAhead(TProcessState& state);
+    ~TToolReadAhead();
+    TToolReadAhead(const TToolReadAhead&) = delete;
+    TToolReadAhead& operator=(const TToolReadAhead&) = delete;
+
+    void Start(const QString& exePath, const QString& params);
+    QStringList Run(const QString& exePath, const QString& params);
+    // A reader over Run; this object must outlive it.
+    TToolOutputReader Reader();
+    void Clear();
+
+private:
+    struct TAheadRun;
+    TProcessState& state_;
+    std::vector<std::unique_ptr<TAheadRun>> runs_;
+};
 
 } // namespace varnello

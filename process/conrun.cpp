@@ -451,6 +451,13 @@ TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath
         state.CurrentChild = TCurrentChild{};
         return result;
     }
+    result.ExitCode = WaitForConsoleProcess(state, child);
+    return result;
+}
+
+quint32 WaitForConsoleProcess(TProcessState& state, TConsoleProcess& child)
+{
+    IConsoleLineHandler* handler = state.LineHandler;
     state.CurrentChild = child.Child();
 
     while (child.OutputFd() >= 0) {
@@ -486,8 +493,7 @@ TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath
     child.Finish();
 
     state.CurrentChild = TCurrentChild{};
-    result.ExitCode = child.ExitCode();
-    return result;
+    return child.ExitCode();
 }
 
 namespace {

@@ -121,6 +121,11 @@ private:
 TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath, const QString& params,
                                     QStringList* outputLog, const QString& workDir = QString(), quint16 showWindow = 0);
 
+// Waits for a started child as RunConsoleProcess does (it is the current
+// child meanwhile; the state's line handler gets Idle calls) and finishes it.
+// Returns its exit code.
+quint32 WaitForConsoleProcess(TProcessState& state, TConsoleProcess& child);
+
 // Sends one character (below 128) to the standard input of the running
 // child and of every running conversion of a batch; true when one write succeeded.
 bool WriteToChildInput(TProcessState& state, const QString& text);

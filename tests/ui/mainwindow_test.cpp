@@ -171,10 +171,12 @@ TEST_F(MainWindow, BatchEndInTheTrayIsAnnouncedAndTheNoticeBringsTheWindowBack)
     w.Actions()["actMinimizeToTray"]->trigger();
     ASSERT_FALSE(w.isVisible());
     ASSERT_EQ(w.actConvertExecute().Converted, 1);
-    EXPECT_EQ(notifier.sent, QStringList{"Varnello: 1 file converted, 0 failed"});
+    EXPECT_EQ(notifier.sent, QStringList{"Varnello: 1 converted, 0 failed"});
     w.BatchEndNotice().Clicked();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(BatchEndNoticeText(2, 1), "2 files converted, 1 failed");
+    TAppStrings german;
+    ASSERT_TRUE(german.LoadFromFile(QStringLiteral(VARNELLO_SOURCE_DIR "/lang/German.ini")));
+    EXPECT_EQ(BatchEndNoticeText(german, 2, 1), "2 konvertiert, 1 fehlgeschlagen");
 }
 
 TEST_F(MainWindow, CloseDuringBatchEndsAfterItWithoutSaving)

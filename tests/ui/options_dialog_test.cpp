@@ -164,6 +164,8 @@ TEST_F(OptionsDialog, LanguageSwitchReachesEveryOpenWindow)
     EXPECT_EQ(Child<QComboBox>(&form, "cbFileListFileAnalysis")->itemText(0), ctx.Strings.Options.FileAnalysis_Full);
     EXPECT_EQ(progress.windowTitle(), "Konvertierung");
     EXPECT_EQ(Child<QLabel>(&progress, "lblInputFile")->text(), "Eingabedatei:");
+    EXPECT_EQ(Child<QLabel>(&progress, "lblOverall")->text(), "Gesamt:");
+    EXPECT_EQ(Child<QGroupBox>(&form, "gbBatch")->title(), "Stapelverarbeitung");
     EXPECT_EQ(Child<QPushButton>(&progress, "btnAbort")->text(), ctx.Strings.Main.Close);
     EXPECT_EQ(errors.windowTitle(), "Fehler");
 

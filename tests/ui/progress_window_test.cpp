@@ -132,7 +132,7 @@ TEST_F(ProgressWindow, ViewInterfaceReachesWindowAndTitle)
     QLabel status(&main);
     QProgressBar bar(&main);
     QPushButton abort(&main);
-    ui::TStatusProgressView view(&main, &status, &bar, &abort);
+    ui::TStatusProgressView view(ctx.Strings, &main, &status, &bar, &abort);
     view.Next = form.get();
     view.SetWindowVisible(true);
     const int plainHeight = form->height();

@@ -4,16 +4,13 @@
 
 namespace varnello::ui {
 
-QString BatchEndNoticeText(int converted, int failed)
+QString BatchEndNoticeText(const TAppStrings& strings, int converted, int failed)
 {
-    // Not in the string table yet; English in every language.
-    return QStringLiteral("%1 %2 converted, %3 failed")
-        .arg(converted)
-        .arg(converted == 1 ? QStringLiteral("file") : QStringLiteral("files"))
-        .arg(failed);
+    return ExpandLangText(strings.Main.BatchEndNotice, QString::number(converted), QString::number(failed));
 }
 
-bool TBatchEndNotice::BatchEnded(bool enabled, bool windowActive, const TBatchResult& result)
+bool TBatchEndNotice::BatchEnded(const TAppStrings& strings, bool enabled, bool windowActive,
+                                 const TBatchResult& result)
 {
     if (!ShouldNotifyBatchEnd(enabled, windowActive, result.Converted, result.Failed))
         return false;
@@ -25,7 +22,7 @@ bool TBatchEndNotice::BatchEnded(bool enabled, bool windowActive, const TBatchRe
         }
         notifier = desktop_.get();
     }
-    return notifier->Notify(kProductName, BatchEndNoticeText(result.Converted, result.Failed));
+    return notifier->Notify(kProductName, BatchEndNoticeText(strings, result.Converted, result.Failed));
 }
 
 void TBatchEndNotice::Clicked()

@@ -19,7 +19,7 @@ public:
     // Another notifier than the desktop's (tests); null returns to the desktop's.
     void SetNotifier(INotifier* notifier) { notifier_ = notifier; }
     // Sends the notice when it is wanted; true when it was sent.
-    bool BatchEnded(bool enabled, bool windowActive, const TBatchResult& result);
+    bool BatchEnded(const TAppStrings& strings, bool enabled, bool windowActive, const TBatchResult& result);
     // What a click on the notice does.
     void Clicked();
 
@@ -29,7 +29,7 @@ private:
     std::unique_ptr<TDesktopNotifier> desktop_;
 };
 
-// "2 files converted, 1 failed"
-QString BatchEndNoticeText(int converted, int failed);
+// "2 converted, 1 failed" in the program's language
+QString BatchEndNoticeText(const TAppStrings& strings, int converted, int failed);
 
 } // namespace varnello::ui

@@ -12,8 +12,9 @@
 
 namespace varnello::ui {
 
-TStatusProgressView::TStatusProgressView(QMainWindow* window, QLabel* status, QProgressBar* bar, QPushButton* abort)
-    : window_(window), status_(status), bar_(bar), abort_(abort)
+TStatusProgressView::TStatusProgressView(const TAppStrings& strings, QMainWindow* window, QLabel* status,
+                                         QProgressBar* bar, QPushButton* abort)
+    : strings_(strings), window_(window), status_(status), bar_(bar), abort_(abort)
 {
 }
 
@@ -115,10 +116,11 @@ void TStatusProgressView::ShowTitle()
 {
     if (!window_)
         return;
-    // Not in the string table yet: "left" is English in every language.
-    window_->setWindowTitle(secondsLeft_ >= 0 ? title_ + QStringLiteral(" (") + TimeLeftText(secondsLeft_) +
-                                                    QStringLiteral(" left)")
-                                              : title_);
+    window_->setWindowTitle(
+        secondsLeft_ >= 0
+            ? title_ + QStringLiteral(" (") +
+                  ExpandLangText(strings_.Progress.TimeLeft, TimeLeftText(secondsLeft_)) + QLatin1Char(')')
+            : title_);
 }
 
 void TEventPump::ProcessMessages()

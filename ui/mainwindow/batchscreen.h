@@ -23,7 +23,9 @@ namespace varnello::ui {
 // window) when it exists.
 class TStatusProgressView : public IProgressView {
 public:
-    TStatusProgressView(QMainWindow* window, QLabel* status, QProgressBar* bar, QPushButton* abort);
+    // strings: the program's texts, whatever language they are switched to.
+    TStatusProgressView(const TAppStrings& strings, QMainWindow* window, QLabel* status, QProgressBar* bar,
+                        QPushButton* abort);
     IProgressView* Next = nullptr;
 
     void SetTimeText(const QString& text) override;
@@ -46,6 +48,7 @@ public:
 private:
     void ShowTitle();
 
+    const TAppStrings& strings_;
     QPointer<QMainWindow> window_;
     QString title_;
     qint64 secondsLeft_ = -1;

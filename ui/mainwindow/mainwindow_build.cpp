@@ -59,7 +59,7 @@ void TMainWindow::BuildWidgets()
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(progressBar_);
     statusBar()->addPermanentWidget(abortButton_);
-    progressView_ = std::make_unique<TStatusProgressView>(this, status_, progressBar_, abortButton_);
+    progressView_ = std::make_unique<TStatusProgressView>(ctx_.Strings, this, status_, progressBar_, abortButton_);
 }
 
 void TMainWindow::BuildMenus()

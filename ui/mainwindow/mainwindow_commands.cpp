@@ -299,7 +299,7 @@ TBatchResult TMainWindow::actConvertExecute()
     } else {
         // Watched means shown (not in the tray) with one of our windows in front.
         const bool watched = isVisible() && !isMinimized() && QApplication::activeWindow() != nullptr;
-        batchEndNotice_.BatchEnded(ctx_.AppParams.NotifyWhenDone, watched, result);
+        batchEndNotice_.BatchEnded(ctx_.Strings, ctx_.AppParams.NotifyWhenDone, watched, result);
     }
     return result;
 }

@@ -87,7 +87,7 @@ QString ScriptFileNameWithExtension(const QString& fileName, int filterIndex)
 
 QString AskScriptFileName(QWidget* parent, const TAppStrings& strings, const QString& directory)
 {
-    const QStringList filters = {QStringLiteral("Shell scripts (*.sh)"),
+    const QStringList filters = {QtFileFilter(strings.Main.dlgSaveSH_Filter, QStringLiteral("*.sh")),
                                  QtFileFilter(strings.Main.dlgSaveBAT_Filter, QStringLiteral("*.bat"))};
     QFileDialog dlg(parent, strings.Main.actSaveBAT, directory);
     dlg.setAcceptMode(QFileDialog::AcceptSave);

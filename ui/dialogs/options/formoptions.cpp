@@ -47,12 +47,6 @@ int SimultaneousConversionsItemIndex(int setting)
 
 namespace {
 
-// Not in the string table yet; shown in English in every language.
-const QString kBatchGroupText = QStringLiteral("Batch");
-const QString kSimultaneousConversionsText = QStringLiteral("Simultaneous conversions:");
-const QString kAutoText = QStringLiteral("Auto");
-const QString kNotifyWhenDoneText = QStringLiteral("Notify when a batch ends");
-
 QCheckBox* CheckBox(const char* name, QWidget* parent)
 {
     auto* c = new QCheckBox(parent);
@@ -277,10 +271,10 @@ void TFormOptions::SetLang()
     cbFileListFileAnalysis_->setItemText(1, O.FileAnalysis_Quick);
     cbFileListFileAnalysis_->setItemText(2, O.FileAnalysis_None);
     chSplitChapters_->setText(O.chSplitChapters);
-    gbBatch_->setTitle(kBatchGroupText);
-    lblSimultaneousConversions_->setText(kSimultaneousConversionsText);
-    cbSimultaneousConversions_->setItemText(0, kAutoText);
-    chNotifyWhenDone_->setText(kNotifyWhenDoneText);
+    gbBatch_->setTitle(O.gbBatch);
+    lblSimultaneousConversions_->setText(O.lblSimultaneousConversions);
+    cbSimultaneousConversions_->setItemText(0, Strings().Main.Auto);
+    chNotifyWhenDone_->setText(O.chNotifyWhenDone);
 }
 
 void TFormOptions::InitControls()

@@ -40,12 +40,8 @@ QLabel* CaptionLabel(const char* name, QWidget* parent)
     return l;
 }
 
-// Not in the string table yet; shown in English in every language.
-const QString kOverallText = QStringLiteral("Overall:");
-const QString kLeftText = QStringLiteral("left");
-
 // "[2] a.avi -> a.mp3   42%   00:01:05.43 / 00:03:20   42.1x   1:15 left"
-QString JobLineText(const TJobProgressLine& line)
+QString JobLineText(const TJobProgressLine& line, const QString& timeLeftFormat)
 {
     QStringList parts;
     parts << QStringLiteral("[%1] %2 -> %3")
@@ -57,7 +53,7 @@ QString JobLineText(const TJobProgressLine& line)
     if (!line.Speed.isEmpty())
         parts << line.Speed;
     if (line.SecondsLeft >= 0)
-        parts << TimeLeftText(line.SecondsLeft) + ' ' + kLeftText;
+        parts << ExpandLangText(timeLeftFormat, TimeLeftText(line.SecondsLeft));
     return parts.join(QStringLiteral("   "));
 }
 
@@ -193,7 +189,7 @@ void TFormProgress::SetLang()
     lblSize_->setText(P.lblSize);
     lblBitrate_->setText(P.lblBitrate);
     lblSpeed_->setText(P.lblSpeed);
-    lblOverall_->setText(kOverallText);
+    lblOverall_->setText(P.lblOverall);
     SetAbortCaption(ctx_.ConversionRunning ? Strings().Main.Abort : Strings().Main.Close);
 }
 
@@ -273,7 +269,7 @@ void TFormProgress::SetJobLine(int slot, const TJobProgressLine& line)
     }
     QLabel* l = jobLines_[size_t(slot)];
     const bool free = line.FileNumber <= 0;
-    l->setText(free ? QString() : JobLineText(line));
+    l->setText(free ? QString() : JobLineText(line, Strings().Progress.TimeLeft));
     l->setToolTip(free ? QString() : line.Input + QStringLiteral(" -> ") + line.Output);
     // One conversion at a time is what the lines above already show.
     if (!wasShown && jobLines_.size() > 1) {
@@ -286,7 +282,7 @@ void TFormProgress::SetOverallProgress(int percent, qint64 secondsLeft)
 {
     QString text = QStringLiteral("%1%").arg(std::clamp(percent, 0, 100));
     if (secondsLeft >= 0)
-        text += QStringLiteral(", ") + TimeLeftText(secondsLeft) + ' ' + kLeftText;
+        text += QStringLiteral(", ") + ExpandLangText(Strings().Progress.TimeLeft, TimeLeftText(secondsLeft));
     valOverall_->setText(text);
 }
 
