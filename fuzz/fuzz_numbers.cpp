@@ -6,6 +6,7 @@
 #include "support/textutil.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace varnello;
 
@@ -36,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)ColorToRgb(*c);
         (void)LightenColor(*c, percent);
         (void)ChangeColorBrightness(*c, percent, percent & 1);
-        (void)ShiftColor(*c, percent, -percent, percent / 2);
+        // The harness's own negation must not overflow either.
+        const int negated = percent == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -percent;
+        (void)ShiftColor(*c, percent, negated, percent / 2);
     }
 
     // Values that come from files and tools, at their extremes.
