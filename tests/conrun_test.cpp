@@ -2,6 +2,7 @@
 // start failures and child control, with tiny fake tools written per test,
 // plus runs of the real ffmpeg and ffprobe to pin down the texts we rely on.
 #include "process/conrun.h"
+#include "media/toolrun.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -485,6 +487,61 @@ TEST(ConRunChild, NestedRunKeepsItsOwnStateAndClearsTheSharedChild)
     EXPECT_EQ(outerLog, (QStringList{"one", "two", ""}));
     EXPECT_EQ(innerLog, (QStringList{"inner2", ""}));
     EXPECT_FALSE(state.CurrentChild.IsRunning());
+}
+
+// Runs started ahead: each is asked for once and gives the lines a run then
+// and there would give; other commands run when asked; what nobody asked
+// for is stopped, and no child is left.
+TEST(ToolReadAhead, AheadRunsAnswerTheirOwnCommandOnce)
+{
+    testenv::TempDir dir;
+    // Each run notes its argument in starts.txt, so a test sees how often it ran.
+    const QString tool = testenv::WriteScript(
+        dir, "tool",
+        "echo \"$1\" >> '" + dir.file("starts.txt").toUtf8() + "'\n"
+        "if [ \"$1\" = forever ]; then echo $$ > '" + dir.file("forever.pid").toUtf8() + "'; exec sleep 30; fi\n"
+        "sleep 0.2\nprintf '%s\\r\\nlast' \"$1\"\n");
+    const auto starts = [&] {
+        QFile f(dir.file("starts.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    TProcessState state;
+    TRecorder rec;
+    state.LineHandler = &rec;
+    const QStringList direct = ConsoleToolReader(state)(tool, "a");
+    ASSERT_EQ(direct, (QStringList{"a", "last"}));
+    QFile::remove(dir.file("starts.txt"));
+
+    pid_t foreverPid = 0;
+    {
+        TToolReadAhead ahead(state);
+        ahead.Start(tool, "a");
+        ahead.Start(tool, "b");
+        ahead.Start(tool, "forever");
+        ahead.Start(dir.file("missing-tool"), "x"); // left to the run then and there
+        rec.IdleCalls = 0;
+        EXPECT_EQ(ahead.Run(tool, "b"), (QStringList{"b", "last"}));
+        EXPECT_GT(rec.IdleCalls, 0); // a batch's other runs are served meanwhile
+        EXPECT_EQ(ahead.Run(tool, "a"), direct);
+        EXPECT_EQ(ahead.Run(tool, "a"), direct); // asked again: a new run
+        EXPECT_EQ(ahead.Run(tool, "c"), (QStringList{"c", "last"}));
+        EXPECT_EQ(ahead.Run(dir.file("missing-tool"), "x"), QStringList{});
+        QStringList seen = starts();
+        seen.sort();
+        EXPECT_EQ(seen, (QStringList{"a", "a", "b", "c", "forever"}));
+        EXPECT_FALSE(state.CurrentChild.IsRunning());
+        QFile pidFile(dir.file("forever.pid"));
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        foreverPid = pid_t(pidFile.readAll().trimmed().toInt());
+        ASSERT_GT(foreverPid, 0);
+        EXPECT_EQ(::kill(foreverPid, 0), 0);
+    } // the run nobody asked for ends with the read-ahead
+    QElapsedTimer waited;
+    waited.start();
+    while (::kill(foreverPid, 0) == 0 && waited.elapsed() < 5000)
+        QThread::msleep(10); // killed at once, reaped in the background
+    EXPECT_NE(::kill(foreverPid, 0), 0);
 }
 
 TEST(ConRunChild, IdleRunsWhileTheChildIsSilent)

@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder> [language file, e.g. German.ini]\n", argv[0]);
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -83,7 +83,9 @@ int main(int argc, char** argv)
     TAppContext ctx;
     InitAppParams(ctx.AppParams, tmp.path());
     ctx.AppParams.LangDir = QCoreApplication::applicationDirPath() + "/lang";
-    ctx.AppParams.LanguageIni = "English.ini";
+    // Another language shows whether longer texts still fit.
+    ctx.AppParams.LanguageIni = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("English.ini");
+    SwitchLanguage(ctx.Strings, ctx.AppParams.LangDir, ctx.AppParams.LanguageIni);
     ctx.AppParams.StylesDir = tmp.path();
     ctx.AppParams.StyleName = "Carbon";
     TLangIniList languages = PrepareLangIniList(ctx.AppParams.LangDir);
