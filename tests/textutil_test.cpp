@@ -428,6 +428,9 @@ TEST(TextUtil, ColorShifts)
         {"clamped per channel", ShiftColor(RgbToColor(250, 5, 100), 10, -10, 0), RgbToColor(255, 0, 100)},
         {"one delta for all", ShiftColor(RgbToColor(10, 20, 30), 5), RgbToColor(15, 25, 35)},
         {"shift does not resolve", ShiftColor(0x80000005u, 1, 0, 0), RgbToColor(6, 0, 0)},
+        {"extreme deltas clamp",
+         ShiftColor(RgbToColor(10, 20, 30), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0),
+         RgbToColor(0, 255, 30)},
         // (255 - 250) * 10% = 0.5 -> 0 and (255 - 240) * 10% = 1.5 -> 2: halves to even
         {"lighten halves to even", LightenColor(RgbToColor(250, 240, 0), 10), RgbToColor(250, 242, 26)},
         {"lighten fully", LightenColor(RgbToColor(1, 2, 3), 100), 0xFFFFFFu},
