@@ -91,17 +91,13 @@ QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode)
 
 TBatchDriver::TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
                            const TBatchScreen& screen)
-    : readAhead_(std::make_unique<TToolReadAhead>(context.Process)), ctx_(context), list_(list), monitor_(monitor),
-      errorLog_(errorLog), screen_(screen)
+    : readAhead_(context.Process), ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog), screen_(screen)
 {
-    Analyzer = MediaFileAnalyzer(
-        context, [this](const QString& exePath, const QString& params) { return readAhead_->Run(exePath, params); });
+    Analyzer = MediaFileAnalyzer(context, readAhead_.Reader());
     AnalyzeAhead = [this](const QString& fileName) {
-        readAhead_->Start(GetFFmpegExe(ctx_.AppParams), InputListingParams(fileName));
+        readAhead_.Start(GetFFmpegExe(ctx_.AppParams), InputListingParams(fileName));
     };
 }
-
-TBatchDriver::~TBatchDriver() = default;
 
 TBatchResult TBatchDriver::actConvertExecute(const TBatchSettings& settings)
 {
@@ -246,7 +242,7 @@ private:
     // analysis of the one before.
     void AnalyzeFirstRowsAhead()
     {
-        if (!b_.AnalyzeAhead || b_.ScriptMode)
+        if (!b_.AnalyzeAhead)
             return;
         for (size_t i = 0; i < rows_.size() && i < slots_.size(); ++i)
             b_.AnalyzeAhead(RowInputPath(RowInfoFromModel(b_.List, rows_[i])));
@@ -548,7 +544,7 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
     if (!shared.Sequential)
         ctx_.Process.LineHandler = &scheduler;
     const bool completed = scheduler.Run();
-    readAhead_->Clear();
+    readAhead_.Clear();
     ctx_.Process.LineHandler = &monitor_;
     const int errorCount = scheduler.ErrorCount;
     const bool aborted = scheduler.Aborted;

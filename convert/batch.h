@@ -42,7 +42,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 namespace varnello {
 
@@ -165,7 +164,6 @@ public:
     // view is the progress view. errorLog is the model the error window shows.
     TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
                  const TBatchScreen& screen);
-    ~TBatchDriver();
 
     // One batch over the checked rows.
     TBatchResult actConvertExecute(const TBatchSettings& settings);
@@ -193,7 +191,7 @@ private:
     TBatchResult Run(const TBatchSettings& settings, const QString& scriptFile);
     void EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message = QString());
 
-    std::unique_ptr<TToolReadAhead> readAhead_;
+    TToolReadAhead readAhead_;
     TEngineState& ctx_;
     TFileListModel& list_;
     TEncoderMonitor& monitor_;

@@ -142,6 +142,13 @@ QString ProgramDir()
     return NormalizeDirName(dir);
 }
 
+QString WithDefaultExtension(const QString& fileName, const QString& extension)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName + extension;
+}
+
 QString TempDir(const QString& fallback)
 {
     const QString dir = QDir::tempPath();

@@ -31,6 +31,10 @@ QString NormalizeDirName(const QString& dir);
 // Directory of the running executable, normalised (no trailing "/").
 QString ProgramDir();
 
+// fileName with extension (".lst", say) added when it has none; an empty
+// name stays empty. For names typed into a save dialog.
+QString WithDefaultExtension(const QString& fileName, const QString& extension);
+
 // The user's temporary directory with a trailing "/", or fallback when none is known.
 QString TempDir(const QString& fallback = QString());
 

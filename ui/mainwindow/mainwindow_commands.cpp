@@ -225,8 +225,7 @@ void TMainWindow::actSaveFileList()
                                                 QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgSaveFileList_Filter)));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".lst");
+    file = WithDefaultExtension(file, QStringLiteral(".lst"));
     if (!SaveFileList(*model_, file))
         warnings_.ShowWarningBox(file, QString());
 }
@@ -351,8 +350,7 @@ void TMainWindow::actSaveProfile()
                                                 QtFilter(ctx_.Strings.Main.dlgSaveProfile_Filter));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".ini");
+    file = WithDefaultExtension(file, QStringLiteral(".ini"));
     SyncFromControls();
     if (!SaveProfile(file, settings_.Encoder))
         return;

@@ -1,9 +1,9 @@
 #include "ui/dialogs/cmdline/formcmdline.h"
 
 #include "appcore/appcontext.h"
+#include "support/fileutil.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -80,9 +80,7 @@ QString TFormCmdLine::Text() const
 
 QString ScriptFileNameWithExtension(const QString& fileName, int filterIndex)
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
-        return fileName;
-    return fileName + (filterIndex == 0 ? QStringLiteral(".sh") : QStringLiteral(".bat"));
+    return WithDefaultExtension(fileName, filterIndex == 0 ? QStringLiteral(".sh") : QStringLiteral(".bat"));
 }
 
 QString AskScriptFileName(QWidget* parent, const TAppStrings& strings, const QString& directory)
