@@ -3,9 +3,11 @@
 #include "appcore/appcontext.h"
 #include "core/identity.h"
 #include "appcore/runparams.h"
+#include "convert/batch.h"
 #include "convert/estimate.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/sources.h"
+#include "media/toolrun.h"
 #include "lang/langinilist.h"
 #include "settings/listfile.h"
 #include "settings/profiles.h"
@@ -328,13 +330,27 @@ int RunUnattended(const TUnattendedOptions& options)
 
     TFileListModel list(ctx);
     TConsoleListScreen listScreen(dropped);
+    // With several conversions at once and -AUTOCONVERT already read, the
+    // first files' ffmpeg listings start as the files are named, so they run
+    // while the list analyses its files; the batch takes them over.
+    TToolReadAhead listingsAhead(ctx.Process);
+    int filesAhead = 0;
     TRunParamsTarget target{ap,
                             settings.Encoder,
                             ctx.Strings.Main.Auto,
                             [&](const QString& f) {
+                                const int jobs = BatchJobCount(ap);
+                                const bool ahead = ap.RunParams.bAutoConvert && jobs > 1 && filesAhead < jobs;
+                                if (ahead) {
+                                    StartListingAhead(listingsAhead, ap, ListedFileName(f));
+                                    ++filesAhead;
+                                }
                                 const TAddResult added = list.AddToList(f, true);
-                                if (added != arAdded)
+                                if (added != arAdded) {
                                     drop(f, WhyNotAdded(added, ap));
+                                    if (ahead)
+                                        --filesAhead; // a wasted listing; the next file gets one
+                                }
                             },
                             [&list, &ctx, &listScreen](const QString& f) { LoadFileList(list, ctx, f, listScreen); },
                             nullptr,
@@ -374,6 +390,7 @@ int RunUnattended(const TUnattendedOptions& options)
     screen.PowerOff = options.PowerOff;
 
     TBatchDriver driver(ctx, list, monitor, errorLog, screen);
+    driver.TakeOverListingsStartedAhead(listingsAhead);
     const TTagFields tagFields; // the metadata panel starts empty
     const TBatchSettings batchSettings{settings.Encoder, settings.Output, settings.Tags, tagFields};
 

@@ -94,9 +94,20 @@ TBatchDriver::TBatchDriver(TEngineState& context, TFileListModel& list, TEncoder
     : readAhead_(context.Process), ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog), screen_(screen)
 {
     Analyzer = MediaFileAnalyzer(context, readAhead_.Reader());
-    AnalyzeAhead = [this](const QString& fileName) {
-        readAhead_.Start(GetFFmpegExe(ctx_.AppParams), InputListingParams(fileName));
-    };
+    AnalyzeAhead = [this](const QString& fileName) { StartListingAhead(readAhead_, ctx_.AppParams, fileName); };
+}
+
+void TBatchDriver::TakeOverListingsStartedAhead(TToolReadAhead& listings)
+{
+    readAhead_.TakeOver(listings);
+}
+
+void StartListingAhead(TToolReadAhead& readAhead, const TAppParams& params, const QString& fileName)
+{
+    // Finding the tool notes where it was found; that note is the batch's to
+    // make, once the whole command line is read.
+    TAppParams lookup = params;
+    readAhead.Start(GetFFmpegExe(lookup), InputListingParams(fileName));
 }
 
 TBatchResult TBatchDriver::actConvertExecute(const TBatchSettings& settings)
@@ -118,6 +129,7 @@ TBatchResult TBatchDriver::ExportScript(const TBatchSettings& settings, const QS
 
 void TBatchDriver::EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message)
 {
+    readAhead_.Clear();
     result.End = end;
     result.Message = message;
     monitor_.RemoveKnownMessages();
@@ -491,6 +503,9 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
     const bool scriptMode = ctx_.ScriptExportMode;
     const int jobs = scriptMode ? 1 : (Jobs > 0 ? std::min(Jobs, kJobsMax) : BatchJobCount(ctx_.AppParams));
     TLineHandlerScope handlerScope(ctx_.Process, &monitor_);
+    // One row at a time, every analysis runs in its place in the sequence.
+    if (jobs == 1)
+        readAhead_.Clear();
 
     // Start of the batch.
     ctx_.AbortForced = false;

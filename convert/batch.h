@@ -158,6 +158,9 @@ QString ToolsMissingText(const TAppStrings& strings);
 // "Error (1)"; the exit code as an unsigned decimal (-1 is 4294967295).
 QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode);
 
+// Starts ffmpeg's listing of a row's input ahead of its analysis.
+void StartListingAhead(TToolReadAhead& readAhead, const TAppParams& params, const QString& fileName);
+
 class TBatchDriver {
 public:
     // The monitor becomes the runner's line handler while ffmpeg runs; its
@@ -181,6 +184,9 @@ public:
     // analysis (ffmpeg's listing) early, so that the first rows' analyses run
     // together; Analyzer then collects it. Null: no analysis ahead.
     std::function<void(const QString& fileName)> AnalyzeAhead;
+    // Listings started before the batch (StartListingAhead), for the next
+    // batch with several conversions at once; one at a time drops them.
+    void TakeOverListingsStartedAhead(TToolReadAhead& listings);
     // The two waits of each row.
     int RowWaitMs = 150;
     // Conversions side by side; 0: BatchJobCount of the application parameters.

@@ -331,6 +331,11 @@ void TFileListModel::AppendRows(std::vector<TPendingRow>& rows)
     endInsertRows();
 }
 
+QString ListedFileName(const QString& fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
 TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
 {
     const TAppParams& ap = FContext.AppParams;
@@ -349,7 +354,7 @@ TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
     // names no file, and asking the file system about it only makes Qt warn.
     if (fileName.isEmpty() || fileName.contains(QChar(0)))
         return arNoFile;
-    const QString fName = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    const QString fName = ListedFileName(fileName);
     if (IsFileOnList(fName))
         return arAlreadyListed;
     const QFileInfo fi(fName);

@@ -77,6 +77,8 @@ enum TAddResult {
     arAlreadyListed, // the same path is on the list
     arNoFile,        // no such file (or not a regular file)
 };
+// The name a file added to the list goes by: absolute, without "." and "..".
+QString ListedFileName(const QString& fileName);
 TCellKind CellKindOf(TFileListColumn column);
 
 // The indent of a chapter row's name cells.

@@ -22,6 +22,7 @@ struct TToolReadAhead::TAheadRun {
     QString Params;
     QStringList Lines;
     TConsoleProcess Process{&Lines, nullptr};
+    bool HandedOver = false; // started elsewhere; no Start here has claimed it
 };
 
 TToolReadAhead::TToolReadAhead(TProcessState& state) : state_(state) {}
@@ -33,6 +34,13 @@ TToolReadAhead::~TToolReadAhead()
 
 void TToolReadAhead::Start(const QString& exePath, const QString& params)
 {
+    const auto handedOver = std::find_if(runs_.begin(), runs_.end(), [&](const std::unique_ptr<TAheadRun>& r) {
+        return r->HandedOver && r->ExePath == exePath && r->Params == params;
+    });
+    if (handedOver != runs_.end()) {
+        (*handedOver)->HandedOver = false;
+        return;
+    }
     auto run = std::make_unique<TAheadRun>();
     run->ExePath = exePath;
     run->Params = params;
@@ -54,6 +62,15 @@ QStringList TToolReadAhead::Run(const QString& exePath, const QString& params)
     // other run, so an abort meanwhile reaches it.
     WaitForConsoleProcess(state_, run->Process);
     return run->Lines;
+}
+
+void TToolReadAhead::TakeOver(TToolReadAhead& other)
+{
+    for (auto& run : other.runs_) {
+        run->HandedOver = true;
+        runs_.push_back(std::move(run));
+    }
+    other.runs_.clear();
 }
 
 TToolOutputReader TToolReadAhead::Reader()

@@ -27,6 +27,11 @@ TToolOutputReader ConsoleToolReader(TProcessState& state);
 // output of the run started with the same tool and parameters (waiting for
 // it as the console runner waits), and runs any other command then and there.
 // Runs nobody asked for are stopped by Clear and the destructor.
+//
+// Runs can be handed over: the console start-up begins the first files'
+// listings while the list still analyses its files, and the batch takes them
+// over. A Start for a command that a handed-over run already answers starts
+// nothing new.
 class TToolReadAhead {
 public:
     explicit TToolReadAhead(TProcessState& state);
@@ -35,6 +40,8 @@ public:
     TToolReadAhead& operator=(const TToolReadAhead&) = delete;
 
     void Start(const QString& exePath, const QString& params);
+    // Moves the other read-ahead's runs here, still waiting to be asked for.
+    void TakeOver(TToolReadAhead& other);
     QStringList Run(const QString& exePath, const QString& params);
     // A reader over Run; this object must outlive it.
     TToolOutputReader Reader();

@@ -544,6 +544,54 @@ TEST(ToolReadAhead, AheadRunsAnswerTheirOwnCommandOnce)
     EXPECT_NE(::kill(foreverPid, 0), 0);
 }
 
+// Runs started before the batch and handed over to it: the batch's own start
+// for the same command takes the handed-over run instead of starting another,
+// a second start of that command (a second row of the same file) starts one,
+// and a handed-over run nobody asks for is stopped.
+TEST(ToolReadAhead, HandedOverRunsAreTakenNotStartedAgain)
+{
+    testenv::TempDir dir;
+    const QString tool = testenv::WriteScript(
+        dir, "tool",
+        "echo \"$1\" >> '" + dir.file("starts.txt").toUtf8() + "'\n"
+        "if [ \"$1\" = unasked ]; then echo $$ > '" + dir.file("unasked.pid").toUtf8() + "'; exec sleep 30; fi\n"
+        "printf '%s\\n' \"$1\"\n");
+    const auto starts = [&] {
+        QFile f(dir.file("starts.txt"));
+        QStringList s = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                                     : QStringList();
+        s.sort();
+        return s;
+    };
+    TProcessState state;
+    TToolReadAhead early(state);
+    early.Start(tool, "a");
+    early.Start(tool, "unasked");
+    TToolReadAhead batch(state);
+    batch.TakeOver(early);
+    batch.Start(tool, "a"); // answered by the run handed over
+    batch.Start(tool, "a"); // a second one
+    EXPECT_EQ(batch.Run(tool, "a"), (QStringList{"a", ""}));
+    EXPECT_EQ(batch.Run(tool, "a"), (QStringList{"a", ""}));
+    EXPECT_EQ(starts(), (QStringList{"a", "a", "unasked"}));
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(dir.file("unasked.pid")) && waited.elapsed() < 5000)
+        QThread::msleep(10);
+    QFile pidFile(dir.file("unasked.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t unasked = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(unasked, 0);
+    early.Clear(); // holds nothing any more
+    EXPECT_EQ(::kill(unasked, 0), 0);
+    batch.Clear();
+    waited.restart();
+    while (::kill(unasked, 0) == 0 && waited.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_NE(::kill(unasked, 0), 0);
+}
+
 TEST(ConRunChild, IdleRunsWhileTheChildIsSilent)
 {
     testenv::TempDir dir;

@@ -294,6 +294,36 @@ TEST_F(Unattended, TwoAtATime)
     EXPECT_FALSE(err.contains(" left")) << qPrintable(err);
 }
 
+// With several at once, the first files' listings start while the command
+// line is read, ahead of the list's own analysis; the batch takes them over,
+// so each file's listing still runs once. A refused name hands its turn on.
+TEST_F(Unattended, FirstListingsStartWhileTheFilesAreNamed)
+{
+    const QString ffmpeg = testenv::ToolOnPath("ffmpeg");
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg not on PATH";
+    const QString calls = tmp.file("calls.txt");
+    const QString wrapper = testenv::WriteScript(tmp, "ffmpeg-wrapper",
+                                                 "printf '%s\\n' \"$*\" >> '" + calls.toUtf8() + "'\nexec '" +
+                                                     ffmpeg.toUtf8() + "' \"$@\"\n");
+    const QString a = Media("a.avi"), b = Media("b.avi"), c = Media("c.avi");
+    const QString refused = tmp.write("notes.txt", "not a film"); // not taken by the list
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-JOBS=2", "-FFMPEG=" + wrapper, "-OUTDIR=" + tmp.file("out"), a,
+                   refused, b, c}),
+              0)
+        << qPrintable(err);
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_GT(QFileInfo(tmp.file(QString("out/") + name + ".mp3")).size(), 0) << name;
+    QFile f(calls);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    const auto listing = [](const QString& file) { return "-i " + file; };
+    ASSERT_GE(lines.size(), 3) << qPrintable(lines.join('\n'));
+    EXPECT_EQ(lines.mid(0, 3).join('\n'), QStringList({listing(a), listing(refused), listing(b)}).join('\n'));
+    for (const QString& file : {a, b, c})
+        EXPECT_EQ(lines.count(listing(file)), 1) << qPrintable(file);
+}
+
 TEST_F(Unattended, NothingToDo)
 {
     struct Case {
