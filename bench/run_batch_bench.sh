@@ -4,10 +4,15 @@
 #  (a) by Varnello's unattended mode one file at a time (-JOBS=1: analysis,
 #      naming, the two waits per file, tagging included),
 #  (b) the same with two conversions side by side (-JOBS=2), and
-#  (c) by a shell loop running the same ffmpeg command line per file.
+#  (c) by a shell loop running the same ffmpeg command line per file, and
+#  (d) by the shell two at a time (xargs -P2) with the same command lines:
+#      the best two at a time this machine gives at that moment, which is
+#      the floor for (b). On a virtual machine whose two cores are not two
+#      whole cores, (d) is well above 0.50 of (c).
 # RUNS rounds of each, alternating; prints the medians and the median of the
 # per-round ratios against the loop (targets: -JOBS=1 at most 1.15, -JOBS=2
-# at most 0.55 on two cores, where 0.50 is the limit).
+# at most 0.55 on two cores, where 0.50 is the limit), and what -JOBS=2 takes
+# beyond (d).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}
@@ -23,7 +28,7 @@ trap 'rm -rf "$WORK"' EXIT
 
 # The program runs from a folder of its own, so what it saves stays there.
 # Its encoder profile: MP3, LAME preset mode with the default preset (item 3).
-mkdir -p "$WORK/prog/profiles" "$WORK/in" "$WORK/a" "$WORK/b" "$WORK/c"
+mkdir -p "$WORK/prog/profiles" "$WORK/in" "$WORK/a" "$WORK/b" "$WORK/c" "$WORK/d"
 cp "$BUILD/varnello" "$WORK/prog/varnello"
 printf '[MAIN]\nAppName=Varnello\nAppVer=1.3\n[AUDIO]\nOutputFormat=MP3\nAudioBitrateMode=2\nLamePreset=3\n' \
   >"$WORK/prog/profiles/bench_preset.ini"
@@ -45,9 +50,9 @@ varnello() { # $1: -JOBS= value, $2: output folder
     [ -s "$2/clip$i.mp3" ] || { echo "varnello -JOBS=$1 wrote no clip$i.mp3" >&2; exit 1; }
   done
 }
-one_wall=(); two_wall=(); loop_wall=(); one_ratios=(); two_ratios=()
+one_wall=(); two_wall=(); loop_wall=(); pair_wall=(); one_ratios=(); two_ratios=(); pair_ratios=(); beyond=()
 for ((r = 1; r <= RUNS; r++)); do
-  rm -f "$WORK"/a/* "$WORK"/b/* "$WORK"/c/*
+  rm -f "$WORK"/a/* "$WORK"/b/* "$WORK"/c/* "$WORK"/d/*
   t0=$(now)
   varnello 1 "$WORK/a"
   t1=$(now)
@@ -58,13 +63,19 @@ for ((r = 1; r <= RUNS; r++)); do
   t2=$(now)
   varnello 2 "$WORK/c"
   t3=$(now)
-  one=$(secs "$t0" "$t1"); loop=$(secs "$t1" "$t2"); two=$(secs "$t2" "$t3")
-  one_wall+=("$one"); loop_wall+=("$loop"); two_wall+=("$two")
-  one_ratios+=("$(ratio "$one" "$loop")"); two_ratios+=("$(ratio "$two" "$loop")")
-  echo "round $r: -JOBS=1 ${one}s, shell loop ${loop}s, -JOBS=2 ${two}s"
+  printf '%s\n' "$WORK"/in/*.avi | FFMPEG="$FFMPEG" OUT="$WORK/d" xargs -P2 -I{} sh -c \
+    '"$FFMPEG" -y -i "$1" -vn -sn -c:a libmp3lame -q:a 2 "$OUT/$(basename "${1%.avi}").mp3" </dev/null 2>/dev/null' sh {}
+  t4=$(now)
+  one=$(secs "$t0" "$t1"); loop=$(secs "$t1" "$t2"); two=$(secs "$t2" "$t3"); pair=$(secs "$t3" "$t4")
+  one_wall+=("$one"); loop_wall+=("$loop"); two_wall+=("$two"); pair_wall+=("$pair")
+  one_ratios+=("$(ratio "$one" "$loop")"); two_ratios+=("$(ratio "$two" "$loop")"); pair_ratios+=("$(ratio "$pair" "$loop")")
+  beyond+=("$(secs "$pair" "$two")")
+  echo "round $r: -JOBS=1 ${one}s, shell loop ${loop}s, -JOBS=2 ${two}s, shell two at a time ${pair}s"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.4f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
-echo "median wall time: -JOBS=1 $(median "${one_wall[@]}")s, -JOBS=2 $(median "${two_wall[@]}")s, shell loop $(median "${loop_wall[@]}")s"
+echo "median wall time: -JOBS=1 $(median "${one_wall[@]}")s, -JOBS=2 $(median "${two_wall[@]}")s, shell loop $(median "${loop_wall[@]}")s, shell two at a time $(median "${pair_wall[@]}")s"
 echo "median ratio -JOBS=1 / shell loop: $(median "${one_ratios[@]}") (target <= 1.15)"
 echo "median ratio -JOBS=2 / shell loop: $(median "${two_ratios[@]}") (target <= 0.55; two cores: >= 0.50)"
+echo "median ratio shell two at a time / shell loop: $(median "${pair_ratios[@]}") (this machine's floor for -JOBS=2)"
+echo "median time -JOBS=2 takes beyond the shell two at a time: $(median "${beyond[@]}")s"
