@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -94,7 +95,6 @@ TBatchDriver::TBatchDriver(TEngineState& context, TFileListModel& list, TEncoder
     : readAhead_(context.Process), ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog), screen_(screen)
 {
     Analyzer = MediaFileAnalyzer(context, readAhead_.Reader());
-    AnalyzeAhead = [this](const QString& fileName) { StartListingAhead(readAhead_, ctx_.AppParams, fileName); };
 }
 
 void TBatchDriver::TakeOverListingsStartedAhead(TToolReadAhead& listings)
@@ -129,7 +129,6 @@ TBatchResult TBatchDriver::ExportScript(const TBatchSettings& settings, const QS
 
 void TBatchDriver::EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message)
 {
-    readAhead_.Clear();
     result.End = end;
     result.Message = message;
     monitor_.RemoveKnownMessages();
@@ -254,10 +253,8 @@ private:
     // analysis of the one before.
     void AnalyzeFirstRowsAhead()
     {
-        if (!b_.AnalyzeAhead)
-            return;
         for (size_t i = 0; i < rows_.size() && i < slots_.size(); ++i)
-            b_.AnalyzeAhead(RowInputPath(RowInfoFromModel(b_.List, rows_[i])));
+            StartListingAhead(b_.ReadAhead, ctx_.AppParams, RowInputPath(RowInfoFromModel(b_.List, rows_[i])));
     }
 
     void PrepareNext()
@@ -503,7 +500,9 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
     const bool scriptMode = ctx_.ScriptExportMode;
     const int jobs = scriptMode ? 1 : (Jobs > 0 ? std::min(Jobs, kJobsMax) : BatchJobCount(ctx_.AppParams));
     TLineHandlerScope handlerScope(ctx_.Process, &monitor_);
-    // One row at a time, every analysis runs in its place in the sequence.
+    // Runs started ahead live no longer than the batch; one row at a time,
+    // every analysis runs in its place in the sequence.
+    const auto dropRunsAhead = qScopeGuard([this] { readAhead_.Clear(); });
     if (jobs == 1)
         readAhead_.Clear();
 
@@ -552,14 +551,13 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
         view->SetWindowVisible(true);
 
     TBatchShared shared{ctx_,   list_,          monitor_,  settings, TNamingContext{settings.Output, run, S},
-                        script_, screen_,        Analyzer, AnalyzeAhead, RowWaitMs, scriptMode,
+                        script_, screen_,        Analyzer, readAhead_, RowWaitMs, scriptMode,
                         jobs == 1};
     TBatchScheduler scheduler(shared, jobs, errorLog_, result);
     // With several rows at once, analysis runs keep the others' output flowing.
     if (!shared.Sequential)
         ctx_.Process.LineHandler = &scheduler;
     const bool completed = scheduler.Run();
-    readAhead_.Clear();
     ctx_.Process.LineHandler = &monitor_;
     const int errorCount = scheduler.ErrorCount;
     const bool aborted = scheduler.Aborted;

@@ -41,8 +41,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace varnello {
 
 class TFileListModel;
@@ -180,10 +178,6 @@ public:
 
     // Analysis of each input; MediaFileAnalyzer(context) unless replaced.
     TFileAnalyzer Analyzer;
-    // With several conversions at once: starts the slow part of a row's
-    // analysis (ffmpeg's listing) early, so that the first rows' analyses run
-    // together; Analyzer then collects it. Null: no analysis ahead.
-    std::function<void(const QString& fileName)> AnalyzeAhead;
     // Listings started before the batch (StartListingAhead), for the next
     // batch with several conversions at once; one at a time drops them.
     void TakeOverListingsStartedAhead(TToolReadAhead& listings);
@@ -197,6 +191,9 @@ private:
     TBatchResult Run(const TBatchSettings& settings, const QString& scriptFile);
     void EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message = QString());
 
+    // With several conversions at once the slow part of a row's analysis
+    // (ffmpeg's listing) starts early, so that the first rows' analyses run
+    // together; Analyzer collects it from here.
     TToolReadAhead readAhead_;
     TEngineState& ctx_;
     TFileListModel& list_;

@@ -40,7 +40,8 @@ struct TBatchShared {
     TBatchScript& Script;
     const TBatchScreen& Screen;
     const TFileAnalyzer& Analyzer;
-    const std::function<void(const QString& fileName)>& AnalyzeAhead;
+    // Runs started ahead, which Analyzer collects (several at once only).
+    TToolReadAhead& ReadAhead;
     int RowWaitMs = 150;
     bool ScriptMode = false;
     // One conversion at a time: the job works in the context's current state.

@@ -1,6 +1,10 @@
 #include "convert/estimate.h"
 
+#include "lang/appstrings.h"
 #include "support/textutil.h"
+
+#include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +89,46 @@ QString TimeLeftText(qint64 seconds)
     if (h > 0)
         return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(ss);
     return QStringLiteral("%1:%2").arg(m).arg(ss);
+}
+
+namespace {
+
+QString TimeLeftPhrase(qint64 seconds, const QString& format)
+{
+    return ExpandLangText(format, TimeLeftText(seconds));
+}
+
+} // namespace
+
+QString JobProgressLineText(const TJobProgressLine& line, const QString& format)
+{
+    QStringList parts;
+    parts << QStringLiteral("[%1] %2 -> %3")
+                 .arg(line.FileNumber)
+                 .arg(QFileInfo(line.Input).fileName(), QFileInfo(line.Output).fileName());
+    parts << QStringLiteral("%1%").arg(line.Percent);
+    if (!line.Time.isEmpty())
+        parts << line.Time;
+    if (!line.Speed.isEmpty())
+        parts << line.Speed;
+    if (line.SecondsLeft >= 0)
+        parts << TimeLeftPhrase(line.SecondsLeft, format);
+    return parts.join(QStringLiteral("   "));
+}
+
+QString OverallProgressText(int percent, qint64 secondsLeft, const QString& format)
+{
+    QString text = QStringLiteral("%1%").arg(std::clamp(percent, 0, 100));
+    if (secondsLeft >= 0)
+        text += QStringLiteral(", ") + TimeLeftPhrase(secondsLeft, format);
+    return text;
+}
+
+QString TitleWithTimeLeft(const QString& title, qint64 secondsLeft, const QString& format)
+{
+    if (secondsLeft < 0)
+        return title;
+    return title + QStringLiteral(" (") + TimeLeftPhrase(secondsLeft, format) + QLatin1Char(')');
 }
 
 } // namespace varnello

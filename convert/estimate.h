@@ -7,6 +7,8 @@
 // few seconds instead of jumping with every line.
 #pragma once
 
+#include "process/monitor.h"
+
 #include <QString>
 
 #include <optional>
@@ -55,5 +57,14 @@ qint64 BatchSecondsLeft(double runningLeftSec, double runningSpeed, int running,
 
 // "0:07", "12:04", "1:02:03": the time left as people read it.
 QString TimeLeftText(qint64 seconds);
+
+// The texts of the progress window and the main window's title. format is
+// the language's "%s left"; an unknown time left (-1) adds nothing.
+//   "[2] a.avi -> a.mp3   42%   00:01:05.43 / 00:03:20   42.1x   1:15 left"
+QString JobProgressLineText(const TJobProgressLine& line, const QString& format);
+//   "41%, 0:18 left" (the percentage held to 0..100)
+QString OverallProgressText(int percent, qint64 secondsLeft, const QString& format);
+//   "<title> (0:18 left)"
+QString TitleWithTimeLeft(const QString& title, qint64 secondsLeft, const QString& format);
 
 } // namespace varnello

@@ -1,6 +1,7 @@
 #include "services/notification.h"
 
 #include "core/identity.h"
+#include "lang/appstrings.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -47,6 +48,11 @@ void TDesktopNotifier::ActionInvoked(uint id, const QString& actionKey)
 bool ShouldNotifyBatchEnd(bool enabled, bool windowActive, int converted, int failed)
 {
     return enabled && !windowActive && converted + failed > 0;
+}
+
+QString BatchEndNoticeText(const TAppStrings& strings, int converted, int failed)
+{
+    return ExpandLangText(strings.Main.BatchEndNotice, QString::number(converted), QString::number(failed));
 }
 
 } // namespace varnello

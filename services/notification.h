@@ -16,6 +16,8 @@
 
 namespace varnello {
 
+struct TAppStrings;
+
 class INotifier {
 public:
     virtual ~INotifier() = default;
@@ -48,5 +50,8 @@ private:
 // Whether a batch's end is worth a notification: the setting is on, a batch
 // converted or failed anything, and the main window is not the one in front.
 bool ShouldNotifyBatchEnd(bool enabled, bool windowActive, int converted, int failed);
+
+// The notice's text: "2 converted, 1 failed" in the program's language.
+QString BatchEndNoticeText(const TAppStrings& strings, int converted, int failed);
 
 } // namespace varnello

@@ -489,59 +489,86 @@ TEST(ConRunChild, NestedRunKeepsItsOwnStateAndClearsTheSharedChild)
     EXPECT_FALSE(state.CurrentChild.IsRunning());
 }
 
+// A fake tool for runs started ahead. Each run notes its argument in
+// starts.txt, so a test sees how often it ran; run with "stay" it notes its
+// pid in stay.pid and sleeps until it is killed; otherwise it prints output
+// (printf's format, the argument as %s).
+struct TRecordingTool {
+    testenv::TempDir dir;
+    QString path;
+
+    explicit TRecordingTool(const QByteArray& output)
+    {
+        path = testenv::WriteScript(dir, "tool",
+                                    "echo \"$1\" >> '" + dir.file("starts.txt").toUtf8() + "'\n"
+                                    "if [ \"$1\" = stay ]; then echo $$ > '" + dir.file("stay.pid").toUtf8() +
+                                        "'; exec sleep 30; fi\n" + output + " \"$1\"\n");
+    }
+    // The arguments of the runs so far, sorted.
+    QStringList Starts() const
+    {
+        QFile f(dir.file("starts.txt"));
+        QStringList s = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                                     : QStringList();
+        s.sort();
+        return s;
+    }
+    // The staying run's pid, once it has noted it (0 when it never did).
+    pid_t StayingPid() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(dir.file("stay.pid")) && waited.elapsed() < 5000)
+            QThread::msleep(10);
+        QFile pidFile(dir.file("stay.pid"));
+        return pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toInt()) : 0;
+    }
+    // Whether the process is gone within 5 s (killed at once, reaped in the background).
+    static bool EndsSoon(pid_t pid)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (::kill(pid, 0) == 0 && waited.elapsed() < 5000)
+            QThread::msleep(10);
+        return ::kill(pid, 0) != 0;
+    }
+};
+
 // Runs started ahead: each is asked for once and gives the lines a run then
 // and there would give; other commands run when asked; what nobody asked
 // for is stopped, and no child is left.
 TEST(ToolReadAhead, AheadRunsAnswerTheirOwnCommandOnce)
 {
-    testenv::TempDir dir;
-    // Each run notes its argument in starts.txt, so a test sees how often it ran.
-    const QString tool = testenv::WriteScript(
-        dir, "tool",
-        "echo \"$1\" >> '" + dir.file("starts.txt").toUtf8() + "'\n"
-        "if [ \"$1\" = forever ]; then echo $$ > '" + dir.file("forever.pid").toUtf8() + "'; exec sleep 30; fi\n"
-        "sleep 0.2\nprintf '%s\\r\\nlast' \"$1\"\n");
-    const auto starts = [&] {
-        QFile f(dir.file("starts.txt"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
-                                           : QStringList();
-    };
+    TRecordingTool fake("sleep 0.2\nprintf '%s\\r\\nlast'");
+    const QString& tool = fake.path;
     TProcessState state;
     TRecorder rec;
     state.LineHandler = &rec;
     const QStringList direct = ConsoleToolReader(state)(tool, "a");
     ASSERT_EQ(direct, (QStringList{"a", "last"}));
-    QFile::remove(dir.file("starts.txt"));
+    QFile::remove(fake.dir.file("starts.txt"));
 
-    pid_t foreverPid = 0;
+    pid_t stayingPid = 0;
     {
         TToolReadAhead ahead(state);
         ahead.Start(tool, "a");
         ahead.Start(tool, "b");
-        ahead.Start(tool, "forever");
-        ahead.Start(dir.file("missing-tool"), "x"); // left to the run then and there
+        ahead.Start(tool, "stay");
+        ahead.Start(fake.dir.file("missing-tool"), "x"); // left to the run then and there
         rec.IdleCalls = 0;
         EXPECT_EQ(ahead.Run(tool, "b"), (QStringList{"b", "last"}));
         EXPECT_GT(rec.IdleCalls, 0); // a batch's other runs are served meanwhile
         EXPECT_EQ(ahead.Run(tool, "a"), direct);
         EXPECT_EQ(ahead.Run(tool, "a"), direct); // asked again: a new run
         EXPECT_EQ(ahead.Run(tool, "c"), (QStringList{"c", "last"}));
-        EXPECT_EQ(ahead.Run(dir.file("missing-tool"), "x"), QStringList{});
-        QStringList seen = starts();
-        seen.sort();
-        EXPECT_EQ(seen, (QStringList{"a", "a", "b", "c", "forever"}));
+        EXPECT_EQ(ahead.Run(fake.dir.file("missing-tool"), "x"), QStringList{});
+        EXPECT_EQ(fake.Starts(), (QStringList{"a", "a", "b", "c", "stay"}));
         EXPECT_FALSE(state.CurrentChild.IsRunning());
-        QFile pidFile(dir.file("forever.pid"));
-        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-        foreverPid = pid_t(pidFile.readAll().trimmed().toInt());
-        ASSERT_GT(foreverPid, 0);
-        EXPECT_EQ(::kill(foreverPid, 0), 0);
+        stayingPid = fake.StayingPid();
+        ASSERT_GT(stayingPid, 0);
+        EXPECT_EQ(::kill(stayingPid, 0), 0);
     } // the run nobody asked for ends with the read-ahead
-    QElapsedTimer waited;
-    waited.start();
-    while (::kill(foreverPid, 0) == 0 && waited.elapsed() < 5000)
-        QThread::msleep(10); // killed at once, reaped in the background
-    EXPECT_NE(::kill(foreverPid, 0), 0);
+    EXPECT_TRUE(TRecordingTool::EndsSoon(stayingPid));
 }
 
 // Runs started before the batch and handed over to it: the batch's own start
@@ -550,46 +577,26 @@ TEST(ToolReadAhead, AheadRunsAnswerTheirOwnCommandOnce)
 // and a handed-over run nobody asks for is stopped.
 TEST(ToolReadAhead, HandedOverRunsAreTakenNotStartedAgain)
 {
-    testenv::TempDir dir;
-    const QString tool = testenv::WriteScript(
-        dir, "tool",
-        "echo \"$1\" >> '" + dir.file("starts.txt").toUtf8() + "'\n"
-        "if [ \"$1\" = unasked ]; then echo $$ > '" + dir.file("unasked.pid").toUtf8() + "'; exec sleep 30; fi\n"
-        "printf '%s\\n' \"$1\"\n");
-    const auto starts = [&] {
-        QFile f(dir.file("starts.txt"));
-        QStringList s = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
-                                                     : QStringList();
-        s.sort();
-        return s;
-    };
+    TRecordingTool fake("printf '%s\\n'");
+    const QString& tool = fake.path;
     TProcessState state;
     TToolReadAhead early(state);
     early.Start(tool, "a");
-    early.Start(tool, "unasked");
+    early.Start(tool, "stay");
     TToolReadAhead batch(state);
     batch.TakeOver(early);
     batch.Start(tool, "a"); // answered by the run handed over
     batch.Start(tool, "a"); // a second one
     EXPECT_EQ(batch.Run(tool, "a"), (QStringList{"a", ""}));
     EXPECT_EQ(batch.Run(tool, "a"), (QStringList{"a", ""}));
-    EXPECT_EQ(starts(), (QStringList{"a", "a", "unasked"}));
+    EXPECT_EQ(fake.Starts(), (QStringList{"a", "a", "stay"}));
 
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(dir.file("unasked.pid")) && waited.elapsed() < 5000)
-        QThread::msleep(10);
-    QFile pidFile(dir.file("unasked.pid"));
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const pid_t unasked = pid_t(pidFile.readAll().trimmed().toInt());
+    const pid_t unasked = fake.StayingPid();
     ASSERT_GT(unasked, 0);
     early.Clear(); // holds nothing any more
     EXPECT_EQ(::kill(unasked, 0), 0);
     batch.Clear();
-    waited.restart();
-    while (::kill(unasked, 0) == 0 && waited.elapsed() < 5000)
-        QThread::msleep(10);
-    EXPECT_NE(::kill(unasked, 0), 0);
+    EXPECT_TRUE(TRecordingTool::EndsSoon(unasked));
 }
 
 TEST(ConRunChild, IdleRunsWhileTheChildIsSilent)

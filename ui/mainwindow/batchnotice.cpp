@@ -4,11 +4,6 @@
 
 namespace varnello::ui {
 
-QString BatchEndNoticeText(const TAppStrings& strings, int converted, int failed)
-{
-    return ExpandLangText(strings.Main.BatchEndNotice, QString::number(converted), QString::number(failed));
-}
-
 bool TBatchEndNotice::BatchEnded(const TAppStrings& strings, bool enabled, bool windowActive,
                                  const TBatchResult& result)
 {

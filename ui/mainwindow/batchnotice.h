@@ -29,7 +29,4 @@ private:
     std::unique_ptr<TDesktopNotifier> desktop_;
 };
 
-// "2 converted, 1 failed" in the program's language
-QString BatchEndNoticeText(const TAppStrings& strings, int converted, int failed);
-
 } // namespace varnello::ui

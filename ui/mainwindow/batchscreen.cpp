@@ -116,11 +116,7 @@ void TStatusProgressView::ShowTitle()
 {
     if (!window_)
         return;
-    window_->setWindowTitle(
-        secondsLeft_ >= 0
-            ? title_ + QStringLiteral(" (") +
-                  ExpandLangText(strings_.Progress.TimeLeft, TimeLeftText(secondsLeft_)) + QLatin1Char(')')
-            : title_);
+    window_->setWindowTitle(TitleWithTimeLeft(title_, secondsLeft_, strings_.Progress.TimeLeft));
 }
 
 void TEventPump::ProcessMessages()

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,23 +37,6 @@ QLabel* CaptionLabel(const char* name, QWidget* parent)
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     return l;
-}
-
-// "[2] a.avi -> a.mp3   42%   00:01:05.43 / 00:03:20   42.1x   1:15 left"
-QString JobLineText(const TJobProgressLine& line, const QString& timeLeftFormat)
-{
-    QStringList parts;
-    parts << QStringLiteral("[%1] %2 -> %3")
-                 .arg(line.FileNumber)
-                 .arg(QFileInfo(line.Input).fileName(), QFileInfo(line.Output).fileName());
-    parts << QStringLiteral("%1%").arg(line.Percent);
-    if (!line.Time.isEmpty())
-        parts << line.Time;
-    if (!line.Speed.isEmpty())
-        parts << line.Speed;
-    if (line.SecondsLeft >= 0)
-        parts << ExpandLangText(timeLeftFormat, TimeLeftText(line.SecondsLeft));
-    return parts.join(QStringLiteral("   "));
 }
 
 } // namespace
@@ -269,7 +251,7 @@ void TFormProgress::SetJobLine(int slot, const TJobProgressLine& line)
     }
     QLabel* l = jobLines_[size_t(slot)];
     const bool free = line.FileNumber <= 0;
-    l->setText(free ? QString() : JobLineText(line, Strings().Progress.TimeLeft));
+    l->setText(free ? QString() : JobProgressLineText(line, Strings().Progress.TimeLeft));
     l->setToolTip(free ? QString() : line.Input + QStringLiteral(" -> ") + line.Output);
     // One conversion at a time is what the lines above already show.
     if (!wasShown && jobLines_.size() > 1) {
@@ -280,10 +262,7 @@ void TFormProgress::SetJobLine(int slot, const TJobProgressLine& line)
 
 void TFormProgress::SetOverallProgress(int percent, qint64 secondsLeft)
 {
-    QString text = QStringLiteral("%1%").arg(std::clamp(percent, 0, 100));
-    if (secondsLeft >= 0)
-        text += QStringLiteral(", ") + ExpandLangText(Strings().Progress.TimeLeft, TimeLeftText(secondsLeft));
-    valOverall_->setText(text);
+    valOverall_->setText(OverallProgressText(percent, secondsLeft, Strings().Progress.TimeLeft));
 }
 
 void TFormProgress::ResetBatchLines()
