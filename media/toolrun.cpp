@@ -32,11 +32,17 @@ TToolReadAhead::~TToolReadAhead()
     Clear();
 }
 
+auto TToolReadAhead::Find(const QString& exePath, const QString& params, bool handedOverOnly)
+    -> std::vector<std::unique_ptr<TAheadRun>>::iterator
+{
+    return std::find_if(runs_.begin(), runs_.end(), [&](const std::unique_ptr<TAheadRun>& r) {
+        return (!handedOverOnly || r->HandedOver) && r->ExePath == exePath && r->Params == params;
+    });
+}
+
 void TToolReadAhead::Start(const QString& exePath, const QString& params)
 {
-    const auto handedOver = std::find_if(runs_.begin(), runs_.end(), [&](const std::unique_ptr<TAheadRun>& r) {
-        return r->HandedOver && r->ExePath == exePath && r->Params == params;
-    });
+    const auto handedOver = Find(exePath, params, true);
     if (handedOver != runs_.end()) {
         (*handedOver)->HandedOver = false;
         return;
@@ -51,9 +57,7 @@ void TToolReadAhead::Start(const QString& exePath, const QString& params)
 
 QStringList TToolReadAhead::Run(const QString& exePath, const QString& params)
 {
-    const auto it = std::find_if(runs_.begin(), runs_.end(), [&](const std::unique_ptr<TAheadRun>& r) {
-        return r->ExePath == exePath && r->Params == params;
-    });
+    const auto it = Find(exePath, params, false);
     if (it == runs_.end())
         return ConsoleToolReader(state_)(exePath, params);
     const std::unique_ptr<TAheadRun> run = std::move(*it);

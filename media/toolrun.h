@@ -49,6 +49,10 @@ public:
 
 private:
     struct TAheadRun;
+    // The run of that command (only one handed over and not yet claimed, if
+    // handedOverOnly), or runs_.end().
+    std::vector<std::unique_ptr<TAheadRun>>::iterator Find(const QString& exePath, const QString& params,
+                                                           bool handedOverOnly);
     TProcessState& state_;
     std::vector<std::unique_ptr<TAheadRun>> runs_;
 };
