@@ -97,6 +97,11 @@ TEST_F(RunParams, SwitchTable)
         {{"-SILENT=yes"}, [](const TRunParams& r) { return r.Silent == 0; }, "silent yes ignored"},
         {{"-OUTDIR=\"/tmp/some dir/\""}, [](const TRunParams& r) { return r.OutDir == "/tmp/some dir"; }, "outdir"},
         {{"-outdir=/x/ä\"b\""}, [](const TRunParams& r) { return r.OutDir == "/x/äb"; }, "outdir quotes removed"},
+        // A folder that normalises to nothing is still the folder given.
+        {{"-OUTDIR=/"}, [](const TRunParams& r) { return r.OutDir == "/"; }, "outdir root"},
+        {{"-OUTDIR=/."}, [](const TRunParams& r) { return r.OutDir == "/"; }, "outdir root dot"},
+        {{"-OUTDIR=."}, [](const TRunParams& r) { return r.OutDir == QDir::currentPath(); }, "outdir current"},
+        {{"-OUTDIR="}, [](const TRunParams& r) { return r.OutDir.isEmpty(); }, "outdir empty"},
         {{"-OUTFILE=\"Out File.mp3\""}, [](const TRunParams& r) { return r.OutFile == "Out File.mp3"; }, "outfile"},
         {{"-OutFile=MiXeD.Mp3"}, [](const TRunParams& r) { return r.OutFile == "MiXeD.Mp3"; }, "value keeps case"},
         {{"-JOBS=2"}, [](const TRunParams& r) { return r.Jobs == 2; }, "jobs 2"},
