@@ -73,8 +73,10 @@ bool TTemporaryOutput::Create(const QString& finalName)
     const QString dir = slash >= 0 ? finalName.left(slash + 1) : QString();
     const QString name = finalName.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    // The extension is what ffmpeg chooses the format by, even for a name
+    // that is nothing but an extension (".mp3").
+    const QString base = dot >= 0 ? name.left(dot) : name;
+    const QString ext = dot >= 0 ? name.mid(dot) : QString();
     int error = 0;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         const QString candidate = dir + QLatin1Char('.') + ShortBase(base) + kMarker + RandomPart() + ext;

@@ -197,7 +197,7 @@ TEST(OutputTail, KeepsTheLastLinesAndSaysWhatWent)
     EXPECT_EQ(log.first(), LeftOutNote(tail.LinesLeftOut(), tail.CharsLeftOut()));
     EXPECT_EQ(tail.CharsLeftOut(), tail.LinesLeftOut() * 10);
     EXPECT_EQ(log.last(), "k");
-    EXPECT_EQ(log[1], QString(10, QChar('a' + tail.LinesLeftOut())));
+    EXPECT_EQ(log[1], QString(10, QChar(char16_t(u'a' + tail.LinesLeftOut()))));
 
     // A rewritten last line that grows past the budget trims as well.
     const qint64 before = tail.LinesLeftOut();
