@@ -54,6 +54,11 @@ TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent)
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, &gOldTerm);
     ::sigaction(SIGHUP, &sa, &gOldHup);
+    // A signal ignored when the program started (nohup) stays ignored.
+    if (gOldTerm.sa_handler == SIG_IGN)
+        ::sigaction(SIGTERM, &gOldTerm, nullptr);
+    if (gOldHup.sa_handler == SIG_IGN)
+        ::sigaction(SIGHUP, &gOldHup, nullptr);
 }
 
 TTerminationSignals::~TTerminationSignals()
