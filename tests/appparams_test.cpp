@@ -233,6 +233,7 @@ TEST_F(LocatorTest, UntrustedDescriptorsArePassedOver)
         TAppParams p;
         InitAppParams(p, prg);
         const QString got = GetFFmpegExe(p);
+        const bool goodTrusted = UntrustedPathReason(good, par).isEmpty();
         ::chmod(native.constData(), 0755);
         const QString why = QString(c.why).arg(par);
         if (QString(c.chmodPath).isEmpty()) {
@@ -242,7 +243,7 @@ TEST_F(LocatorTest, UntrustedDescriptorsArePassedOver)
         }
         ASSERT_FALSE(p.ToolsPassedOver.value("ffmpeg").isEmpty());
         EXPECT_EQ(p.ToolsPassedOver.value("ffmpeg").first(), par + "/_common/a/ffmpeg.ver (" + why + ")");
-        EXPECT_EQ(UntrustedPathReason(good, par).isEmpty(), !QString(c.chmodPath).isEmpty());
+        EXPECT_EQ(goodTrusted, !QString(c.chmodPath).isEmpty());
     }
 }
 

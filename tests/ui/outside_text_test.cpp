@@ -52,7 +52,7 @@ TEST_F(OutsideText, FilePropertiesShowTagsAndFactsAsText)
 {
     TFormFileInfo form(ctx);
     auto info = std::make_unique<TVideoFileInfo>();
-    SetVideoFileName(*info, tmp.file("<b>clip</b>.avi"));
+    SetVideoFileName(*info, tmp.file("<b>clip<b>.avi"));
     info->EncodedApplication = "<h1>BIG!</h1>";
     info->Format = "<font size=6 color=red>AVI</font>";
     info->NumberOfAudioStreams = 1;
@@ -69,7 +69,7 @@ TEST_F(OutsideText, FilePropertiesShowTagsAndFactsAsText)
         EXPECT_TRUE(ShowsLiterally(l));
     }
     // The name keeps its link, and its markup stays text inside it.
-    EXPECT_TRUE(Child<QLabel>(&form, "lblFileName")->text().contains("&lt;b&gt;clip&lt;/b&gt;.avi"));
+    EXPECT_TRUE(Child<QLabel>(&form, "lblFileName")->text().contains("&lt;b&gt;clip&lt;b&gt;.avi"));
 }
 
 // Answers every request with one fixed HTTP response.
