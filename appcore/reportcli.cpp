@@ -9,6 +9,8 @@
 #include "process/conrun.h"
 #include "services/toolsreport.h"
 #include "settings/encodersettings.h"
+#include "support/fileutil.h"
+#include "support/textutil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +24,8 @@ namespace {
 void Print(std::FILE* f, QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QByteArray bytes = text.toUtf8();
+    // Names, tags and tool output reach a terminal as text, never as its commands.
+    const QByteArray bytes = EscapeControlChars(text, QStringLiteral("\n\t")).toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
     std::fflush(f);
 }
@@ -30,11 +33,9 @@ void Print(std::FILE* f, QString text)
 // Why a file cannot be reported on, or empty when it can.
 QString UnreadableReason(const QString& fileName)
 {
-    const QFileInfo fi(fileName);
-    if (!fi.exists())
-        return QStringLiteral("no such file");
-    if (fi.isDir())
-        return QStringLiteral("it is a folder");
+    // Checked before opening: a FIFO would block the open for ever.
+    if (const QString problem = RegularFileProblem(fileName); !problem.isEmpty())
+        return problem;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return f.errorString();

@@ -79,22 +79,29 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
     for (const QString& raw : args) {
         const QString a = TrimText(raw);
         const QString u = a.toUpper(); // full Unicode case mapping
+        const auto reject = [&target, &a](const QString& reason) {
+            if (target.SwitchError)
+                target.SwitchError(a, reason);
+        };
+        const auto toolFile = [&](QString& field) {
+            const QString v = ValueOf(a);
+            if (IsFile(v))
+                field = v;
+            else
+                reject(RegularFileProblem(v));
+        };
 
         if (u.startsWith(QLatin1String("-FFMPEG="))) {
-            const QString v = ValueOf(a);
-            if (IsFile(v))
-                ap.ffmpeg = v;
+            toolFile(ap.ffmpeg);
         } else if (u.startsWith(QLatin1String("-FFPLAY="))) {
-            const QString v = ValueOf(a);
-            if (IsFile(v))
-                ap.ffplay = v;
+            toolFile(ap.ffplay);
         } else if (u.startsWith(QLatin1String("-MEDIAINFO="))) {
-            const QString v = ValueOf(a);
-            if (IsFile(v))
-                ap.MediaInfoDll = v;
+            toolFile(ap.MediaInfoDll);
         } else if (u.startsWith(QLatin1String("-TOOLS="))) {
             const QString v = NormalizeDirName(ValueOf(a));
-            if (!v.isEmpty() && IsExistingDir(v)) {
+            if (v.isEmpty() || !IsExistingDir(v)) {
+                reject(QStringLiteral("no such folder"));
+            } else {
                 ap.ToolsDir = v;
                 const QString ffmpeg = v + QStringLiteral("/FFmpeg/ffmpeg");
                 const QString ffplay = v + QStringLiteral("/FFmpeg/ffplay");
@@ -111,7 +118,9 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
         } else if (u == QLatin1String("-AUTOCLOSE")) {
             rp.bAutoClose = true;
         } else if (u.startsWith(QLatin1String("-PROFILE="))) {
-            SelectProfile(ValueOf(a), target);
+            if (!SelectProfile(ValueOf(a), target))
+                reject(QStringLiteral("no such profile here nor in ") + ap.ProfilesDir +
+                       QStringLiteral(", or it cannot be read"));
         } else if (IsOneOf(u, {"-OVERWRITE=0", "-OVERWRITE=FALSE", "-OVERWRITE=RENAME"})) {
             rp.bOverwriteParams = true;
             rp.Overwrite = opRename;
@@ -143,6 +152,8 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
                 rp.Jobs = 0;
             } else if (const auto n = StrToIntStrict(v); n && *n >= 1) {
                 rp.Jobs = *n;
+            } else {
+                reject(QStringLiteral("a whole number from 1, or AUTO, is expected"));
             }
         } else {
             // A blank may begin or end a file name on Linux: an argument that

@@ -32,12 +32,17 @@ struct TRunParamsTarget {
     std::function<void()> SetDefaultEncoderSettings;
     // An argument that is neither a switch nor a file, as given, and why.
     std::function<void(const QString& argument, const QString& reason)> Dropped;
+    // A switch whose value cannot be used (a tool or folder that does not
+    // exist, a profile not found, a job count that is not one), as given, and
+    // why. The previous value stays; the caller decides whether the run goes on.
+    std::function<void(const QString& argument, const QString& reason)> SwitchError = {};
 };
 
 // Applies the arguments (the program's name not included) in order; the
 // first matching rule decides for each. Arguments that match nothing are
-// ignored; only those that look like file names reach Dropped. Nothing stops
-// the run.
+// ignored; only those that look like file names reach Dropped. A tool, tools
+// folder, profile or job count switch whose value cannot be used reaches
+// SwitchError.
 void ParseRunParams(const QStringList& args, TRunParamsTarget& target);
 
 // The -PROFILE= value: "DEFAULT" (any case) restores the defaults; otherwise

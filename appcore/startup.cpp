@@ -130,8 +130,8 @@ QString EscapedUtf8(const QByteArray& bytes)
 // Standard error's line for an argument that adds nothing to the list.
 QString DroppedArgumentLine(const QString& argument, const QString& reason)
 {
-    return kProductName + QStringLiteral(": ignored \"") + argument + QStringLiteral("\": ") + reason +
-           QLatin1Char('\n');
+    return kProductName + QStringLiteral(": ignored \"") + EscapeControlChars(argument) + QStringLiteral("\": ") +
+           EscapeControlChars(reason) + QLatin1Char('\n');
 }
 
 QString WhyNotAdded(TAddResult result, const TAppParams& ap)
@@ -163,12 +163,39 @@ public:
         lines_ << DroppedArgumentLine(lstFile,
                                       QStringLiteral("the file list cannot be read (") + reason + QLatin1Char(')'));
     }
+    void ListFileLinesLeftOut(const QString& lstFile, const QList<qint64>& lineNumbers) override
+    {
+        lines_ << kProductName + QStringLiteral(": ") + EscapeControlChars(ListLinesLeftOutText(lstFile, lineNumbers)) +
+                      QLatin1Char('\n');
+    }
 
 private:
     QStringList& lines_;
 };
 
+// The user's own runtime folder, $XDG_RUNTIME_DIR when it names one; else a
+// folder of the user's own in the temporary folder (created by whoever
+// writes there first, mode 0700).
+QString PrivateRuntimeDir()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(QLatin1Char('/')) && IsExistingDir(runtime))
+        return NormalizeDirName(runtime);
+    return TempDir(QStringLiteral("/tmp/")) + kProductName.toLower() + QLatin1Char('-') + QString::number(::getuid());
+}
+
 } // namespace
+
+QString SwitchErrorLine(const QString& argument, const QString& reason)
+{
+    return kProductName + QStringLiteral(": cannot use \"") + EscapeControlChars(argument) + QStringLiteral("\": ") +
+           EscapeControlChars(reason) + QLatin1Char('\n');
+}
+
+QString SwitchErrorsEndLine()
+{
+    return kProductName + QStringLiteral(": nothing was converted (see --help).\n");
+}
 
 bool WantsHelp(const QStringList& args)
 {
@@ -182,10 +209,11 @@ bool WantsHelp(const QStringList& args)
 
 QString TConsoleBatchView::RowLine(const TBatchRowReport& r)
 {
-    QString line = QStringLiteral("[%1/%2] %3").arg(r.FileNumber).arg(r.FileCount).arg(r.Input);
+    // One line per file, whatever the names hold.
+    QString line = QStringLiteral("[%1/%2] %3").arg(r.FileNumber).arg(r.FileCount).arg(EscapeControlChars(r.Input));
     if (!r.Output.isEmpty())
-        line += QStringLiteral(" -> ") + r.Output;
-    line += QStringLiteral(": ") + (r.Status.isEmpty() ? QStringLiteral("OK") : r.Status);
+        line += QStringLiteral(" -> ") + EscapeControlChars(r.Output);
+    line += QStringLiteral(": ") + (r.Status.isEmpty() ? QStringLiteral("OK") : EscapeControlChars(r.Status));
     if (r.ElapsedMs >= 0)
         line += QStringLiteral(" (") + TimeLeftText((r.ElapsedMs + 500) / 1000) + QLatin1Char(')');
     return line;
@@ -233,7 +261,8 @@ void TConsoleErrorWindow::ShowErrorWindow(const TErrorLog& log, bool /*modal*/)
 {
     QString text = log.Text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Print(err_, (caption_.isEmpty() ? QString() : caption_ + QLatin1Char('\n')) + text);
+    Print(err_, EscapeControlChars((caption_.isEmpty() ? QString() : caption_ + QLatin1Char('\n')) + text,
+                                   QStringLiteral("\n\t")));
 }
 
 void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings,
@@ -246,7 +275,7 @@ void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& se
     GetFFplayExe(ap);
     GetFFprobeExe(ap);
     GetMediaInfoDll(ap);
-    ap.BatPreview = TempDir() + QStringLiteral("varnello_preview.bat");
+    ap.BatPreview = PrivateRuntimeDir() + QStringLiteral("/varnello_preview.bat");
 
     InitLang(ctx.Strings, languages, ap, systemLanguage);
     LoadListFiles(ap);
@@ -291,7 +320,9 @@ void SaveAtClose(const TMainSettings& settings, TAppParams& ap, const std::optio
     if (!autoClose)
         SaveSettingsToIni(settings, ap, activeStyleName, progress);
     SaveListFiles(ap);
-    if (!ap.BatPreview.isEmpty() && QFileInfo::exists(ap.BatPreview))
+    // Only what this run wrote: a fixed name in a shared folder could be
+    // another user's file.
+    if (ap.BatPreviewWritten && !ap.BatPreview.isEmpty() && QFileInfo::exists(ap.BatPreview))
         QFile::remove(ap.BatPreview);
     if (!autoClose)
         SaveProfile(ap.LastProfileFile, settings.Encoder, QStringLiteral("last"));
@@ -355,12 +386,24 @@ int RunUnattended(const TUnattendedOptions& options)
                             [&list, &ctx, &listScreen](const QString& f) { LoadFileList(list, ctx, f, listScreen); },
                             nullptr,
                             drop};
+    // A switch value that cannot be used ends the run before anything is
+    // converted: a script's misspelling must not pass for a good run.
+    QStringList switchErrors;
+    target.SwitchError = [&switchErrors](const QString& argument, const QString& reason) {
+        switchErrors << SwitchErrorLine(argument, reason);
+    };
     ParseRunParams(args, target);
 
     const TRunParams& run = ap.RunParams;
     if (run.Silent < 2)
         for (const QString& line : std::as_const(dropped))
             Print(options.Err, line);
+    if (!switchErrors.isEmpty()) {
+        for (const QString& line : std::as_const(switchErrors))
+            Print(options.Err, line);
+        Print(options.Err, SwitchErrorsEndLine());
+        return kExitNotDone;
+    }
     if (!run.bAutoConvert) {
         Print(options.Err, kProductName + QStringLiteral(": there is no window yet, so there is nothing to do without "
                                                          "-AUTOCONVERT (see --help).\n"));

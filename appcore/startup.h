@@ -68,6 +68,11 @@ inline constexpr int kExitNotDone = 2; // aborted, ended early, or nothing to do
 // True when the arguments ask for the switch list.
 bool WantsHelp(const QStringList& args);
 
+// Standard error's line for a switch whose value cannot be used, and the
+// line that ends such a run (status kExitNotDone, nothing converted).
+QString SwitchErrorLine(const QString& argument, const QString& reason);
+QString SwitchErrorsEndLine();
+
 // The whole run; returns the process exit status.
 int RunUnattended(const TUnattendedOptions& options);
 

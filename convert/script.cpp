@@ -220,12 +220,16 @@ QString CmdLineDisplayText(TEngineState& ctx, const TEncoderSettings& s, const T
     const QString ext = GetExt(s, ctx.CurrentFileInfo, true, GetAudioCodecStr(s));
     ApplyUnknownCodecFallback(s, ext, ep);
 
-    QString line = CollapseTripleBlanks(QuoteFileName(ep.ffmpeg) + QLatin1Char(' ') + ep.Params_OnePass);
-    // The output is the last argument: replacing from the end leaves an input
-    // whose name holds the same letters alone.
-    const qsizetype at = line.lastIndexOf(kOutputPlaceholder);
-    if (at >= 0)
-        line.replace(at, kOutputPlaceholder.size(), QStringLiteral("output_file") + ext);
+    // Quoted for a POSIX shell, each argument as the exported sh script
+    // quotes it, so that the line pasted into a terminal runs what the
+    // conversion runs and no name in it ($HOME, `...`) expands or runs.
+    const QStringList args = SplitCommandLine(ep.Params_OnePass);
+    // The output is the last argument: an input whose name holds the same
+    // letters is left alone.
+    const qsizetype outAt = args.lastIndexOf(kOutputPlaceholder);
+    QString line = ShellQuote(ep.ffmpeg);
+    for (qsizetype i = 0; i < args.size(); ++i)
+        line += QLatin1Char(' ') + ShellQuote(i == outAt ? QStringLiteral("output_file") + ext : args[i]);
     return line;
 }
 

@@ -78,9 +78,10 @@ private:
 };
 
 // The text of the command-line display (the "FFmpeg command-line parameters"
-// window) for the selected row (null: none): the quoted ffmpeg path and the
-// parameter line with "<input_file>" (no row) and "output_file" + the
-// extension in place of the files. Runs the analysis of the row's input into
+// window) for the selected row (null: none): the ffmpeg path and the
+// arguments of the parameter line, each quoted for sh as ShellQuote does,
+// with "<input_file>" (no row) and "output_file" + the extension in place of
+// the files. Runs the analysis of the row's input into
 // ctx.CurrentFileInfo and waits waitMs after it, as the window did; clears
 // ctx.PreviewFromPercent.
 QString CmdLineDisplayText(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* selectedRow,

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace varnello {
@@ -84,10 +85,11 @@ bool DescriptorFor(const QString& upperTool, QString& descriptor, QString& toolF
     return true;
 }
 
-// Searches one tree: the first descriptor that matches decides, whether or
-// not its tool file is there.
-QString SearchDescriptorTree(const QString& dir, const QString& descriptor, const QString& toolFile,
-                             const QString& tool, const QString& bits, const QString& version)
+// Searches one tree: the first trusted descriptor that matches decides,
+// whether or not its tool file is there. root bounds the trust check.
+QString SearchDescriptorTree(const QString& dir, const QString& root, const QString& descriptor,
+                             const QString& toolFile, const QString& tool, const QString& bits,
+                             const QString& version, QStringList* passedOver)
 {
     QStringList found;
     FindFilesRecursive(descriptor, dir, found, 3);
@@ -101,9 +103,32 @@ QString SearchDescriptorTree(const QString& dir, const QString& descriptor, cons
             ini.ReadString(main, QStringLiteral("ver"), QString()).toUpper() != version)
             continue;
         const QString candidate = Join(QFileInfo(path).path(), toolFile);
+        QString why = UntrustedPathReason(path, root);
+        if (why.isEmpty() && IsExistingFile(candidate))
+            why = UntrustedPathReason(candidate, root);
+        if (!why.isEmpty()) {
+            if (passedOver)
+                passedOver->append(path + QStringLiteral(" (") + why + QLatin1Char(')'));
+            continue;
+        }
         return IsExistingFile(candidate) ? candidate : QString();
     }
     return QString();
+}
+
+// Why one file or folder may not be trusted, or empty.
+QString UntrustedEntryReason(const QString& path, bool folder)
+{
+    struct stat st;
+    const QByteArray native = QFile::encodeName(path.isEmpty() ? QStringLiteral("/") : path);
+    if (::stat(native.constData(), &st) != 0)
+        return (folder ? QStringLiteral("the folder ") : QString()) + path + QStringLiteral(" cannot be examined");
+    const QString what = (folder ? QStringLiteral("the folder ") : QString()) + (path.isEmpty() ? QStringLiteral("/") : path);
+    if (st.st_uid != ::getuid() && st.st_uid != 0)
+        return what + QStringLiteral(" belongs to another user (uid ") + QString::number(st.st_uid) + QLatin1Char(')');
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return what + QStringLiteral(" may be written by other users");
+    return {};
 }
 
 QString LocateTool(TAppParams& params, const ToolSpec& tool)
@@ -121,7 +146,12 @@ QString LocateTool(TAppParams& params, const ToolSpec& tool)
             result = atDefault;
     }
     if (result.isEmpty() && !params.Installed) {
-        result = FindToolByDescriptor(params.ProgramDirectory, tool.ToolName, kBits, tool.Version);
+        QStringList passedOver;
+        result = FindToolByDescriptor(params.ProgramDirectory, tool.ToolName, kBits, tool.Version, &passedOver);
+        if (passedOver.isEmpty())
+            params.ToolsPassedOver.remove(tool.ToolName);
+        else
+            params.ToolsPassedOver.insert(tool.ToolName, passedOver);
         if (!IsExistingFile(result))
             result.clear();
     }
@@ -268,8 +298,27 @@ QString GetMediaInfoDll(TAppParams& params)
                                QStringLiteral("MediaInfo"), kMediaInfoVersion, true, kMediaInfoLibrary});
 }
 
+QString UntrustedPathReason(const QString& path, const QString& root)
+{
+    const QString top = NormalizeDirName(root);
+    if (const QString why = UntrustedEntryReason(QFileInfo(path).absoluteFilePath(), false); !why.isEmpty())
+        return why;
+    QString dir = NormalizeDirName(QFileInfo(path).absolutePath());
+    for (;;) {
+        if (const QString why = UntrustedEntryReason(dir, true); !why.isEmpty())
+            return why;
+        if (dir == top || dir.isEmpty())
+            return {};
+        const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return {};
+        dir.truncate(slash);
+        // A path outside root stops at "/".
+    }
+}
+
 QString FindToolByDescriptor(const QString& baseDir, const QString& toolName, const QString& bits,
-                             const QString& version)
+                             const QString& version, QStringList* passedOver)
 {
     QString descriptor, toolFile;
     const QString tool = toolName.toUpper();
@@ -286,11 +335,11 @@ QString FindToolByDescriptor(const QString& baseDir, const QString& toolName, co
     if (slash >= 0)
         root.truncate(slash);
 
-    const QString common = SearchDescriptorTree(Join(root, QStringLiteral("_common")), descriptor, toolFile, tool,
-                                                wantedBits, wantedVersion);
+    const QString common = SearchDescriptorTree(Join(root, QStringLiteral("_common")), root, descriptor, toolFile,
+                                                tool, wantedBits, wantedVersion, passedOver);
     if (IsExistingFile(common))
         return common;
-    return SearchDescriptorTree(root, descriptor, toolFile, tool, wantedBits, wantedVersion);
+    return SearchDescriptorTree(root, root, descriptor, toolFile, tool, wantedBits, wantedVersion, passedOver);
 }
 
 QStringList SystemLibraryDirs()

@@ -25,6 +25,7 @@
 
 #include "support/textutil.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -94,7 +95,10 @@ struct TAppParams {
     TColor ColorOK = 0;
     TColor ColorError = 0;
     bool DragAcceptDirectories = false;
+    // A private per-user name ($XDG_RUNTIME_DIR, else a folder of the user's
+    // own in the temporary folder); deleted at close only when this run wrote it.
     QString BatPreview;
+    bool BatPreviewWritten = false;
     TRunParams RunParams;
     bool OpenFileAfterIconClick = false;
     TFileAnalysis FileAnalysis = faNone;
@@ -119,6 +123,10 @@ struct TAppParams {
     // The program runs from an installed tree: the descriptor search, meant
     // for a tools tree beside a portable copy, is skipped (it would walk /usr).
     bool Installed = false;
+    // Matching tool descriptors the last search of each tool ("ffmpeg",
+    // "ffplay", "ffprobe", "MediaInfo") did not trust: the descriptor's path,
+    // " (", why, ")". The tools report names them.
+    QMap<QString, QStringList> ToolsPassedOver;
 };
 
 // The folders of one run of the program.
@@ -165,8 +173,19 @@ QString GetMediaInfoDll(TAppParams& params);
 
 // The tool path found through descriptor files around baseDir, or empty.
 // toolName is "ffmpeg", "ffplay", "ffprobe" or "MediaInfo" (any letter case).
+// A descriptor is trusted only when it, its tool and every folder from theirs
+// up to the search root belong to the user or root and no one else may write
+// to them; another user could otherwise plant a tool the program runs. A
+// matching descriptor that is not trusted is passed over (and named in
+// passedOver, when given) and the search goes on.
 QString FindToolByDescriptor(const QString& baseDir, const QString& toolName, const QString& bits,
-                             const QString& version);
+                             const QString& version, QStringList* passedOver = nullptr);
+
+// Why a file under root may not be trusted, or empty: the file (followed
+// through links) and each folder from its own up to root (included) must
+// belong to the user or root and be writable by no one else. An empty root
+// stands for "/".
+QString UntrustedPathReason(const QString& path, const QString& root);
 
 // Where libraries are looked for when no tools folder holds them: the entries
 // of LD_LIBRARY_PATH, then the system library directories.

@@ -127,29 +127,64 @@ QString ListFileLinePath(const QString& line)
     return normalized + QLatin1Char('/') + name;
 }
 
+QString ListLinesLeftOutText(const QString& lstFile, const QList<qint64>& lineNumbers)
+{
+    constexpr qsizetype kShown = 10;
+    QStringList numbers;
+    for (qsizetype i = 0; i < lineNumbers.size() && i < kShown; ++i)
+        numbers << QString::number(lineNumbers[i]);
+    if (lineNumbers.size() > kShown)
+        numbers << QStringLiteral("...");
+    const bool one = lineNumbers.size() == 1;
+    return (one ? QStringLiteral("line ") : QStringLiteral("lines ")) + numbers.join(QStringLiteral(", ")) +
+           QStringLiteral(" of \"") + lstFile + QStringLiteral("\" ") + (one ? QStringLiteral("is") : QStringLiteral("are")) +
+           QStringLiteral(" longer than ") + QString::number(kMaxListLineLength) + QStringLiteral(" characters and ") +
+           (one ? QStringLiteral("was") : QStringLiteral("were")) + QStringLiteral(" left out");
+}
+
 bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen)
 {
+    // A FIFO or a device would block the open or never end.
+    if (const QString problem = RegularFileProblem(lstFile); !problem.isEmpty() && QFileInfo::exists(lstFile)) {
+        screen.ListFileNotRead(lstFile, problem);
+        return false;
+    }
     QFile f(lstFile);
-    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    if (f.error() != QFileDevice::NoError) {
+    if (!f.open(QIODevice::ReadOnly)) {
         screen.ListFileNotRead(lstFile, f.errorString());
         return false;
     }
-    const QStringList lines = SplitTextLines(DecodeTextWithBom(bytes));
-    f.close();
+    TTextLineReader reader(f, kMaxListLineLength);
+    QList<qint64> leftOut;
+    bool ok = true;
     screen.BeginUpdate();
     TAddBatchScope batch(model);
-    for (qsizetype i = 0; i < lines.size() && !ctx.StopRequested; ++i) {
+    QString line;
+    for (qint64 i = 0; !ctx.StopRequested; ++i) {
+        const TTextLineReader::TResult r = reader.ReadLine(line);
+        if (r == TTextLineReader::TResult::End)
+            break;
+        if (r == TTextLineReader::TResult::Error) {
+            ok = false;
+            break;
+        }
         if (i % 10 == 0) {
             screen.EndUpdate();
             screen.ProcessMessages();
             screen.ScrollToLastRow();
             screen.BeginUpdate();
         }
-        model.AddToList(ListFileLinePath(lines[i]), true);
+        if (r == TTextLineReader::TResult::TooLong)
+            leftOut << reader.LineNumber();
+        else
+            model.AddToList(ListFileLinePath(line), true);
     }
     screen.EndUpdate();
-    return true;
+    if (!ok)
+        screen.ListFileNotRead(lstFile, f.errorString());
+    if (!leftOut.isEmpty())
+        screen.ListFileLinesLeftOut(lstFile, leftOut);
+    return ok;
 }
 
 QByteArray FileListText(const TFileListModel& model)
@@ -167,9 +202,9 @@ QByteArray FileListText(const TFileListModel& model)
     return text.toUtf8();
 }
 
-bool SaveFileList(const TFileListModel& model, const QString& lstFile)
+TSaveResult SaveFileList(const TFileListModel& model, const QString& lstFile)
 {
-    return WriteFileAtomic(lstFile, FileListText(model));
+    return SaveFileAtomic(lstFile, FileListText(model));
 }
 
 void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& paths, IFileListScreen& screen)

@@ -10,7 +10,10 @@
 // added).
 #pragma once
 
+#include "support/ini.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +45,23 @@ public:
         (void)lstFile;
         (void)reason;
     }
+    // Lines of a list file longer than kMaxListLineLength were left out
+    // (their 1-based numbers); the rest of the list was read. The text to
+    // show is ListLinesLeftOutText().
+    virtual void ListFileLinesLeftOut(const QString& lstFile, const QList<qint64>& lineNumbers)
+    {
+        (void)lstFile;
+        (void)lineNumbers;
+    }
 };
+
+// No path is anywhere near this long; a list line beyond it is left out
+// without being held in memory.
+inline constexpr qsizetype kMaxListLineLength = 32768;
+
+// "line 3 of "/a/b.lst" is longer than 32768 characters and was left out",
+// or "lines 3, 9 of ..." for several (the first ten numbers, then "...").
+QString ListLinesLeftOutText(const QString& lstFile, const QList<qint64>& lineNumbers);
 
 // Depth of the folder search below the chosen folder.
 inline constexpr int kAddFolderDepth = 20;
@@ -58,8 +77,10 @@ void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFi
 // on StopRequested.
 QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen);
 
-// Adds a list file's paths. False when the file cannot be read (nothing is
-// added then, and the screen hears why). Does not clear StopRequested.
+// Adds a list file's paths, read line by line. False when the file cannot be
+// opened or is not a regular file (nothing is added then), or a read fails
+// part way (the lines before stay); the screen hears why. Over-long lines are
+// left out and reported; the rest still loads. Does not clear StopRequested.
 bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen);
 // The path a list file line names, "." directory steps normalised.
 QString ListFileLinePath(const QString& line);
@@ -68,8 +89,9 @@ QString ListFileLinePath(const QString& line);
 // after each line, UTF-8 without byte-order mark. A name holding a line
 // break cannot be written as one line and is left out.
 QByteArray FileListText(const TFileListModel& model);
-// Writes FileListText atomically; false when it could not be written.
-bool SaveFileList(const TFileListModel& model, const QString& lstFile);
+// Writes FileListText atomically; on failure the old file stays whole and
+// the result says why.
+TSaveResult SaveFileList(const TFileListModel& model, const QString& lstFile);
 
 // Files and folders dropped on the window: sorted, ".lst" files loaded,
 // folders searched when DragAcceptDirectories is on, the rest added; then

@@ -155,10 +155,10 @@ void InitLang(TAppStrings& strings, TLangIniList& list, TAppParams& params, QLoc
     QString& languageIni = params.LanguageIni;
     list = PrepareLangIniList(langDir);
 
+    // A settings file too big to read leaves the language to the first-run
+    // choice, as the settings loader leaves every other key at its default.
     TIniFile settings;
-    const bool settingsExist = QFileInfo(iniName).isFile();
-    if (settingsExist)
-        settings.LoadFromFile(iniName);
+    const bool settingsExist = QFileInfo(iniName).isFile() && settings.LoadFromFile(iniName);
     if (!IsFirstRun(settings, settingsExist)) {
         languageIni = settings.ReadString(QStringLiteral("MAIN"), QStringLiteral("LanguageIni"), QString());
         if (!languageIni.isEmpty())

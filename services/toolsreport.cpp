@@ -178,17 +178,28 @@ QString BuildToolsReport(TAppParams& params, int width, const TToolsReportContex
         return ToolVersionFromOutput(lines);
     };
 
+    // The descriptors the search did not trust, after the block of the tool
+    // that was taken instead.
+    const auto passedOver = [&](const QString& toolName, QString block) {
+        for (const QString& line : params.ToolsPassedOver.value(toolName))
+            block += (block.isEmpty() ? QString() : kCrLf) + Line(QStringLiteral("Passed over:"), width, line);
+        return block;
+    };
     const QString sep = ToolsReportSeparator();
     QString r = QStringLiteral("FFmpeg") + kCrLf +
-                BuildToolFileBlock(ffmpeg, width, toolVersion(ffmpeg, &ffmpegVersionLines)) + sep;
-    r += kCrLf + QStringLiteral("FFplay") + kCrLf + BuildToolFileBlock(ffplay, width, toolVersion(ffplay, nullptr)) +
-         sep;
+                passedOver(QStringLiteral("ffmpeg"),
+                           BuildToolFileBlock(ffmpeg, width, toolVersion(ffmpeg, &ffmpegVersionLines))) +
+                sep;
+    r += kCrLf + QStringLiteral("FFplay") + kCrLf +
+         passedOver(QStringLiteral("ffplay"), BuildToolFileBlock(ffplay, width, toolVersion(ffplay, nullptr))) + sep;
     r += kCrLf + QStringLiteral("FFprobe") + kCrLf +
-         BuildToolFileBlock(ffprobe, width, toolVersion(ffprobe, nullptr)) + sep;
+         passedOver(QStringLiteral("ffprobe"), BuildToolFileBlock(ffprobe, width, toolVersion(ffprobe, nullptr))) +
+         sep;
     const std::optional<TFileVersionInfo> miVersion =
         ctx.MediaInfoVersion && IsRegularFile(mediaInfo) ? MediaInfoVersionFromText(ctx.MediaInfoVersion(mediaInfo))
                                                          : std::nullopt;
-    r += kCrLf + QStringLiteral("MediaInfo") + kCrLf + BuildToolFileBlock(mediaInfo, width, miVersion) + sep;
+    r += kCrLf + QStringLiteral("MediaInfo") + kCrLf +
+         passedOver(QStringLiteral("MediaInfo"), BuildToolFileBlock(mediaInfo, width, miVersion)) + sep;
 
     if (!ffmpeg.isEmpty() && IsExistingDir(QFileInfo(ffmpeg).absolutePath())) {
         r += kCrLf + QStringLiteral("FFMPEG LIBRARIES") + kCrLf;

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace varnello {
@@ -147,10 +148,17 @@ TUpdateCheckResult EvaluateUpdateAnswer(const QString& text, const TCheckUpdateM
 // ---- the request ---------------------------------------------------------------
 
 TUpdateChecker::TUpdateChecker(QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), strings_(TAppStrings().CheckUpdate),
-      ownVersion_(kProductVersion)
+    : QObject(parent), manager_(new QNetworkAccessManager(this)), deadline_(new QTimer(this)),
+      strings_(TAppStrings().CheckUpdate), ownVersion_(kProductVersion)
 {
     qRegisterMetaType<TUpdateCheckResult>();
+    // One deadline for the whole check: a server that trickles a byte now
+    // and then must not keep it running.
+    deadline_->setSingleShot(true);
+    connect(deadline_, &QTimer::timeout, this, [this] {
+        if (reply_)
+            Finish(QString(), false);
+    });
 }
 
 TUpdateChecker::~TUpdateChecker()
@@ -169,6 +177,7 @@ void TUpdateChecker::Check()
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(timeoutMs_);
     reply_ = manager_->get(request);
+    deadline_->start(timeoutMs_);
     connect(reply_, &QNetworkReply::readyRead, this, &TUpdateChecker::OnReadyRead);
     connect(reply_, &QNetworkReply::finished, this, &TUpdateChecker::OnFinished);
     emit started(CheckingMessage(strings_));
@@ -176,6 +185,7 @@ void TUpdateChecker::Check()
 
 void TUpdateChecker::Cancel()
 {
+    deadline_->stop();
     if (QNetworkReply* r = reply_.data()) {
         reply_.clear();
         r->disconnect(this);
@@ -184,10 +194,21 @@ void TUpdateChecker::Cancel()
     }
 }
 
+int TUpdateChecker::HttpStatus() const
+{
+    return reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+}
+
 void TUpdateChecker::OnReadyRead()
 {
     if (!reply_)
         return;
+    // Only the version document itself counts: an error page is no answer,
+    // however long it is.
+    if (const int status = HttpStatus(); status != 0 && status != 200) {
+        Finish(QString(), true);
+        return;
+    }
     received_ += reply_->read(kUpdateReadLimit - received_.size());
     // Enough read: the rest is never looked at, so the transfer stops here.
     if (received_.size() >= kUpdateReadLimit)
@@ -200,9 +221,8 @@ void TUpdateChecker::OnFinished()
         return;
     if (reply_->isOpen())
         received_ += reply_->read(kUpdateReadLimit - received_.size());
-    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool answered = status.isValid();
-    const bool serverError = answered && status.toInt() >= 400;
+    const int status = HttpStatus();
+    const bool serverError = status != 0 && status != 200;
     if (!serverError && reply_->error() != QNetworkReply::NoError)
         Finish(QString(), false);
     else

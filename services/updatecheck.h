@@ -3,7 +3,8 @@
 // one exists. Nothing else is downloaded, and nothing is ever run.
 //
 // The request goes through QNetworkAccessManager, never blocks the event
-// loop and gives up after a timeout; the answer is read up to 1,024 bytes
+// loop and gives up when one deadline for the whole check has passed (not a
+// pause between bytes); only a 200 answer counts; it is read up to 1,024 bytes
 // (the document is far smaller) and cut at the first zero byte. The server
 // address is the MAIN/UpdateServer key of the settings file, so a test (or a
 // mirror) can point the check elsewhere.
@@ -83,6 +84,7 @@ public:
 
     void SetServer(const QString& server) { server_ = server; }
     QString Server() const { return server_; }
+    // The deadline of the whole check (kDefaultUpdateTimeoutMs unless set).
     void SetTimeoutMs(int ms) { timeoutMs_ = ms; }
     void SetStrings(const TCheckUpdateModuleStrings& strings) { strings_ = strings; }
     void SetOwnVersion(const QString& version) { ownVersion_ = version; }
@@ -102,9 +104,11 @@ signals:
 private:
     void OnReadyRead();
     void OnFinished();
+    int HttpStatus() const; // 0 before the answer's status line
     void Finish(const QString& text, bool serverError);
 
     QNetworkAccessManager* manager_ = nullptr;
+    QTimer* deadline_ = nullptr;
     QPointer<QNetworkReply> reply_;
     QByteArray received_;
     QString server_ = kDefaultUpdateServer;

@@ -12,8 +12,6 @@
 
 namespace varnello {
 
-inline constexpr qint64 kMaxIniFileSize = 16 * 1024 * 1024;
-
 // False, with an empty document, when the file is missing, unreadable or
 // larger than kMaxIniFileSize.
 inline bool LoadSmallIniFile(TIniFile& ini, const QString& fileName)

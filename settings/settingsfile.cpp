@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <functional>
 
 namespace varnello {
@@ -320,8 +321,14 @@ void LoadSettingsFromIni(const TIniFile& ini, TMainSettings& s, TAppParams& ap, 
     TWindowPlacement& w = s.Window;
     w.Left = ResetWindowLeft(ini.ReadInteger(kMain, "Left", w.Left), ctx.ScreenWidth);
     w.Top = ResetWindowTop(ini.ReadInteger(kMain, "Top", w.Top), ctx.ScreenHeight);
-    w.Width = std::max(kMainWindowMinWidth, ini.ReadInteger(kMain, "Width", w.Width));
-    w.Height = std::max(kMainWindowMinHeight, ini.ReadInteger(kMain, "Height", w.Height));
+    // No bigger than the screen's available area: a window buffer for a size
+    // from a damaged or hand-edited file could take gigabytes.
+    const auto fit = [](qint64 value, int minimum, int screen) {
+        const qint64 upper = screen > 0 ? std::max(screen, minimum) : std::numeric_limits<int>::max();
+        return int(std::clamp<qint64>(value, minimum, upper));
+    };
+    w.Width = fit(ini.ReadInteger(kMain, "Width", w.Width), kMainWindowMinWidth, ctx.ScreenWidth);
+    w.Height = fit(ini.ReadInteger(kMain, "Height", w.Height), kMainWindowMinHeight, ctx.ScreenHeight);
     w.Maximized = ini.ReadBool(kMain, "Maximized", w.Maximized);
     p.RightPanelCollapsed = ini.ReadBool(kMain, "RightPanelCollapsed", false, false);
 

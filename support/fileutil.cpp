@@ -163,6 +163,18 @@ bool IsExistingDir(const QString& path)
     return StatFollow(path, st) && S_ISDIR(st.st_mode);
 }
 
+QString RegularFileProblem(const QString& fileName)
+{
+    struct stat st;
+    if (fileName.isEmpty() || fileName.contains(QChar(0)) || !StatFollow(fileName, st))
+        return QStringLiteral("no such file");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("not a regular file");
+    return {};
+}
+
 qint64 GetFileSizeSafe(const QString& fileName)
 {
     struct stat st;

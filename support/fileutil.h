@@ -41,6 +41,12 @@ QString TempDir(const QString& fallback = QString());
 // True when path names a directory (a link to one counts).
 bool IsExistingDir(const QString& path);
 
+// Why fileName cannot be read as a file, or the empty text when it is a
+// regular file (a link to one counts): "no such file", "it is a folder" or
+// "not a regular file" (a FIFO, device or socket, which could block a reader
+// forever or never end).
+QString RegularFileProblem(const QString& fileName);
+
 // Size in bytes; 0 when the file does not exist (or is a directory), -1 when
 // its size cannot be found out.
 qint64 GetFileSizeSafe(const QString& fileName);

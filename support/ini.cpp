@@ -3,10 +3,14 @@
 #include "support/textutil.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 #include <limits>
 #include <tuple>
@@ -144,21 +148,39 @@ std::optional<qint64> ParseIniInteger(const QString& text)
 
 bool WriteFileAtomic(const QString& fileName, const QByteArray& bytes)
 {
+    return SaveFileAtomic(fileName, bytes).Ok;
+}
+
+TSaveResult SaveFileAtomic(const QString& fileName, const QByteArray& bytes)
+{
     QSaveFile file(fileName);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return {false, file.errorString()};
     // QSaveFile::commit() reports success after a write that failed only when
     // its buffer was flushed (a full disk) and then puts the short or empty
     // file in place of the old one. So every byte must be in the file, and on
     // the disk (a disk that allocates late reports a full disk only then),
     // before the new file may replace the old.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError ||
-        ::fsync(file.handle()) != 0) {
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        const QString why = file.errorString();
         file.cancelWriting();
-        return false;
+        return {false, why};
     }
-    return file.commit();
+    if (::fsync(file.handle()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return {false, why};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, QString()};
+}
+
+QString SaveFailedText(const QString& fileName, const TSaveResult& result)
+{
+    return QStringLiteral("Cannot save \"") + fileName + QStringLiteral("\": ") +
+           (result.Error.isEmpty() ? QStringLiteral("unknown error") : result.Error);
 }
 
 // ---- TIniFile -----------------------------------------------------------------
@@ -174,7 +196,9 @@ void TIniFile::Clear()
 bool TIniFile::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QFileInfo fi(fileName);
+    if (!fi.isFile() || fi.size() > kMaxIniFileSize || !file.open(QIODevice::ReadOnly) ||
+        file.size() > kMaxIniFileSize) {
         Clear();
         return false;
     }
@@ -448,6 +472,106 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool current
         return current;
     const std::optional<qint64> value = ParseIniInteger(*text);
     return value ? *value != 0 : fallback;
+}
+
+// ---- TTextLineReader -------------------------------------------------------
+
+TTextLineReader::TTextLineReader(QIODevice& device, qsizetype maxLineLength)
+    : device_(device), max_(std::max<qsizetype>(1, maxLineLength))
+{
+}
+
+bool TTextLineReader::Fill()
+{
+    constexpr qint64 kChunk = 64 * 1024;
+    if (!started_) {
+        started_ = true;
+        const QByteArray head = device_.peek(3);
+        if (head.startsWith("\xEF\xBB\xBF")) {
+            device_.skip(3);
+            decoder_ = QStringDecoder(QStringDecoder::Utf8);
+        } else if (head.startsWith("\xFF\xFE")) {
+            device_.skip(2);
+            decoder_ = QStringDecoder(QStringDecoder::Utf16LE);
+        } else if (head.startsWith("\xFE\xFF")) {
+            device_.skip(2);
+            decoder_ = QStringDecoder(QStringDecoder::Utf16BE);
+        } else {
+            decoder_ = QStringDecoder(QStringDecoder::Utf8);
+        }
+    }
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    const qint64 n = device_.read(chunk.data(), kChunk);
+    if (n < 0) {
+        error_ = true;
+        return false;
+    }
+    if (n == 0) {
+        atEnd_ = true;
+        buf_.clear();
+        pos_ = 0;
+        return false;
+    }
+    buf_ = decoder_.decode(QByteArrayView(chunk.constData(), n));
+    pos_ = 0;
+    return true;
+}
+
+TTextLineReader::TResult TTextLineReader::ReadLine(QString& line)
+{
+    line.clear();
+    for (;;) {
+        while (pos_ < buf_.size()) {
+            if (skipLf_) {
+                skipLf_ = false;
+                if (buf_[pos_] == u'\n') {
+                    ++pos_;
+                    continue;
+                }
+            }
+            qsizetype i = pos_;
+            while (i < buf_.size() && buf_[i] != u'\n' && buf_[i] != u'\r')
+                ++i;
+            const qsizetype take = i - pos_;
+            if (!overflow_) {
+                if (current_.size() + take > max_) {
+                    overflow_ = true;
+                    current_ = QString();
+                } else {
+                    current_.append(buf_.constData() + pos_, take);
+                }
+            }
+            if (i == buf_.size()) {
+                pos_ = i;
+                break;
+            }
+            skipLf_ = buf_[i] == u'\r';
+            pos_ = i + 1;
+            ++lineNumber_;
+            const bool tooLong = overflow_;
+            overflow_ = false;
+            line = std::move(current_);
+            current_ = QString();
+            return tooLong ? TResult::TooLong : TResult::Line;
+        }
+        if (error_)
+            return TResult::Error;
+        if (atEnd_ || !Fill()) {
+            if (error_)
+                return TResult::Error;
+            if (!atEnd_ || pos_ < buf_.size())
+                continue;
+            // A last line without a line break.
+            if (current_.isEmpty() && !overflow_)
+                return TResult::End;
+            ++lineNumber_;
+            const bool tooLong = overflow_;
+            overflow_ = false;
+            line = std::move(current_);
+            current_ = QString();
+            return tooLong ? TResult::TooLong : TResult::Line;
+        }
+    }
 }
 
 } // namespace varnello

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -26,13 +27,21 @@
 #include <optional>
 #include <vector>
 
+class QIODevice;
+
 namespace varnello {
+
+// No INI file the program reads is anywhere near this size; a bigger one (or
+// anything that is not a regular file, such as a FIFO) reads as unreadable
+// instead of stalling start-up and taking hundreds of megabytes.
+inline constexpr qint64 kMaxIniFileSize = 16 * 1024 * 1024;
 
 class TIniFile {
 public:
     TIniFile() = default;
 
-    // Reads a file; false (and an empty document) when it cannot be read.
+    // Reads a file; false (and an empty document) when it cannot be read, is
+    // not a regular file or is larger than kMaxIniFileSize.
     bool LoadFromFile(const QString& fileName);
     void LoadFromBytes(const QByteArray& bytes); // BOM-aware decoding
     void LoadFromText(const QString& text);
@@ -117,5 +126,52 @@ QStringList SplitTextLines(const QString& text);
 // Writes bytes to fileName atomically (temporary file in the same folder,
 // then a rename). On failure the old file is untouched and false is returned.
 bool WriteFileAtomic(const QString& fileName, const QByteArray& bytes);
+
+// The outcome of a save the user asked for: on failure the system's reason
+// ("Permission denied", "No space left on device", ...).
+struct TSaveResult {
+    bool Ok = false;
+    QString Error;
+    explicit operator bool() const { return Ok; }
+};
+// WriteFileAtomic with the reason of a failure.
+TSaveResult SaveFileAtomic(const QString& fileName, const QByteArray& bytes);
+// "Cannot save "<file>": <reason>" for a failed save.
+QString SaveFailedText(const QString& fileName, const TSaveResult& result);
+
+
+// Reads text lines from a device with the decoding and line breaks above,
+// holding at most maxLineLength characters of a line: a longer line is read
+// past, not kept, so memory stays bounded whatever the file holds.
+class TTextLineReader {
+public:
+    TTextLineReader(QIODevice& device, qsizetype maxLineLength);
+
+    enum class TResult {
+        Line,    // line holds the next line
+        TooLong, // the next line was longer than the limit; line is empty
+        End,     // no more lines
+        Error,   // the device could not be read (its errorString says why)
+    };
+    TResult ReadLine(QString& line);
+    // The 1-based number of the line the last ReadLine() returned.
+    qint64 LineNumber() const { return lineNumber_; }
+
+private:
+    bool Fill();
+
+    QIODevice& device_;
+    qsizetype max_;
+    QStringDecoder decoder_;
+    bool started_ = false;
+    bool atEnd_ = false;
+    bool error_ = false;
+    bool skipLf_ = false;
+    bool overflow_ = false;
+    QString buf_;
+    qsizetype pos_ = 0;
+    QString current_;
+    qint64 lineNumber_ = 0;
+};
 
 } // namespace varnello

@@ -1,5 +1,7 @@
 #include "support/shell.h"
 
+#include "support/textutil.h"
+
 #include "support/fileutil.h"
 
 #include <QDBusConnection>
@@ -110,7 +112,9 @@ bool TXdgDesktopShell::ShowFileInFolder(const QString& fileName)
 
 void TConsoleWarningBox::ShowWarningBox(const QString& text, const QString& caption)
 {
-    const QByteArray line = (caption + QStringLiteral(": ") + text + QLatin1Char('\n')).toUtf8();
+    const QByteArray line =
+        (EscapeControlChars(caption + QStringLiteral(": ") + text, QStringLiteral("\n\t")) + QLatin1Char('\n'))
+            .toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
 }

@@ -252,6 +252,32 @@ QString FirstWord(const QString& text)
     return t;
 }
 
+QString EscapeControlChars(const QString& text, const QString& keep)
+{
+    const auto isControl = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
+    qsizetype i = 0;
+    while (i < text.size() && !(isControl(text[i].unicode()) && !keep.contains(text[i])))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    const auto hex = [&out](uint byte) {
+        out += QStringLiteral("\\x") + QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    };
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!isControl(c.unicode()) || keep.contains(c)) {
+            out += c;
+        } else if (c.unicode() < 0x80) {
+            hex(c.unicode());
+        } else {
+            hex(0xC0 | (c.unicode() >> 6));
+            hex(0x80 | (c.unicode() & 0x3F));
+        }
+    }
+    return out;
+}
+
 QString ReplaceInvalidFileNameChars(const QString& text, const QString& replacement, bool quotes)
 {
     QString result = text;

@@ -59,6 +59,11 @@ QString RemoveTrailingChar(const QString& text, QChar ch);
 QString PadLeft(const QString& text, int width, QChar fill);
 // The trimmed text up to the first ",", ".", ":" or space.
 QString FirstWord(const QString& text);
+// For a terminal or a log: every control character (C0, DEL and C1) that is
+// not in keep is written as the "\x1B" escapes of its UTF-8 bytes, the way a
+// byte that is not UTF-8 is shown, so a name can neither colour the terminal
+// nor break a line.
+QString EscapeControlChars(const QString& text, const QString& keep = QString());
 // Makes a text usable as a file name: with quotes set, '"' becomes "'"; then
 // ? * : / \ < > | are each replaced by replacement. Control characters stay.
 QString ReplaceInvalidFileNameChars(const QString& text, const QString& replacement, bool quotes);

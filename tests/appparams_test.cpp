@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace varnello;
 
 namespace {
@@ -185,6 +188,62 @@ TEST_F(LocatorTest, DescriptorSearch)
         const QString got = GetFFmpegExe(p);
         EXPECT_EQ(got.isEmpty() ? QString() : got.mid(par.size() + 1), c.expected) << c.name;
         EXPECT_EQ(p.ffmpeg, got) << c.name;
+    }
+}
+
+// A descriptor is taken only where no other user could have planted it: the
+// descriptor, its tool and each folder up to the search root belong to the
+// user or root and nobody else may write to them. One that is not trusted is
+// passed over, named with the reason, and the search goes on.
+TEST_F(LocatorTest, UntrustedDescriptorsArePassedOver)
+{
+    struct Case {
+        const char* name;
+        const char* chmodPath; // below parent
+        int mode;              // -1: chown to another user instead
+        const char* why;
+    };
+    const Case cases[] = {
+        {"folder writable by all", "_common/a", 0777, "the folder %1/_common/a may be written by other users"},
+        {"folder writable by the group", "_common/a", 0775, "the folder %1/_common/a may be written by other users"},
+        {"a folder above it", "_common", 0757, "the folder %1/_common may be written by other users"},
+        {"the search root", "", 0777, "the folder %1 may be written by other users"},
+        {"the descriptor", "_common/a/ffmpeg.ver", 0666, "%1/_common/a/ffmpeg.ver may be written by other users"},
+        {"the tool", "_common/a/ffmpeg", 0757, "%1/_common/a/ffmpeg may be written by other users"},
+        {"another user's folder", "_common/a", -1, "the folder %1/_common/a belongs to another user (uid 65534)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::TempDir t;
+        const QString par = t.mkdir("parent");
+        const QString prg = t.mkdir("parent/prog");
+        const QByteArray ver = QByteArray("[MAIN]\ntool=ffmpeg\nbits=64\nver=") + kVer + "\n";
+        t.write("parent/_common/a/ffmpeg.ver", ver);
+        t.write("parent/_common/a/ffmpeg", "planted");
+        t.write("parent/tools/b/ffmpeg.ver", ver);
+        const QString good = t.write("parent/tools/b/ffmpeg", "tool");
+        const QString target = par + (*c.chmodPath ? "/" + QString(c.chmodPath) : QString());
+        const QByteArray native = QFile::encodeName(target);
+        if (c.mode < 0) {
+            if (::chown(native.constData(), 65534, 65534) != 0)
+                continue; // only root may give a folder away
+        } else {
+            ASSERT_EQ(::chmod(native.constData(), mode_t(c.mode)), 0);
+        }
+        TAppParams p;
+        InitAppParams(p, prg);
+        const QString got = GetFFmpegExe(p);
+        const bool goodTrusted = UntrustedPathReason(good, par).isEmpty();
+        ::chmod(native.constData(), 0755);
+        const QString why = QString(c.why).arg(par);
+        if (QString(c.chmodPath).isEmpty()) {
+            EXPECT_EQ(got, "") << qPrintable(got); // the whole tree is out
+        } else {
+            EXPECT_EQ(got, good);
+        }
+        ASSERT_FALSE(p.ToolsPassedOver.value("ffmpeg").isEmpty());
+        EXPECT_EQ(p.ToolsPassedOver.value("ffmpeg").first(), par + "/_common/a/ffmpeg.ver (" + why + ")");
+        EXPECT_EQ(goodTrusted, !QString(c.chmodPath).isEmpty());
     }
 }
 

@@ -212,8 +212,8 @@ TEST(ConvertCmdLineDisplay, WithoutARow)
 {
     DisplayFixture f;
     const QString line = CmdLineDisplayText(f.ctx, f.s, nullptr, {}, 0);
-    EXPECT_EQ(line, QuoteFileName(f.ctx.AppParams.ffmpeg) +
-                        " -y  -i \"<input_file>\" -vn -sn -c:a libmp3lame -q:a 2  \"output_file.mp3\"");
+    EXPECT_EQ(line, ShellQuote(f.ctx.AppParams.ffmpeg) +
+                        " '-y' '-i' '<input_file>' '-vn' '-sn' '-c:a' 'libmp3lame' '-q:a' '2' 'output_file.mp3'");
 }
 
 TEST(ConvertCmdLineDisplay, SelectedRows)
@@ -227,13 +227,12 @@ TEST(ConvertCmdLineDisplay, SelectedRows)
     };
     const C cases[] = {
         {"mp3 preset", 0, "mp3", "/videos/clip.avi",
-         " -y  -i \"/videos/clip.avi\" -vn -sn -c:a libmp3lame -q:a 2  \"output_file.mp3\""},
-        {"extract aac", 2, "aac", "/videos/clip.mp4",
-         " -y  -i \"/videos/clip.mp4\" -vn -sn -c:a copy  \"output_file.m4a\""},
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libmp3lame' '-q:a' '2' 'output_file.mp3'"},
+        {"extract aac", 2, "aac", "/videos/clip.mp4", " '-y' '-i' '/videos/clip.mp4' '-vn' '-sn' '-c:a' 'copy' 'output_file.m4a'"},
         {"extract unknown codec", 2, "weird", "/videos/clip.mkv",
-         " -y  -i \"/videos/clip.mkv\" -vn -sn \"output_file.WAV\""},
+         " '-y' '-i' '/videos/clip.mkv' '-vn' '-sn' 'output_file.WAV'"},
         {"names keep their blanks", 1, "mp3", "/v/a   b <output_file>.avi",
-         " -y  -i \"/v/a   b <output_file>.avi\" -vn -sn  \"output_file.wav\""},
+         " '-y' '-i' '/v/a   b <output_file>.avi' '-vn' '-sn' 'output_file.wav'"},
     };
     for (const C& c : cases) {
         DisplayFixture f;
@@ -246,9 +245,45 @@ TEST(ConvertCmdLineDisplay, SelectedRows)
             analysed = name;
             AddStream(info, c.codec, 128, 1);
         };
-        EXPECT_EQ(CmdLineDisplayText(f.ctx, f.s, &row, analyze, 0), QuoteFileName(f.ctx.AppParams.ffmpeg) + c.tail)
+        EXPECT_EQ(CmdLineDisplayText(f.ctx, f.s, &row, analyze, 0), ShellQuote(f.ctx.AppParams.ffmpeg) + c.tail)
             << c.name;
         EXPECT_EQ(analysed, c.file);
+    }
+}
+
+// The shown line pasted into sh gives ffmpeg exactly the arguments the
+// conversion passes, whatever the name holds: nothing expands, nothing runs.
+TEST(ConvertCmdLineDisplay, PastedIntoAShellNothingExpands)
+{
+    testenv::TempDir tmp;
+    const QString marker = tmp.file("ran");
+    const QString names[] = {
+        "/v/$HOME and ${PATH}.avi",
+        "/v/`touch " + marker + "`.avi",
+        "/v/$(touch " + marker + ").avi",
+        "/v/it's \"quoted\" \\ here.avi",
+        "/v/line\nbreak;|&<>*?.avi",
+        "/v/-leading dash ünï.avi",
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        DisplayFixture f;
+        TListRowInfo row;
+        row.RowIndex = 0;
+        row.FullFileName = name;
+        const QString line = CmdLineDisplayText(f.ctx, f.s, &row, [](TVideoFileInfo& info, const QString&) {
+            AddStream(info, "mp3", 128, 1);
+        }, 0);
+        // The tool is replaced by printf, which prints each argument on a line of its own.
+        const QString tool = ShellQuote(f.ctx.AppParams.ffmpeg);
+        ASSERT_TRUE(line.startsWith(tool));
+        QProcess sh;
+        sh.start("/bin/sh", {"-c", "printf '%s\\0'" + line.mid(tool.size())});
+        ASSERT_TRUE(sh.waitForFinished(10000));
+        const QList<QByteArray> got = sh.readAllStandardOutput().split('\0');
+        ASSERT_GE(got.size(), 3);
+        EXPECT_EQ(QString::fromUtf8(got[2]), name);
+        EXPECT_FALSE(QFileInfo::exists(marker));
     }
 }
 

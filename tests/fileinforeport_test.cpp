@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -275,6 +277,32 @@ TEST(ReportCommand, SwitchesStatusesAndStreams)
     }
 }
 
+// A tool planted in a folder other users may write to is neither run nor
+// reported as the tool in use; the report names it as passed over.
+TEST(ReportCommand, PlantedToolIsPassedOver)
+{
+    testenv::TempDir dir;
+    const QString prog = dir.mkdir("parent/prog");
+    ASSERT_TRUE(QFile::copy(VARNELLO_BINARY_DIR "/varnello", prog + "/varnello"));
+    QFile::setPermissions(prog + "/varnello", QFile::permissions(prog + "/varnello") | QFileDevice::ExeOwner);
+    const QString drop = dir.mkdir("parent/drop");
+    dir.write("parent/drop/ffmpeg.ver", "[MAIN]\ntool=ffmpeg\nbits=64\nver=N-90709-ga56580b117\n");
+    testenv::WriteScript(dir, "parent/drop/ffmpeg", "touch \"$(dirname \"$0\")/ran\"\necho 'ffmpeg version planted'\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(drop).constData(), 0777), 0);
+
+    QProcess p;
+    p.start(prog + "/varnello", {"--tools-report"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(drop + "/ran"));
+    EXPECT_FALSE(out.contains("File name: " + drop)) << qPrintable(out);
+    EXPECT_TRUE(out.contains("Passed over: " + drop + "/ffmpeg.ver (the folder " + drop +
+                             " may be written by other users)"))
+        << qPrintable(out);
+    ::chmod(QFile::encodeName(drop).constData(), 0755);
+}
+
 // The program entry hands the switches over before anything else starts.
 TEST(ReportCommand, TheProgramPrintsReports)
 {
@@ -283,6 +311,16 @@ TEST(ReportCommand, TheProgramPrintsReports)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("cannot read /nonexistent/x.avi"));
+
+    // A FIFO is refused without being opened; the next file is still reported.
+    testenv::TempDir dir;
+    testenv::Fifo fifo(dir.file("pipe.avi"));
+    ASSERT_TRUE(fifo.ok());
+    p.start(QStringLiteral(VARNELLO_BINARY_DIR "/varnello"), {"--info", fifo.path(), testenv::SharedMedia("wav")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(p.readAllStandardError(), "Varnello: cannot read " + fifo.path().toUtf8() + ": not a regular file\n");
+    EXPECT_EQ(p.readAllStandardOutput().count("File information report"), 1);
 
     p.start(QStringLiteral(VARNELLO_BINARY_DIR "/varnello"), {"--help"});
     ASSERT_TRUE(p.waitForFinished(60000));

@@ -27,6 +27,11 @@ struct RecordingScreen : IFileListScreen {
     QStringList folders;
     QStringList notRead; // list files, each with the reason after a "|"
     void ListFileNotRead(const QString& lstFile, const QString& reason) override { notRead << lstFile + "|" + reason; }
+    QStringList leftOut; // ListLinesLeftOutText of each report
+    void ListFileLinesLeftOut(const QString& lstFile, const QList<qint64>& lines) override
+    {
+        leftOut << ListLinesLeftOutText(lstFile, lines);
+    }
     std::function<void()> onPump;
     void ProcessMessages() override
     {
@@ -124,6 +129,65 @@ TEST_F(FileListSources, LoadingAwkwardListFiles)
     ASSERT_EQ(screen.notRead.size(), 2);
     EXPECT_TRUE(screen.notRead[0].startsWith(tmp.file("none.lst") + "|No such file")) << qPrintable(screen.notRead[0]);
     EXPECT_TRUE(screen.notRead[1].startsWith(tmp.file("folder.lst") + "|")) << qPrintable(screen.notRead[1]);
+}
+
+// A line far beyond any path is read past, not held, and named with its
+// number; the lines around it still load, in every encoding and line break.
+TEST_F(FileListSources, OverlongListLinesAreLeftOutAndNamed)
+{
+    const QString a = touch("a.avi");
+    const QString b = touch("b.avi");
+    const QByteArray longLine(3 * 1024 * 1024, 'z');
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"one long line", a.toUtf8() + "\r\n" + longLine + "\r\n" + b.toUtf8() + "\r\n", "line 2 of"},
+        {"long last line, no break", a.toUtf8() + "\n" + b.toUtf8() + "\r" + longLine, "line 3 of"},
+        {"several", longLine + "\n" + a.toUtf8() + "\n" + longLine + "\r\n\n" + b.toUtf8(), "lines 1, 3 of"},
+        {"just under the limit", QByteArray(kMaxListLineLength, 'y') + "\n" + a.toUtf8() + "\n" + b.toUtf8(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingScreen s;
+        const QString lst = tmp.write("long.lst", c.text);
+        TFileListModel m(ctx);
+        ASSERT_TRUE(LoadFileList(m, ctx, lst, s));
+        EXPECT_EQ(Names(m), QStringList({"a.avi", "b.avi"}));
+        EXPECT_TRUE(s.notRead.isEmpty());
+        if (*c.said == 0) {
+            EXPECT_TRUE(s.leftOut.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(s.leftOut.size(), 1);
+        EXPECT_TRUE(s.leftOut[0].startsWith(QString(c.said) + " \"" + lst + "\"")) << qPrintable(s.leftOut[0]);
+        EXPECT_TRUE(s.leftOut[0].contains("longer than 32768 characters")) << qPrintable(s.leftOut[0]);
+    }
+
+    // The same in UTF-16, where the long line spans many reads.
+    QString text = a + "\r\n" + QString(100000, QLatin1Char('w')) + "\r\n" + b + "\r\n";
+    QByteArray utf16("\xff\xfe", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    RecordingScreen s;
+    TFileListModel m(ctx);
+    ASSERT_TRUE(LoadFileList(m, ctx, tmp.write("long16.lst", utf16), s));
+    EXPECT_EQ(Names(m), QStringList({"a.avi", "b.avi"}));
+    ASSERT_EQ(s.leftOut.size(), 1);
+    EXPECT_TRUE(s.leftOut[0].startsWith("line 2 of")) << qPrintable(s.leftOut[0]);
+}
+
+// A FIFO named as a list is refused before it is opened: reading one would
+// wait for a writer forever.
+TEST_F(FileListSources, ListThatIsNotARegularFileIsRefused)
+{
+    testenv::Fifo fifo(tmp.file("pipe.lst"));
+    ASSERT_TRUE(fifo.ok());
+    TFileListModel m(ctx);
+    EXPECT_FALSE(LoadFileList(m, ctx, fifo.path(), screen));
+    ASSERT_EQ(screen.notRead.size(), 1);
+    EXPECT_EQ(screen.notRead[0], fifo.path() + "|not a regular file");
 }
 
 TEST_F(FileListSources, HugeListFilePumpsAndStops)

@@ -451,6 +451,26 @@ TEST(LangInit, StartUpChoice)
     }
 }
 
+// A settings file beyond the loader's size limit is not read at start-up at
+// all, not even for its language: the first-run choice applies.
+TEST(LangInit, OversizedSettingsFileIsNotRead)
+{
+    testenv::TempDir dir;
+    TAppParams params;
+    params.LangDir = dir.mkdir("lang");
+    dir.write("lang/German.ini", LangFile("German", "Deutsch", "Bereit"));
+    dir.write("lang/Portuguese_BR.ini", LangFile("Portuguese (Brazil)", "Portugues", "Pronto"));
+    QByteArray big = "[MAIN]\nLeft=0\nLanguageIni=Portuguese_BR.ini\n;";
+    big.append(QByteArray(kMaxIniFileSize, 'x'));
+    params.IniName = dir.write("Varnello.ini", big);
+
+    TAppStrings strings;
+    TLangIniList list;
+    InitLang(strings, list, params, QLocale::German);
+    EXPECT_EQ(params.LanguageIni, "German.ini");
+    EXPECT_EQ(strings.Main.Ready, "Bereit");
+}
+
 TEST(LangInit, MissingLanguageDirectoryKeepsEnglish)
 {
     testenv::TempDir dir;

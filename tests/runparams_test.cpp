@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -470,6 +471,134 @@ TEST_F(Unattended, ArgumentsThatAddNothingAreNamed)
         EXPECT_GT(QFileInfo(tmp.file(o)).size(), 0) << o;
     EXPECT_FALSE(QFileInfo::exists(tmp.file("clip.mp3")));
     EXPECT_FALSE(QFileInfo::exists(tmp.file("film.mp3")));
+}
+
+// A switch whose value cannot be used is named with the reason, and the run
+// ends with status 2 before anything is converted.
+TEST_F(Unattended, UnusableSwitchValuesStopTheRun)
+{
+    const QString in = Media("clip.avi");
+    struct Case {
+        const char* arg;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"-PROFILE=NoSuchProfile", "no such profile here nor in "},
+        {"-FFMPEG=/nonexistent", "no such file"},
+        {"-FFPLAY=/tmp", "it is a folder"},
+        {"-TOOLS=/nonexistent", "no such folder"},
+        {"-MEDIAINFO=/nope", "no such file"},
+        {"-JOBS=abc", "a whole number from 1, or AUTO, is expected"},
+        {"-JOBS=0", "a whole number from 1, or AUTO, is expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", c.arg, in}), 2);
+        EXPECT_TRUE(err.startsWith(QString("Varnello: cannot use \"") + c.arg + "\": " + c.reason)) << qPrintable(err);
+        EXPECT_TRUE(err.endsWith("Varnello: nothing was converted (see --help).\n")) << qPrintable(err);
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("clip.mp3")));
+    }
+    // Every one is named, not just the first.
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-JOBS=x", "-TOOLS=/nonexistent", in}), 2);
+    EXPECT_EQ(err.count("cannot use"), 2) << qPrintable(err);
+    // Good values convert as before.
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-JOBS=AUTO", "-PROFILE=default", in}), 0) << qPrintable(err);
+    EXPECT_GT(QFileInfo(tmp.file("clip.mp3")).size(), 0);
+}
+
+// A run deletes no file it did not write: a preview script of that name in
+// the temporary folder or the runtime folder may be another user's.
+TEST_F(Unattended, LeavesOthersPreviewFilesAlone)
+{
+    const QString in = Media("clip.avi");
+    const QString sharedTmp = tmp.mkdir("tmp");
+    const QString runtime = tmp.mkdir("run");
+    const QString inTmp = tmp.write("tmp/varnello_preview.bat", "someone else's");
+    const QString inRuntime = tmp.write("run/varnello_preview.bat", "someone else's");
+    env.insert("TMPDIR", sharedTmp);
+    for (const bool withRuntime : {false, true}) {
+        SCOPED_TRACE(withRuntime ? "with XDG_RUNTIME_DIR" : "without XDG_RUNTIME_DIR");
+        if (withRuntime)
+            env.insert("XDG_RUNTIME_DIR", runtime);
+        else
+            env.remove("XDG_RUNTIME_DIR");
+        EXPECT_EQ(Run({"-AUTOCONVERT", "-OVERWRITE=1", in}), 0) << qPrintable(err);
+        EXPECT_TRUE(QFileInfo::exists(inTmp));
+        EXPECT_TRUE(QFileInfo::exists(inRuntime));
+    }
+}
+
+// A name holding terminal escapes or line breaks prints as one line per
+// file with those characters escaped.
+TEST_F(Unattended, ControlCharactersInNamesAreEscaped)
+{
+    const QString in = Media("\x1b[31mred\rclip\n.avi");
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", in, tmp.file("gone\x1b]0;title\x07.avi")}), 0) << qPrintable(err);
+    const QString shown = tmp.path() + "/\\x1B[31mred\\x0Dclip\\x0A";
+    EXPECT_EQ(out.count('\n'), 1) << qPrintable(out);
+    EXPECT_TRUE(out.startsWith("[1/1] " + shown + ".avi -> " + shown + ".mp3: OK")) << qPrintable(out);
+    EXPECT_EQ(err, "Varnello: ignored \"" + tmp.path() + "/gone\\x1B]0;title\\x07.avi\": no such file\n");
+    EXPECT_FALSE(out.contains(QChar(0x1b)) || err.contains(QChar(0x1b)) || out.contains('\r'));
+}
+
+// SIGTERM or SIGHUP ends the program with a window as closing the window
+// does: the settings and the last session's profile are saved, and a running
+// batch is aborted first.
+TEST_F(Unattended, TerminationSavesTheSession)
+{
+    QProcessEnvironment windowEnv = env;
+    windowEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto waitFor = [](const std::function<bool()>& ready) {
+        QElapsedTimer t;
+        t.start();
+        while (!ready() && t.elapsed() < 60000)
+            QThread::msleep(20);
+        return ready();
+    };
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        QDir(tmp.file("prog/profiles")).removeRecursively();
+        QFile::remove(tmp.file("prog/Varnello.ini"));
+        QProcess p;
+        p.setWorkingDirectory(tmp.path());
+        p.setProcessEnvironment(windowEnv);
+        p.start(program, {});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(tmp.file("prog/profiles")); }));
+        ::kill(pid_t(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/Varnello.ini")));
+        EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/profiles/__Last.ini")));
+    }
+
+    // During a batch: aborted, then saved.
+    QFile::remove(tmp.file("prog/Varnello.ini"));
+    const QString in = tmp.file("long.avi");
+    ASSERT_TRUE(testenv::MakeMedia(in, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=300", "-ac",
+                                        "1", "-c:a", "pcm_s16le"}));
+    QProcess p;
+    p.setWorkingDirectory(tmp.path());
+    p.setProcessEnvironment(windowEnv);
+    p.start(program, {"-AUTOCONVERT", in});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(tmp.file("long.mp3")).size() > 0 || QDir(tmp.path()).entryList({".*long*"}, QDir::Files | QDir::Hidden).size() > 0; }));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2); // aborted
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("prog/Varnello.ini")));
+}
+
+// Over-long lines of a list are named with their numbers; the rest loads.
+TEST_F(Unattended, OverlongListLinesAreNamed)
+{
+    const QString a = Media("a.avi");
+    const QString lst = tmp.write("files.lst", QByteArray(100000, 'x') + "\n" + a.toUtf8() + "\n");
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", lst}), 0) << qPrintable(err);
+    EXPECT_EQ(err, "Varnello: line 1 of \"" + lst + "\" is longer than 32768 characters and was left out\n");
+    EXPECT_GT(QFileInfo(tmp.file("a.mp3")).size(), 0);
 }
 
 // A list file the program may not read. root reads every file, so as root

@@ -75,6 +75,28 @@ TEST(SettingsFile, WindowPositionIsResetAgainstTheScreen)
     }
 }
 
+// The stored size never exceeds the screen's available area (nor falls
+// below the window's minimum).
+TEST(SettingsFile, WindowSizeIsClampedToTheScreen)
+{
+    struct Case {
+        const char* body;
+        int width, height;
+    } cases[] = {
+        {"Width=100000\r\nHeight=100000", 1920, 1080},
+        {"Width=2147483647\r\nHeight=2147483647", 1920, 1080},
+        {"Width=1500\r\nHeight=900", 1500, 900},
+        {"Width=1921\r\nHeight=1081", 1920, 1080},
+        {"Width=-5\r\nHeight=1", kMainWindowMinWidth, kMainWindowMinHeight},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.Load(QByteArray(c.body) + "\r\n");
+        EXPECT_EQ(f.s.Window.Width, c.width) << c.body;
+        EXPECT_EQ(f.s.Window.Height, c.height) << c.body;
+    }
+}
+
 TEST(SettingsFile, ListAppearanceIsClamped)
 {
     struct Case {

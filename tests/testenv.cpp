@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -207,6 +210,42 @@ QMap<QString, QString> Probe(const QString& file)
     }
     values.insert("chapters", QString::number(chapters));
     return values;
+}
+
+struct Fifo::Releaser {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+Fifo::Fifo(const QString& path) : path_(path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    ok_ = ::mkfifo(name.constData(), 0600) == 0;
+    if (!ok_)
+        return;
+    releaser_ = new Releaser;
+    Releaser* r = releaser_;
+    r->thread = std::thread([r, name] {
+        while (!r->stop.load()) {
+            // Succeeds only while a reader waits in open(); closing at once
+            // hands that reader an end of file.
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+}
+
+Fifo::~Fifo()
+{
+    if (releaser_) {
+        releaser_->stop = true;
+        releaser_->thread.join();
+        delete releaser_;
+    }
+    if (ok_)
+        QFile::remove(path_);
 }
 
 QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body)

@@ -71,6 +71,25 @@ private:
 // "chapters", the number of chapters.
 QMap<QString, QString> Probe(const QString& file);
 
+// A FIFO at path for one scope. While it lives, a helper thread keeps
+// offering a writer that closes at once, so code that wrongly opens the FIFO
+// for reading sees an empty file instead of blocking the test forever.
+class Fifo {
+public:
+    explicit Fifo(const QString& path);
+    ~Fifo();
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    bool ok() const { return ok_; }
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+    bool ok_ = false;
+    struct Releaser;
+    Releaser* releaser_ = nullptr;
+};
+
 // Writes an executable shell script (a fake tool) and returns its path.
 QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body);
 

@@ -124,6 +124,26 @@ TEST(TextUtil, ReplaceInvalidFileNameChars)
         EXPECT_EQ(S(ReplaceInvalidFileNameChars(c.text, "_", c.quotes)), S(c.expected)) << S(c.text);
 }
 
+TEST(TextUtil, EscapeControlChars)
+{
+    struct Case {
+        QString text;
+        QString keep;
+        QString want;
+    };
+    const Case cases[] = {
+        {"plain ünï.avi", "", "plain ünï.avi"},
+        {"\x1b[31mred\x1b[0m.avi", "", "\\x1B[31mred\\x1B[0m.avi"},
+        {"a\rb\nc\td", "", "a\\x0Db\\x0Ac\\x09d"},
+        {"a\rb\nc\td", "\n\t", "a\\x0Db\nc\td"},
+        {QString("nul") + QChar(0) + "del\x7f", "", "nul\\x00del\\x7F"},
+        {QString("c1") + QChar(0x85) + QChar(0x9b), "", "c1\\xC2\\x85\\xC2\\x9B"},
+        {QString("beyond") + QChar(0xa0) + QChar(0x2028), "", QString("beyond") + QChar(0xa0) + QChar(0x2028)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeControlChars(c.text, c.keep), c.want) << qPrintable(c.want);
+}
+
 TEST(TextUtil, RandomHexStringShapeAndRange)
 {
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}$").match(RandomHexString(4, "", false)).hasMatch());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 
 using namespace varnello;
@@ -208,6 +209,13 @@ TEST(UpdateCheck, AgainstALoopbackServer)
             return Http(302, "", "Location: /newer/products/varnello/ver.ini\r\n");
         if (path == "/silent/products/varnello/ver.ini")
             return {};
+        // Error pages that look like a newer version, short and past the read limit.
+        if (path == "/gone/products/varnello/ver.ini")
+            return Http(404, VersionDoc("9.9") + QByteArray(2000, ' '));
+        if (path == "/broken/products/varnello/ver.ini")
+            return Http(500, VersionDoc("9.9"));
+        if (path == "/partial/products/varnello/ver.ini")
+            return Http(203, VersionDoc("9.9"));
         return Http(404, "<html>Not Found</html>");
     });
     // The server address may not carry a path; here it does, through
@@ -230,6 +238,9 @@ TEST(UpdateCheck, AgainstALoopbackServer)
         {"binary junk", "/junk", usFailed, kCannot},
         {"empty body", "/empty", usFailed, kFailed},
         {"404", "/missing", usFailed, kCannot},
+        {"404 with a long version-like body", "/gone", usFailed, kCannot},
+        {"500 with a version-like body", "/broken", usFailed, kCannot},
+        {"a success other than 200", "/partial", usFailed, kCannot},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -272,6 +283,29 @@ TEST(UpdateCheck, NoAnswerAndRefusedConnection)
     const TUpdateCheckResult refused = RunCheck(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
     EXPECT_EQ(refused.Status, usFailed);
     EXPECT_EQ(refused.MemoText, kFailed);
+}
+
+// A server that sends its answer a byte at a time never gets past the one
+// deadline of the whole check, however steadily it trickles.
+TEST(UpdateCheck, TricklingServerMeetsTheDeadline)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QByteArray answer = Http(200, VersionDoc("9.9") + QByteArray(400, ';'));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            auto* timer = new QTimer(s);
+            auto sent = std::make_shared<int>(0);
+            QObject::connect(timer, &QTimer::timeout, s, [s, sent, &answer] {
+                if (*sent < answer.size())
+                    s->write(answer.mid((*sent)++, 1));
+            });
+            timer->start(20);
+        }
+    });
+    const TUpdateCheckResult r = RunCheck(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), 300);
+    EXPECT_EQ(r.Status, usFailed);
+    EXPECT_EQ(r.MemoText, kFailed);
 }
 
 TEST(UpdateCheck, CancelEmitsNothing)

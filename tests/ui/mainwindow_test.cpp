@@ -94,13 +94,13 @@ TEST_F(MainWindow, StartUpOrder)
     s.Encoder.cbOutputFormat.SetItemIndex(2); // extract in a named profile
     ASSERT_TRUE(SaveProfile(ap.ProfilesDir + "/extract.ini", s.Encoder));
     s.Output.cbOutputExists.SetItemIndex(2); // the settings file: skip existing outputs
-    s.Window.Width = 900;
+    s.Window.Width = 700; // within the offscreen screen (800 wide): a wider one is cut to it
     ASSERT_TRUE(SaveSettingsToIni(s, ap, std::nullopt, nullptr));
 
     Start();
     EXPECT_EQ(Combo("cbOutputFormat")->currentIndex(), 1);
     EXPECT_EQ(Combo("cbOutputExists")->currentIndex(), 2);
-    EXPECT_EQ(session->Window().width(), 900);
+    EXPECT_EQ(session->Window().width(), 700);
     // WAV: no metadata panel, no bitrate mode.
     EXPECT_FALSE(Combo("cbBitrateMode")->isEnabled());
 

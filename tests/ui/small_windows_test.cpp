@@ -36,7 +36,11 @@ TEST_F(ErrorWindow, SaveWritesTheShownLogAndClearEmptiesIt)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), log.Text().toUtf8()); // CR LF lines, UTF-8 without BOM
+    // A failed save says why (a box in the program; recorded here).
+    QStringList said;
+    form.SaveFailed = [&said](const QString& message) { said << message; };
     EXPECT_FALSE(form.SaveLog(tmp.file("missing/dir/errors.log")));
+    EXPECT_EQ(said, QStringList{"Cannot save \"" + tmp.file("missing/dir/errors.log") + "\": No such file or directory"});
 
     // A new language keeps the count in the caption.
     LoadLanguage("German.ini");

@@ -128,6 +128,7 @@ void TWarningBox::ShowWarningBox(const QString& text, const QString& caption)
 {
     QMessageBox box(QMessageBox::Warning, caption.isEmpty() ? kProductName : caption, text, QMessageBox::Ok,
                     parent_);
+    box.setTextFormat(Qt::PlainText); // warnings name files
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
@@ -137,6 +138,7 @@ void TErrorBox::ShowErrorWindow(const TErrorLog& log, bool modal)
     auto* box = new QMessageBox(QMessageBox::Warning, caption_.isEmpty() ? kProductName : caption_,
                                 QString(log.Text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                                 QMessageBox::Close, parent_);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (modal)
         box->exec();

@@ -16,6 +16,7 @@
 #include "ui/panels/profiledelegate.h"
 #include "ui/panels/settingspanel.h"
 
+#include <QScreen>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -84,7 +85,11 @@ void TMainWindow::ApplySettings()
 {
     updating_ = true;
     const TWindowPlacement& w = settings_.Window;
-    resize(qMax(w.Width, kMainWindowMinWidth), qMax(w.Height, kMainWindowMinHeight));
+    // Never bigger than the screen the window is on, whatever the settings say.
+    QSize size(qMax(w.Width, kMainWindowMinWidth), qMax(w.Height, kMainWindowMinHeight));
+    if (const QScreen* onScreen = screen(); onScreen && onScreen->availableGeometry().isValid())
+        size = size.boundedTo(onScreen->availableGeometry().size().expandedTo(minimumSize()));
+    resize(size);
     if (w.Left != 0 || w.Top != 0)
         move(w.Left, w.Top);
     if (w.Maximized)
@@ -213,6 +218,10 @@ void TMainWindow::ParseCommandLine(const QStringList& args)
                             [this](const QString& f) { LoadFileList(*model_, ctx_, f, *this); },
                             nullptr,
                             nullptr};
+    switchErrors_.clear();
+    target.SwitchError = [this](const QString& argument, const QString& reason) {
+        switchErrors_ << SwitchErrorLine(argument, reason);
+    };
     ParseRunParams(args, target);
     model_->RenumNg();
     SyncToControls();
@@ -289,6 +298,25 @@ void TMainWindow::EnableAll()
 void TMainWindow::RequestClose()
 {
     closeRequested_ = true;
+}
+
+void TMainWindow::ShowSwitchErrors()
+{
+    if (!switchErrors_.isEmpty())
+        warnings_.ShowWarningBox(switchErrors_.join(QString()) + SwitchErrorsEndLine(), QString());
+}
+
+void TMainWindow::EndSession()
+{
+    if (closeFinished_)
+        return;
+    if (ctx_.ConversionRunning) {
+        // The batch's end closes the window (saving as usual) once the abort is through.
+        closeRequested_ = true;
+        actAbort();
+        return;
+    }
+    close();
 }
 
 void TMainWindow::changeEvent(QEvent* e)

@@ -71,6 +71,14 @@ public:
     const TMainSettings& Settings();
     // True once the window has finished closing (settings saved or not).
     bool CloseFinished() const { return closeFinished_; }
+    // The lines naming the command line's switches whose values could not be
+    // used (SwitchErrorLine), and a warning box that shows them.
+    const QStringList& SwitchErrors() const { return switchErrors_; }
+    void ShowSwitchErrors();
+    // The end of the session from outside (SIGTERM, SIGHUP, the desktop's
+    // session end): a running batch is aborted, then the window closes as
+    // the user would close it, saving the settings, profile and list.
+    void EndSession();
     // The window was closed during a batch: the program ends after it without saving.
     bool EndAfterBatch() const { return endAfterBatch_; }
 
@@ -112,6 +120,7 @@ private:
     // IFileListScreen
     void ProcessMessages() override;
     void ListFileNotRead(const QString& lstFile, const QString& reason) override;
+    void ListFileLinesLeftOut(const QString& lstFile, const QList<qint64>& lineNumbers) override;
     void CalcFooter() override { CalcFooterNow(); }
     void UpdateInitialFolders(const QString& dir) override { settings_.LastDir = dir; }
     void ScrollToLastRow() override;
@@ -161,6 +170,7 @@ private:
     bool closing_ = false;
     bool endAfterBatch_ = false;
     bool closeRequested_ = false;
+    QStringList switchErrors_;
     bool closeFinished_ = false;
     bool stayOnTop_ = false;
 };

@@ -1,5 +1,6 @@
 // The main window's regions, menus, toolbar and tray, built once.
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/dialogs/common/plaintext.h"
 
 #include "filelist/columns.h"
 #include "ui/filelist/filelistview.h"
@@ -47,7 +48,7 @@ void TMainWindow::BuildWidgets()
     spMain_->setSizes({1024 - 382, 382});
     setCentralWidget(spMain_);
 
-    status_ = new QLabel(this);
+    status_ = PlainLabel(new QLabel(this)); // names files and tool messages
     status_->setObjectName(QStringLiteral("lblStatus"));
     progressBar_ = new QProgressBar(this);
     progressBar_->setRange(0, 100);

@@ -226,8 +226,8 @@ void TMainWindow::actSaveFileList()
     if (file.isEmpty())
         return;
     file = WithDefaultExtension(file, QStringLiteral(".lst"));
-    if (!SaveFileList(*model_, file))
-        warnings_.ShowWarningBox(file, QString());
+    if (const TSaveResult saved = SaveFileList(*model_, file); !saved)
+        warnings_.ShowWarningBox(SaveFailedText(file, saved), QString());
 }
 
 // A list file that cannot be read, whether chosen, dropped or named on the
@@ -235,6 +235,11 @@ void TMainWindow::actSaveFileList()
 void TMainWindow::ListFileNotRead(const QString& lstFile, const QString& reason)
 {
     warnings_.ShowWarningBox(QStringLiteral("Cannot open file \"%1\". %2").arg(lstFile, reason), QString());
+}
+
+void TMainWindow::ListFileLinesLeftOut(const QString& lstFile, const QList<qint64>& lineNumbers)
+{
+    warnings_.ShowWarningBox(ListLinesLeftOutText(lstFile, lineNumbers), QString());
 }
 
 void TMainWindow::actSaveBAT()

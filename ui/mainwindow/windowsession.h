@@ -9,10 +9,13 @@
 #include "settings/settingsfile.h"
 
 #include <QLocale>
+#include <QObject>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+
+class QSocketNotifier;
 
 namespace varnello::ui {
 
@@ -48,6 +51,23 @@ private:
     TLangIniList languages_;
     TMainSettings settings_;
     std::unique_ptr<TMainWindow> window_;
+};
+
+// SIGTERM and SIGHUP turned into a Qt signal on the event loop (a self-pipe
+// read by a socket notifier), so that a kill or a closed terminal ends the
+// program as closing its window does instead of losing the session. One
+// object at a time; the previous handlers come back when it goes.
+class TTerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TTerminationSignals(QObject* parent = nullptr);
+    ~TTerminationSignals() override;
+
+signals:
+    void Received(int signalNumber);
+
+private:
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 // The whole program with a window; returns the exit status. Needs the

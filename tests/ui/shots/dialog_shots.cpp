@@ -96,8 +96,8 @@ int main(int argc, char** argv)
                          "[mp3 @ 0x55d0c] Header missing\n/home/user/Videos/holiday clip.avi: Invalid data found",
                          1);
 
-    const QString cmd = "\"/usr/bin/ffmpeg\" -y  -i \"/home/user/Videos/holiday clip.avi\" -vn -sn -c:a libmp3lame "
-                        "-q:a 2  \"output_file.mp3\"";
+    const QString cmd = "'/usr/bin/ffmpeg' '-y' '-i' '/home/user/Videos/holiday clip.avi' '-vn' '-sn' '-c:a' "
+                        "'libmp3lame' '-q:a' '2' 'output_file.mp3'";
 
     // A short clip for the file information window, made by ffmpeg.
     const QString clip = tmp.filePath("holiday clip.avi");

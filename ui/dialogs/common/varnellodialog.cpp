@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace varnello {
@@ -14,6 +15,11 @@ TVarnelloDialog::TVarnelloDialog(TAppContext& context, QWidget* parent) : QDialo
     // Every secondary window stays above the main window and the others.
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    SaveFailed = [this](const QString& message) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
 }
 
 const TAppStrings& TVarnelloDialog::Strings() const

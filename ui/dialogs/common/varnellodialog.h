@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 namespace varnello {
 
 struct TAppContext;
@@ -31,6 +33,10 @@ public:
 
     // Shows the window centred on its owner (the first time) and raises it.
     void ShowCentered();
+
+    // Tells the user that a save failed and why (a warning box; tests
+    // replace it).
+    std::function<void(const QString& message)> SaveFailed;
 
 protected:
     // Called at the end of a window's constructor.

@@ -1,4 +1,5 @@
 #include "ui/dialogs/errors/formerrors.h"
+#include "support/ini.h"
 
 #include "appcore/appcontext.h"
 
@@ -93,11 +94,11 @@ QString TFormErrors::LogText() const
 
 bool TFormErrors::SaveLog(const QString& fileName) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(LogText().toUtf8());
-    return f.commit();
+    // The old file stays whole unless the new one is written completely.
+    const TSaveResult saved = SaveFileAtomic(fileName, LogText().toUtf8());
+    if (!saved && SaveFailed)
+        SaveFailed(SaveFailedText(fileName, saved));
+    return saved.Ok;
 }
 
 void TFormErrors::actSaveLogExecute()

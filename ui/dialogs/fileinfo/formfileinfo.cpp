@@ -1,4 +1,7 @@
 #include "ui/dialogs/fileinfo/formfileinfo.h"
+#include "support/fileutil.h"
+#include "support/ini.h"
+#include "ui/dialogs/common/plaintext.h"
 
 #include "appcore/appcontext.h"
 #include "media/analysis.h"
@@ -45,7 +48,7 @@ std::vector<std::pair<QLabel*, QLabel*>> ValueRows(int count, QWidget* parent, Q
     std::vector<std::pair<QLabel*, QLabel*>> rows;
     for (int i = 0; i < count; ++i) {
         auto* caption = new QLabel(parent);
-        auto* value = new QLabel(parent);
+        auto* value = PlainLabel(new QLabel(parent)); // media facts and tags
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(caption, value);
         rows.emplace_back(caption, value);
@@ -114,7 +117,7 @@ TFormFileInfo::TFormFileInfo(TAppContext& context, QWidget* parent) : TVarnelloD
         if (!fillingSelector_ && index >= 0 && !fileName_.isEmpty())
             ShowFile(fileName_, index + 1);
     });
-    lblDataStreams_ = new QLabel(basic);
+    lblDataStreams_ = PlainLabel(new QLabel(basic));
     ng_ = new QTableWidget(0, 2, basic);
     ng_->setObjectName(QStringLiteral("ng"));
     ng_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -223,6 +226,17 @@ void TFormFileInfo::ClearAll()
 
 void TFormFileInfo::ShowFile(const QString& fileName, int streamNo)
 {
+    // A FIFO or a device is neither analysed nor read: it could block for ever.
+    if (const QString problem = RegularFileProblem(fileName); !problem.isEmpty()) {
+        fileName_ = fileName;
+        ClearAll();
+        cbAudioStreamNo_->clear();
+        valFileName_->setText(Link(fileName, QFileInfo(fileName).fileName()));
+        valDirectory_->setText(Link(QFileInfo(fileName).path(), QFileInfo(fileName).path()));
+        meMediaInfo_->setPlainText(fileName + QStringLiteral(": ") + problem);
+        tabs_->setCurrentWidget(meMediaInfo_);
+        return;
+    }
     TVideoFileInfo info;
     AnalyzeMediaFile(info, fileName, GetFFmpegExe(ctx_.AppParams), GetMediaInfoDll(ctx_.AppParams),
                      ConsoleToolReader(ctx_.Process));
@@ -326,11 +340,11 @@ QString TFormFileInfo::GetInfoAsText()
 
 bool TFormFileInfo::SaveReport(const QString& fileName)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(GetInfoAsText().toUtf8());
-    return f.commit();
+    // The old file stays whole unless the new one is written completely.
+    const TSaveResult saved = SaveFileAtomic(fileName, GetInfoAsText().toUtf8());
+    if (!saved && SaveFailed)
+        SaveFailed(SaveFailedText(fileName, saved));
+    return saved.Ok;
 }
 
 void TFormFileInfo::actCopyToClipboardExecute()

@@ -1,4 +1,5 @@
 #include "ui/dialogs/progress/formprogress.h"
+#include "ui/dialogs/common/plaintext.h"
 
 #include "appcore/appcontext.h"
 #include "convert/estimate.h"
@@ -21,7 +22,7 @@ constexpr int kMinWidth = 600;
 
 QLabel* ValueLabel(const char* name, QWidget* parent, bool elide = false)
 {
-    auto* l = new QLabel(parent);
+    auto* l = PlainLabel(new QLabel(parent)); // file names and tool messages
     l->setObjectName(QString::fromLatin1(name));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (elide) {
@@ -201,13 +202,13 @@ void TFormProgress::SetStatusText(const QString& text)
 void TFormProgress::SetInputFileText(const QString& text)
 {
     valInputFile_->setText(text);
-    valInputFile_->setToolTip(text);
+    valInputFile_->setToolTip(PlainToolTip(text));
 }
 
 void TFormProgress::SetOutputFileText(const QString& text)
 {
     valOutputFile_->setText(text);
-    valOutputFile_->setToolTip(text);
+    valOutputFile_->setToolTip(PlainToolTip(text));
 }
 
 int TFormProgress::ProgressPosition() const
@@ -252,7 +253,7 @@ void TFormProgress::SetJobLine(int slot, const TJobProgressLine& line)
     QLabel* l = jobLines_[size_t(slot)];
     const bool free = line.FileNumber <= 0;
     l->setText(free ? QString() : JobProgressLineText(line, Strings().Progress.TimeLeft));
-    l->setToolTip(free ? QString() : line.Input + QStringLiteral(" -> ") + line.Output);
+    l->setToolTip(free ? QString() : PlainToolTip(line.Input + QStringLiteral(" -> ") + line.Output));
     // One conversion at a time is what the lines above already show.
     if (!wasShown && jobLines_.size() > 1) {
         pnJobs_->show();

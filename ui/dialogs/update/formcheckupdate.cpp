@@ -1,4 +1,5 @@
 #include "ui/dialogs/update/formcheckupdate.h"
+#include "ui/dialogs/common/plaintext.h"
 
 #include "appcore/appcontext.h"
 #include "core/identity.h"
@@ -26,7 +27,7 @@ TFormCheckUpdate::TFormCheckUpdate(TAppContext& context, QWidget* parent) : TVar
     lblUserVersion_ = new QLabel(this);
     lblLatestVersion_ = new QLabel(this);
     lblUserVersionValue_ = new QLabel(kProductVersion, this);
-    lblLatestVersionValue_ = new QLabel(this);
+    lblLatestVersionValue_ = PlainLabel(new QLabel(this)); // the server's answer
     lblLatestVersionValue_->setObjectName(QStringLiteral("lblLatestVersionValue"));
     for (QLabel* l : {lblUserVersionValue_, lblLatestVersionValue_}) {
         QFont bold = l->font();

@@ -1,0 +1,220 @@
+// Windows facing what comes from outside: text from files, tags and servers
+// shown as text, files that are not regular files, saves that fail, window
+// sizes from a damaged settings file, and an end of the session from outside.
+#include "media/ffprobe.h"
+#include "media/videoinfo.h"
+#include "ui/dialogs/errors/formerrors.h"
+#include "ui/dialogs/fileinfo/formfileinfo.h"
+#include "ui/dialogs/update/formcheckupdate.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/windowsession.h"
+#include "uitestkit.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+using namespace varnello;
+using namespace varnello::ui;
+using uikit::Child;
+
+// A label shows its text literally when it takes the room of every character
+// of it; as markup "<h1>BIG!</h1>" would shrink to four letters.
+bool ShowsLiterally(QLabel* label)
+{
+    label->ensurePolished();
+    return label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text());
+}
+
+QLabel* LabelWithText(const QWidget* window, const QString& text)
+{
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->text() == text)
+            return l;
+    ADD_FAILURE() << "no label shows " << qPrintable(text);
+    return nullptr;
+}
+
+class OutsideText : public uikit::UiFixture {};
+
+TEST_F(OutsideText, FilePropertiesShowTagsAndFactsAsText)
+{
+    TFormFileInfo form(ctx);
+    auto info = std::make_unique<TVideoFileInfo>();
+    SetVideoFileName(*info, tmp.file("<b>clip<b>.avi"));
+    info->EncodedApplication = "<h1>BIG!</h1>";
+    info->Format = "<font size=6 color=red>AVI</font>";
+    info->NumberOfAudioStreams = 1;
+    info->AudioStreams[0].Exists = true;
+    info->AudioStreams[0].Codec = "<img src=\"" + tmp.file("x.png") + "\">MP3";
+    info->AudioStreams[0].Language = "<i>en</i>";
+    form.UpdateList(*info, 1, TFFProbe());
+    form.show();
+    for (const QString& text : {QString("<h1>BIG!</h1>"), QString("<font size=6 color=red>AVI</font>"),
+                                "<img src=\"" + tmp.file("x.png") + "\">MP3", QString("<i>en</i>")}) {
+        SCOPED_TRACE(qPrintable(text));
+        QLabel* l = LabelWithText(&form, text);
+        ASSERT_NE(l, nullptr);
+        EXPECT_TRUE(ShowsLiterally(l));
+    }
+    // The name keeps its link, and its markup stays text inside it.
+    EXPECT_TRUE(Child<QLabel>(&form, "lblFileName")->text().contains("&lt;b&gt;clip&lt;b&gt;.avi"));
+}
+
+// Answers every request with one fixed HTTP response.
+class OneAnswerServer {
+public:
+    explicit OneAnswerServer(const QByteArray& body)
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this, body] {
+            QTcpSocket* s = server_.nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, body] {
+                s->readAll();
+                s->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        });
+    }
+    QString Address() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+private:
+    QTcpServer server_;
+};
+
+TEST_F(OutsideText, UpdateAnswerIsShownAsText)
+{
+    const QByteArray version = "1.5<font size=6 color=red>NEW</font>";
+    OneAnswerServer server("[VersionInfo]\r\nLastVersion=" + version + "\r\n");
+    TFormCheckUpdate form(ctx);
+    form.Checker().SetServer(server.Address());
+    form.show();
+    QEventLoop loop;
+    QObject::connect(&form.Checker(), &TUpdateChecker::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    Child<QPushButton>(&form, "btnCheckNow")->click();
+    loop.exec();
+    QLabel* latest = Child<QLabel>(&form, "lblLatestVersionValue");
+    EXPECT_EQ(latest->text(), QString::fromLatin1(version));
+    EXPECT_TRUE(ShowsLiterally(latest));
+}
+
+// A FIFO is not analysed (that could block); the window says what it is.
+TEST_F(OutsideText, FilePropertiesRefuseAFifo)
+{
+    testenv::Fifo fifo(tmp.file("pipe.avi"));
+    ASSERT_TRUE(fifo.ok());
+    TFormFileInfo form(ctx);
+    form.ShowFile(fifo.path());
+    EXPECT_EQ(Child<QPlainTextEdit>(&form, "meMediaInfo")->toPlainText(), fifo.path() + ": not a regular file");
+}
+
+// A save that fails says why and leaves the old file as it was.
+TEST_F(OutsideText, FailedSavesSayWhyAndKeepTheOldFile)
+{
+    TFormFileInfo info(ctx);
+    TFormErrors errors(ctx);
+    QStringList said;
+    info.SaveFailed = [&](const QString& m) { said << m; };
+    errors.SaveFailed = [&](const QString& m) { said << m; };
+
+    // Nothing can be created in /proc, not even by root.
+    EXPECT_FALSE(info.SaveReport("/proc/varnello_info.txt"));
+    EXPECT_FALSE(errors.SaveLog("/proc/varnello.log"));
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[0].startsWith("Cannot save \"/proc/varnello_info.txt\": ")) << qPrintable(said[0]);
+    EXPECT_TRUE(said[1].startsWith("Cannot save \"/proc/varnello.log\": ")) << qPrintable(said[1]);
+    for (const QString& m : said)
+        EXPECT_GT(m.size(), m.indexOf("\": ") + 4) << qPrintable(m); // a reason follows
+
+    // A read-only folder: the old file stays whole.
+    const QString folder = tmp.mkdir("ro");
+    const QString old = tmp.write("ro/report.txt", "old report");
+    said.clear();
+    {
+        testenv::ReadOnlyFolder readOnly(folder);
+        if (!readOnly.ok())
+            GTEST_SKIP() << qPrintable(readOnly.why());
+        EXPECT_FALSE(errors.SaveLog(old));
+    }
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith("Cannot save \"" + old + "\": ")) << qPrintable(said[0]);
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old report");
+}
+
+class Session : public ::testing::Test {
+protected:
+    testenv::TempDir tmp;
+    QString prog = tmp.mkdir("prog");
+    std::unique_ptr<TWindowSession> session;
+
+    TMainWindow& Start(const QStringList& args = {})
+    {
+        session = std::make_unique<TWindowSession>();
+        session->Start({args, prog, QLocale::English});
+        return session->Window();
+    }
+};
+
+// A size far beyond the screen in the settings file is cut to the screen.
+TEST_F(Session, RestoredWindowFitsTheScreen)
+{
+    tmp.write("prog/Varnello.ini", "[MAIN]\r\nLeft=0\r\nWidth=100000\r\nHeight=100000\r\n");
+    TMainWindow& w = Start();
+    const QSize screen = w.screen()->availableGeometry().size().expandedTo(w.minimumSize());
+    EXPECT_LE(w.width(), screen.width());
+    EXPECT_LE(w.height(), screen.height());
+}
+
+// The end of the session from outside closes the window as the user would:
+// the settings and the last session's profile are saved.
+TEST_F(Session, EndSessionSavesLikeAClose)
+{
+    TMainWindow& w = Start();
+    ASSERT_FALSE(QFileInfo::exists(prog + "/Varnello.ini"));
+    w.EndSession();
+    EXPECT_TRUE(w.CloseFinished());
+    EXPECT_TRUE(QFileInfo::exists(prog + "/Varnello.ini"));
+    EXPECT_TRUE(QFileInfo::exists(prog + "/profiles/__Last.ini"));
+}
+
+// SIGTERM and SIGHUP reach the event loop as a signal instead of ending the
+// process; the previous handling comes back afterwards.
+TEST(TerminationSignals, ArriveOnTheEventLoop)
+{
+    struct sigaction before {};
+    ::sigaction(SIGTERM, nullptr, &before);
+    {
+        TTerminationSignals termination;
+        QList<int> received;
+        QEventLoop loop;
+        QObject::connect(&termination, &TTerminationSignals::Received, [&](int n) {
+            received << n;
+            if (received.size() == 2)
+                loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        ::raise(SIGTERM);
+        ::raise(SIGHUP);
+        loop.exec();
+        EXPECT_EQ(received, QList<int>({SIGTERM, SIGHUP}));
+    }
+    struct sigaction after {};
+    ::sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+} // namespace
