@@ -139,6 +139,8 @@ const TLangEntry kLangEntries[] = {
     LANG_ENTRY(Main, "MAIN", Skipped, "Skipped", "Skipped"),
     LANG_ENTRY(Main, "MAIN", OK_Overwritten, "OK_Overwritten", "OK - Overwritten"),
     LANG_ENTRY(Main, "MAIN", PleaseWait, "PleaseWait", "Please wait..."),
+    LANG_ENTRY(Main, "MAIN", Analysing, "Analysing", "Analysing..."),
+    LANG_ENTRY(Main, "MAIN", AnalysingFiles, "AnalysingFiles", "Analysing %s of %s"),
     LANG_ENTRY(Main, "MAIN", Ready, "Ready", "Ready"),
     LANG_ENTRY(Main, "MAIN", AudioBitrateMustBeInteger, "AudioBitrateMustBeInteger", "Audio bitrate: %s\\nBitrate must be an integer value!"),
     LANG_ENTRY(Main, "MAIN", AudioSamplingMustBeInteger, "AudioSamplingMustBeInteger", "Audio sampling frequency: %s\\nFrequency must be an integer value!"),

@@ -144,6 +144,8 @@ struct TMainModuleStrings {
     QString Skipped;
     QString OK_Overwritten;
     QString PleaseWait;
+    QString Analysing;      // status of a row whose analysis has not ended
+    QString AnalysingFiles; // "Analysing %s of %s"
     QString Ready;
     QString AudioBitrateMustBeInteger;
     QString AudioSamplingMustBeInteger;
