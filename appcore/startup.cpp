@@ -360,6 +360,9 @@ int RunUnattended(const TUnattendedOptions& options)
     }
 
     TFileListModel list(ctx);
+    // Files are analysed on all cores while the command line is read; the
+    // batch waits for the last of them.
+    list.SetBackgroundAnalysis(true);
     TConsoleListScreen listScreen(dropped);
     // With several conversions at once and -AUTOCONVERT already read, the
     // first files' ffmpeg listings start as the files are named, so they run

@@ -1,5 +1,5 @@
 // File list figures: adding 10,000 existing files without analysis (with the
-// window's recount and footer after every added file, as InitControls does),
+// window's recount and footer once the burst of additions ends, as InitControls does),
 // removing 5,000 checked rows of 10,000, the process's peak memory with
 // 10,000 rows, and the time per file of adding generated AVIs with the full
 // analysis.
@@ -89,7 +89,7 @@ int RunNone(int count)
     m.actRemoveChecked();
     const double removeSec = t.nsecsElapsed() / 1e9;
 
-    std::printf("add %d files (faNone, recount + footer after each): %.3f s (%.1f us/file), rows %d\n", count, addSec,
+    std::printf("add %d files (faNone, recount + footer per burst): %.3f s (%.1f us/file), rows %d\n", count, addSec,
                 addSec * 1e6 / count, before);
     std::printf("remove %lld checked of %d rows: %.4f s, rows left %d\n", static_cast<long long>(half.size()), before,
                 removeSec, m.RowCount());

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -59,17 +60,18 @@ TListRowInfo RowInfoFromModel(const TFileListModel& list, int row)
     TListRowInfo info;
     if (!list.IsValidRowIndex(row))
         return info;
+    const TFileListRowFacts facts = list.RowFacts(row);
     info.RowIndex = row;
     info.RowCount = list.RowCount();
-    info.FullFileName = list.GetNgFullFileName(row);
-    info.Directory = list.Text(row, colDirectory);
-    info.FileName = list.Text(row, colFileName);
-    info.IsChapterRow = list.IsChapterRow(row);
+    info.FullFileName = facts.FullFileName;
+    info.Directory = facts.Directory;
+    info.FileName = facts.FileName;
+    info.IsChapterRow = facts.IsChapterRow;
     if (info.IsChapterRow) {
-        info.ChapterNo = int(list.Int(row, colChapterNo));
-        info.ChapterTitle = list.Text(row, colChapterTitle);
-        info.ChapterStartMs = list.Int(row, colChapterStart);
-        info.ChapterEndMs = list.Int(row, colChapterEnd);
+        info.ChapterNo = facts.ChapterNo;
+        info.ChapterTitle = facts.ChapterTitle;
+        info.ChapterStartMs = facts.ChapterStartMs;
+        info.ChapterEndMs = facts.ChapterEndMs;
     }
     return info;
 }
@@ -447,7 +449,7 @@ private:
         double waitingSec = 0;
         int waitingRows = 0;
         for (size_t i = next_; i < rows_.size(); ++i) {
-            waitingSec += double(b_.List.Int(rows_[i], colDuration)) / 1000.0;
+            waitingSec += double(qint64(std::nearbyint(b_.List.DurationMs(rows_[i])))) / 1000.0;
             ++waitingRows;
         }
         for (const TConversionJob* j : pending_) {
@@ -491,6 +493,9 @@ private:
 
 TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& scriptFile)
 {
+    // Files still analysed in the background are finished first: their rows,
+    // check marks and chapter rows are what the batch takes.
+    list_.EnsureAnalysed();
     TBatchResult result;
     const TAppStrings& S = ctx_.Strings;
     const TRunParams& run = ctx_.AppParams.RunParams;

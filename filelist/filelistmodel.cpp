@@ -10,9 +10,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 
 namespace varnello {
@@ -66,15 +73,40 @@ struct TFileListModel::TPendingRow {
     std::array<QString, colCount> Text;
     std::array<double, colCount> Num{};
     bool Active = false;
+    bool Pending = false;
+};
+
+// The analyses handed to worker threads. The workers see only the shared
+// part (and what each job captured), never the model, so the model may go
+// while a job still runs.
+struct TFileListModel::TAnalysisQueue {
+    struct TDone {
+        quint64 Id = 0;
+        TRowAnalysis Analysis;
+        bool Skipped = false; // given up (list cleared, window closing)
+    };
+    struct TShared {
+        std::atomic<bool> Cancel{false};
+        std::atomic<int> Generation{0}; // a cleared list drops the jobs queued before
+        std::mutex Lock;
+        std::vector<TDone> Done;
+    };
+    std::shared_ptr<TShared> Shared = std::make_shared<TShared>();
+    QThreadPool Pool;
+    QTimer Timer;         // takes the finished analyses in a few times a second
+    int Outstanding = 0;  // queued or running, not taken in yet
 };
 
 TFileListModel::TFileListModel(TRunState& context, QObject* parent)
-    : QAbstractTableModel(parent), FContext(context), FInfo(std::make_unique<TVideoFileInfo>())
+    : QAbstractTableModel(parent), FContext(context)
 {
     FToolsProvider = [this] { return MediaToolsOf(FContext.AppParams, FContext.Process); };
 }
 
-TFileListModel::~TFileListModel() = default;
+TFileListModel::~TFileListModel()
+{
+    StopAnalysis();
+}
 
 // ---- cells --------------------------------------------------------------------------
 
@@ -200,7 +232,7 @@ void TFileListModel::SetChecked(int row, bool checked)
     FCheckedCount += checked ? 1 : -1;
     const QModelIndex i = index(row, colActive);
     emit dataChanged(i, i, {Qt::CheckStateRole, Qt::DisplayRole, Qt::EditRole});
-    emit ListChanged();
+    EmitListChanged();
 }
 
 void TFileListModel::SetStatus(int row, const QString& status)
@@ -238,6 +270,45 @@ QString TFileListModel::GetNgShortFileName(int row) const
 int TFileListModel::GetNgCheckedCount() const
 {
     return FCheckedCount;
+}
+
+TFileListRowFacts TFileListModel::RowFacts(int row) const
+{
+    TFileListRowFacts f;
+    if (!IsValidRowIndex(row))
+        return f;
+    auto num = [this, row](TFileListColumn c) { return FNum[c][row]; };
+    f.FullFileName = FullNameOf(row);
+    f.Directory = FText[colDirectory][row];
+    f.FileName = FText[colFileName][row];
+    f.Checked = FActive[row] != 0;
+    f.IsChapterRow = num(colFileType) == 1;
+    f.Analysed = FPending[row] == 0;
+    f.SizeBytes = static_cast<qint64>(num(colSize));
+    f.DurationMs = num(colDuration);
+    f.ChapterNo = static_cast<int>(num(colChapterNo));
+    f.ChapterTitle = FText[colChapterTitle][row];
+    f.ChapterStartMs = static_cast<qint64>(num(colChapterStart));
+    f.ChapterEndMs = static_cast<qint64>(num(colChapterEnd));
+    f.AudioCodec = FText[colAudioCodec][row];
+    f.AudioBitrateKbps = static_cast<int>(num(colAudioBitrate));
+    f.AudioChannels = static_cast<int>(num(colAudioChannels));
+    f.AudioSamplingHz = static_cast<int>(num(colAudioSampling));
+    f.AudioStreamSizeBytes = static_cast<qint64>(num(colAudioStreamSize));
+    return f;
+}
+
+double TFileListModel::DurationMs(int row) const
+{
+    return IsValidRowIndex(row) ? FNum[colDuration][row] : 0;
+}
+
+void TFileListModel::EmitListChanged()
+{
+    if (FBatchDepth > 0)
+        FListChangedDue = true;
+    else
+        emit ListChanged();
 }
 
 // ---- duplicate index -------------------------------------------------------------------
@@ -286,8 +357,15 @@ void TFileListModel::BeginAddBatch()
 
 void TFileListModel::EndAddBatch()
 {
-    if (FBatchDepth > 0 && --FBatchDepth == 0)
+    if (FBatchDepth > 0 && --FBatchDepth == 0) {
         FBatchTools.reset();
+        if (FQueue && FQueue->Outstanding > 0)
+            emit AnalysisProgress(FAnalysisDone, FAnalysisTotal);
+        if (FListChangedDue) {
+            FListChangedDue = false;
+            emit ListChanged();
+        }
+    }
 }
 
 TMediaTools TFileListModel::CurrentTools()
@@ -306,27 +384,45 @@ void TFileListModel::SetFileIcons(TFileIcons* icons)
 
 void TFileListModel::AppendRows(std::vector<TPendingRow>& rows)
 {
+    InsertRows(FRows, rows);
+}
+
+void TFileListModel::InsertRows(int at, std::vector<TPendingRow>& rows)
+{
     if (rows.empty())
         return;
-    const int first = FRows;
+    at = std::clamp(at, 0, FRows);
     const int n = static_cast<int>(rows.size());
-    beginInsertRows(QModelIndex(), first, first + n - 1);
+    beginInsertRows(QModelIndex(), at, at + n - 1);
     for (int c = 0; c < colCount; ++c) {
         const TCellKind kind = CellKindOf(static_cast<TFileListColumn>(c));
-        if (kind == ckText)
-            for (TPendingRow& r : rows)
-                FText[c].push_back(std::move(r.Text[c]));
-        else if (kind != ckBool)
-            for (const TPendingRow& r : rows)
-                FNum[c].push_back(r.Num[c]);
+        if (kind == ckText) {
+            auto& v = FText[c];
+            v.insert(v.begin() + at, n, QString());
+            for (int i = 0; i < n; ++i)
+                v[size_t(at + i)] = std::move(rows[size_t(i)].Text[c]);
+        } else if (kind != ckBool) {
+            auto& v = FNum[c];
+            v.insert(v.begin() + at, n, 0.0);
+            for (int i = 0; i < n; ++i)
+                v[size_t(at + i)] = rows[size_t(i)].Num[c];
+        }
     }
-    for (const TPendingRow& r : rows) {
-        FActive.push_back(r.Active ? 1 : 0);
-        if (r.Active)
-            ++FCheckedCount;
+    std::vector<char> active(static_cast<size_t>(n)), pending(static_cast<size_t>(n));
+    std::vector<quint64> ids(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const TPendingRow& r = rows[size_t(i)];
+        active[size_t(i)] = r.Active ? 1 : 0;
+        pending[size_t(i)] = r.Pending ? 1 : 0;
+        ids[size_t(i)] = FNextRowId++;
+        FCheckedCount += r.Active ? 1 : 0;
+        FPendingCount += r.Pending ? 1 : 0;
     }
+    FActive.insert(FActive.begin() + at, active.begin(), active.end());
+    FPending.insert(FPending.begin() + at, pending.begin(), pending.end());
+    FRowId.insert(FRowId.begin() + at, ids.begin(), ids.end());
     FRows += n;
-    for (int r = first; r < FRows; ++r)
+    for (int r = at; r < at + n; ++r)
         IndexAdd(r);
     endInsertRows();
 }
@@ -377,84 +473,270 @@ TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
     fr.Text[colDirectory] = dir;
     fr.Active = checked;
 
-    // 4. Analysis. Without analysis nothing of the record is used (no
-    // duration, no streams, and MenuExists stays false), so it is skipped.
-    TVideoFileInfo& Info = *FInfo;
-    TTagRec tags;
+    // 4.-8. Analysis, size, status, icon, chapter rows. Without analysis
+    // nothing of the record is used (no duration, no streams, and
+    // MenuExists stays false), so it is skipped.
     const TFileAnalysis mode = ap.FileAnalysis;
     const bool analysed = mode == faQuick || mode == faFull;
-    if (analysed) {
-        const TMediaTools tools = CurrentTools();
-        AnalyzeAddedFile(Info, fName, ap, tools, [&tags](const QString& f) { ReadTags(f, tags); });
-    }
-
-    // 5. Size.
     const qint64 size = GetFileSizeSafe(fName);
-
-    // 6. Cells from the analysis.
-    if (analysed) {
-        fr.Num[colDuration] = std::isfinite(Info.Duration) ? Info.Duration : 0;
-        fr.Text[colTagTitle] = tags.Title;
-        fr.Text[colTagArtist] = tags.Artist;
-        fr.Text[colTagAlbum] = tags.Album;
-        fr.Text[colTagYear] = tags.Year;
-        fr.Text[colTagGenre] = tags.Genre;
-        fr.Text[colTagTrackNo] = TagTrackNoText(tags);
-        if (Info.NumberOfVideoStreams > 0)
-            fr.Text[colVideo] = VideoSummaryText(Info);
-        if (Info.NumberOfAudioStreams > 0) {
-            const TAudioStreamInfo& A = Info.AudioStreams[0];
-            const QString c = AudioCodecText(A);
-            fr.Text[colAudioCodecID] = A.CodecID;
-            fr.Text[colAudioProfile] = A.Profile;
-            if (!c.isEmpty())
-                fr.Text[colAudioCodec] = c;
-            fr.Text[colAudio] = AudioSummaryText(A, FContext.Strings);
-            fr.Num[colAudioBitrate] = A.Bitrate;
-            fr.Num[colAudioChannels] = A.Channels;
-            fr.Num[colAudioSampling] = A.SamplingRate;
-            fr.Num[colAudioStreamSize] = static_cast<double>(A.StreamSize);
-        }
-    }
-
-    // 7. Size, status, icon.
     fr.Num[colSize] = static_cast<double>(size);
     fr.Text[colStatus] = FContext.Strings.Main.Ready;
     if (FIcons)
         fr.Num[colIcon] = FIcons->GetFileIconIndex(fName);
-
-    // 8. Chapter rows (the chapters were read by the analysis when the file
-    // has a menu and splitting is on). One chapter is no reason to split.
-    if (analysed && Info.MenuExists && ap.SplitChapters && Info.ChapterCount > 1) {
-        fr.Num[colMenu] = 1;
-        fr.Active = false;
-        fr.Num[colChapterCount] = Info.ChapterCount;
-        const int chapterIcon = FIcons ? FIcons->IndexOf(kChapterIconKey) : -1;
-        for (int i = 0; i < kMaxChapters && Info.Chapters[i].Exists; ++i) {
-            const TMediaChapter& ch = Info.Chapters[i];
-            TPendingRow cr;
-            cr.Num[colFileType] = 1;
-            cr.Num[colNo] = FRows + static_cast<int>(rows.size()) + 1;
-            cr.Active = true;
-            cr.Text[colFileName] = ChapterIndent() + name;
-            cr.Text[colFullFileName] = ChapterIndent() + fName;
-            cr.Text[colDirectory] = dir;
-            cr.Text[colChapterTitle] = ch.Title;
-            cr.Num[colChapterNo] = i + 1;
-            cr.Num[colDuration] = ch.DurationMs;
-            cr.Num[colChapterStart] = ch.StartTimeMs;
-            cr.Num[colChapterEnd] = ch.EndTimeMs;
-            cr.Num[colIcon] = chapterIcon;
-            cr.Text[colStatus] = FContext.Strings.Main.Ready;
-            cr.Num[colSize] = ChapterSizeEstimate(Info.Duration, ch.DurationMs, size);
-            rows.push_back(std::move(cr));
+    if (analysed && FBackground) {
+        // Listed now, filled in when the analysis ends.
+        fr.Pending = true;
+        fr.Text[colStatus] = FContext.Strings.Main.Analysing;
+        AppendRows(rows);
+        Enqueue(FRowId[size_t(FRows - 1)], fName);
+    } else {
+        if (analysed) {
+            const TRowAnalysis a = FAnalyzer ? FAnalyzer(fName)
+                                             : AnalyzeListFile(fName, mode, ap.SplitChapters, CurrentTools());
+            FillFromAnalysis(rows, a, size, FRows + 1);
         }
+        AppendRows(rows);
+    }
+    // 9.
+    EmitListChanged();
+    return arAdded;
+}
+
+// Steps 6 and 8 of adding a file: rows[0] is the file row; its chapter rows
+// are appended to rows, numbered from nextNo on.
+void TFileListModel::FillFromAnalysis(std::vector<TPendingRow>& rows, const TRowAnalysis& a, qint64 size,
+                                      int nextNo) const
+{
+    TPendingRow& fr = rows[0];
+    fr.Pending = false;
+    fr.Text[colStatus] = FContext.Strings.Main.Ready;
+    fr.Num[colDuration] = std::isfinite(a.DurationMs) ? a.DurationMs : 0;
+    fr.Text[colTagTitle] = a.Tags.Title;
+    fr.Text[colTagArtist] = a.Tags.Artist;
+    fr.Text[colTagAlbum] = a.Tags.Album;
+    fr.Text[colTagYear] = a.Tags.Year;
+    fr.Text[colTagGenre] = a.Tags.Genre;
+    fr.Text[colTagTrackNo] = TagTrackNoText(a.Tags);
+    fr.Text[colVideo] = a.VideoSummary;
+    if (a.HasAudio) {
+        const TAudioStreamInfo& A = a.Audio;
+        const QString c = AudioCodecText(A);
+        fr.Text[colAudioCodecID] = A.CodecID;
+        fr.Text[colAudioProfile] = A.Profile;
+        if (!c.isEmpty())
+            fr.Text[colAudioCodec] = c;
+        fr.Text[colAudio] = AudioSummaryText(A, FContext.Strings);
+        fr.Num[colAudioBitrate] = A.Bitrate;
+        fr.Num[colAudioChannels] = A.Channels;
+        fr.Num[colAudioSampling] = A.SamplingRate;
+        fr.Num[colAudioStreamSize] = static_cast<double>(A.StreamSize);
     }
 
-    AppendRows(rows);
-    // 9.
-    emit ListChanged();
-    return arAdded;
+    // Chapter rows (the chapters were read by the analysis when the file has
+    // a menu and splitting is on). One chapter is no reason to split.
+    if (!a.MenuExists || a.Chapters.size() < 2)
+        return;
+    fr.Num[colMenu] = 1;
+    fr.Active = false;
+    fr.Num[colChapterCount] = static_cast<double>(a.Chapters.size());
+    const int chapterIcon = FIcons ? FIcons->IndexOf(kChapterIconKey) : -1;
+    const QString fName = fr.Text[colFullFileName];
+    const QString name = fr.Text[colFileName];
+    const QString dir = fr.Text[colDirectory];
+    for (size_t i = 0; i < a.Chapters.size(); ++i) {
+        const TMediaChapter& ch = a.Chapters[i];
+        TPendingRow cr;
+        cr.Num[colFileType] = 1;
+        cr.Num[colNo] = nextNo + static_cast<int>(i) + 1;
+        cr.Active = true;
+        cr.Text[colFileName] = ChapterIndent() + name;
+        cr.Text[colFullFileName] = ChapterIndent() + fName;
+        cr.Text[colDirectory] = dir;
+        cr.Text[colChapterTitle] = ch.Title;
+        cr.Num[colChapterNo] = static_cast<double>(i + 1);
+        cr.Num[colDuration] = ch.DurationMs;
+        cr.Num[colChapterStart] = ch.StartTimeMs;
+        cr.Num[colChapterEnd] = ch.EndTimeMs;
+        cr.Num[colIcon] = chapterIcon;
+        cr.Text[colStatus] = FContext.Strings.Main.Ready;
+        cr.Num[colSize] = ChapterSizeEstimate(a.DurationMs, ch.DurationMs, size);
+        rows.push_back(std::move(cr));
+    }
+}
+
+// ---- analysis in the background ---------------------------------------------------------
+
+void TFileListModel::SetBackgroundAnalysis(bool on)
+{
+    FBackground = on;
+}
+
+void TFileListModel::SetRowAnalyzer(TRowAnalyzer analyzer)
+{
+    FAnalyzer = std::move(analyzer);
+}
+
+void TFileListModel::SetAnalysisThreads(int count)
+{
+    FAnalysisThreads = std::max(0, count);
+    if (FQueue)
+        FQueue->Pool.setMaxThreadCount(FAnalysisThreads > 0 ? FAnalysisThreads
+                                                            : std::max(1, QThread::idealThreadCount()));
+}
+
+int TFileListModel::PendingAnalysisCount() const
+{
+    return FPendingCount;
+}
+
+bool TFileListModel::IsAnalysisPending(int row) const
+{
+    return IsValidRowIndex(row) && FPending[size_t(row)] != 0;
+}
+
+void TFileListModel::Enqueue(quint64 id, const QString& fileName)
+{
+    if (!FQueue) {
+        FQueue = std::make_unique<TAnalysisQueue>();
+        FQueue->Pool.setMaxThreadCount(FAnalysisThreads > 0 ? FAnalysisThreads
+                                                            : std::max(1, QThread::idealThreadCount()));
+        FQueue->Timer.setInterval(200);
+        connect(&FQueue->Timer, &QTimer::timeout, this, &TFileListModel::ApplyFinishedAnalyses);
+    }
+    const std::shared_ptr<TAnalysisQueue::TShared> shared = FQueue->Shared;
+    TRowAnalyzer analyzer = FAnalyzer;
+    if (!analyzer) {
+        // The tools are located here, on the list's thread; each job runs
+        // them on a runner of its own.
+        TMediaTools tools = CurrentTools();
+        tools.Run = {};
+        const TFileAnalysis mode = FContext.AppParams.FileAnalysis;
+        const bool split = FContext.AppParams.SplitChapters;
+        analyzer = [shared, tools, mode, split](const QString& f) {
+            return AnalyzeListFileCancellable(f, mode, split, tools, shared->Cancel);
+        };
+    }
+    const int generation = shared->Generation.load();
+    FQueue->Pool.start([shared, generation, id, fileName, analyzer] {
+        TAnalysisQueue::TDone done;
+        done.Id = id;
+        done.Skipped = shared->Cancel.load() || shared->Generation.load() != generation;
+        if (!done.Skipped)
+            done.Analysis = analyzer(fileName);
+        const std::lock_guard<std::mutex> lock(shared->Lock);
+        shared->Done.push_back(std::move(done));
+    });
+    ++FQueue->Outstanding;
+    ++FAnalysisTotal;
+    if (!FQueue->Timer.isActive())
+        FQueue->Timer.start();
+    // Inside a burst of additions the count is told once, at its end.
+    if (FBatchDepth == 0)
+        emit AnalysisProgress(FAnalysisDone, FAnalysisTotal);
+}
+
+void TFileListModel::ApplyFinishedAnalyses()
+{
+    if (!FQueue)
+        return;
+    std::vector<TAnalysisQueue::TDone> done;
+    {
+        const std::lock_guard<std::mutex> lock(FQueue->Shared->Lock);
+        done.swap(FQueue->Shared->Done);
+    }
+    if (done.empty()) {
+        if (FQueue->Outstanding <= 0)
+            FQueue->Timer.stop();
+        return;
+    }
+    FQueue->Outstanding -= static_cast<int>(done.size());
+    FAnalysisDone += static_cast<int>(done.size());
+
+    // The rows waiting for these analyses, wherever sorting and moving put
+    // them; rows removed meanwhile are gone and their analyses dropped.
+    QHash<quint64, size_t> wanted;
+    wanted.reserve(qsizetype(done.size()));
+    for (size_t i = 0; i < done.size(); ++i)
+        if (!done[i].Skipped)
+            wanted.insert(done[i].Id, i);
+    std::vector<std::pair<int, size_t>> found; // row, index into done
+    if (!wanted.isEmpty())
+        for (int r = 0; r < FRows; ++r)
+            if (FPending[size_t(r)]) {
+                const auto it = wanted.constFind(FRowId[size_t(r)]);
+                if (it != wanted.constEnd())
+                    found.emplace_back(r, it.value());
+            }
+    // From the bottom up, so that chapter rows inserted under one row move
+    // only rows already done.
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    int first = INT_MAX, last = -1;
+    for (const auto& [row, i] : found) {
+        std::vector<TPendingRow> rows(1);
+        TPendingRow& fr = rows[0];
+        for (int c = 0; c < colCount; ++c) {
+            const TCellKind kind = CellKindOf(static_cast<TFileListColumn>(c));
+            if (kind == ckText)
+                fr.Text[c] = FText[c][size_t(row)];
+            else if (kind != ckBool)
+                fr.Num[c] = FNum[c][size_t(row)];
+        }
+        fr.Active = FActive[size_t(row)] != 0;
+        FillFromAnalysis(rows, done[i].Analysis, static_cast<qint64>(fr.Num[colSize]), FRows);
+        for (int c = 0; c < colCount; ++c) {
+            const TCellKind kind = CellKindOf(static_cast<TFileListColumn>(c));
+            if (kind == ckText)
+                FText[c][size_t(row)] = std::move(fr.Text[c]);
+            else if (kind != ckBool)
+                FNum[c][size_t(row)] = fr.Num[c];
+        }
+        if ((FActive[size_t(row)] != 0) != fr.Active) {
+            FActive[size_t(row)] = fr.Active ? 1 : 0;
+            FCheckedCount += fr.Active ? 1 : -1;
+        }
+        FPending[size_t(row)] = 0;
+        --FPendingCount;
+        first = std::min(first, row);
+        last = last < 0 ? row : last;
+        if (rows.size() > 1) {
+            std::vector<TPendingRow> chapters(std::make_move_iterator(rows.begin() + 1),
+                                              std::make_move_iterator(rows.end()));
+            InsertRows(row + 1, chapters);
+            last += static_cast<int>(chapters.size());
+        }
+    }
+    // One change notice for the span: a view repaints once.
+    if (last >= 0)
+        emit dataChanged(index(first, 0), index(last, colCount - 1));
+    const bool over = FQueue->Outstanding <= 0;
+    if (over)
+        FQueue->Timer.stop();
+    emit AnalysisProgress(FAnalysisDone, FAnalysisTotal);
+    if (over)
+        FAnalysisDone = FAnalysisTotal = 0;
+    EmitListChanged();
+}
+
+void TFileListModel::EnsureAnalysed()
+{
+    if (!FQueue || FQueue->Outstanding <= 0)
+        return;
+    FQueue->Pool.waitForDone();
+    ApplyFinishedAnalyses();
+}
+
+void TFileListModel::StopAnalysis()
+{
+    if (!FQueue)
+        return;
+    FQueue->Shared->Cancel = true;
+    FQueue->Pool.clear();
+    FQueue->Pool.waitForDone();
+    FQueue->Timer.stop();
+    // Whatever was queued is given up; later additions start afresh.
+    FQueue->Shared = std::make_shared<TAnalysisQueue::TShared>();
+    FQueue->Outstanding = 0;
+    FAnalysisDone = FAnalysisTotal = 0;
 }
 
 // ---- check marks ---------------------------------------------------------------------
@@ -478,7 +760,7 @@ void TFileListModel::SetCheckedRows(const std::vector<int>& rows, int mode)
     if (first >= 0)
         emit dataChanged(index(first, colActive), index(last, colActive),
                          {Qt::CheckStateRole, Qt::DisplayRole, Qt::EditRole});
-    emit ListChanged();
+    EmitListChanged();
 }
 
 static std::vector<int> AllRows(int n)
@@ -547,15 +829,24 @@ void TFileListModel::KeepRows(const std::vector<char>& keep)
             FNum[c].swap(v);
         }
     }
-    std::vector<char> a;
+    std::vector<char> a, pending;
+    std::vector<quint64> ids;
     a.reserve(kept);
+    pending.reserve(kept);
+    ids.reserve(kept);
     FCheckedCount = 0;
+    FPendingCount = 0;
     for (int r = 0; r < FRows; ++r)
         if (keep[r]) {
             a.push_back(FActive[r]);
+            pending.push_back(FPending[r]);
+            ids.push_back(FRowId[r]);
             FCheckedCount += FActive[r] ? 1 : 0;
+            FPendingCount += FPending[r] ? 1 : 0;
         }
     FActive.swap(a);
+    FPending.swap(pending);
+    FRowId.swap(ids);
     FRows = kept;
     RebuildIndex();
 }
@@ -577,7 +868,7 @@ void TFileListModel::actRemoveChecked()
         endResetModel();
     }
     RenumNg();
-    emit ListChanged();
+    EmitListChanged();
 }
 
 void TFileListModel::actClearFileList()
@@ -588,11 +879,17 @@ void TFileListModel::actClearFileList()
     for (auto& v : FNum)
         std::vector<double>().swap(v);
     std::vector<char>().swap(FActive);
+    std::vector<char>().swap(FPending);
+    std::vector<quint64>().swap(FRowId);
     FRows = 0;
     FCheckedCount = 0;
+    FPendingCount = 0;
     FIndex.clear();
+    // Analyses queued for the rows gone are dropped unread.
+    if (FQueue)
+        ++FQueue->Shared->Generation;
     endResetModel();
-    emit ListChanged();
+    EmitListChanged();
 }
 
 void TFileListModel::RemoveRowList(const QList<int>& rows)
@@ -610,7 +907,7 @@ void TFileListModel::RemoveRowList(const QList<int>& rows)
     beginResetModel();
     KeepRows(keep);
     endResetModel();
-    emit ListChanged();
+    EmitListChanged();
 }
 
 bool TFileListModel::removeRows(int row, int count, const QModelIndex& parent)
@@ -622,7 +919,7 @@ bool TFileListModel::removeRows(int row, int count, const QModelIndex& parent)
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     KeepRows(keep);
     endRemoveRows();
-    emit ListChanged();
+    EmitListChanged();
     return true;
 }
 
@@ -653,10 +950,16 @@ void TFileListModel::ApplyPermutation(const std::vector<int>& order)
             FNum[c].swap(v);
         }
     }
-    std::vector<char> a(FRows);
-    for (int r = 0; r < FRows; ++r)
+    std::vector<char> a(FRows), pending(FRows);
+    std::vector<quint64> ids(FRows);
+    for (int r = 0; r < FRows; ++r) {
         a[r] = FActive[order[r]];
+        pending[r] = FPending[order[r]];
+        ids[r] = FRowId[order[r]];
+    }
     FActive.swap(a);
+    FPending.swap(pending);
+    FRowId.swap(ids);
 
     // Persistent indexes (a view's selection and current cell) follow their rows.
     std::vector<int> newOf(FRows);
@@ -692,7 +995,7 @@ void TFileListModel::sort(int column, Qt::SortOrder order)
     };
     std::stable_sort(perm.begin(), perm.end(), less);
     ApplyPermutation(perm);
-    emit ListChanged();
+    EmitListChanged();
 }
 
 void TFileListModel::MoveRowList(const QList<int>& rows, int destRow)
@@ -724,7 +1027,7 @@ void TFileListModel::MoveRowList(const QList<int>& rows, int destRow)
     if (same)
         return;
     ApplyPermutation(perm);
-    emit ListChanged();
+    EmitListChanged();
 }
 
 bool TFileListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,

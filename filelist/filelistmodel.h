@@ -9,6 +9,7 @@
 // model's internals are its own business.
 #pragma once
 
+#include "filelist/rowanalysis.h"
 #include "media/analysis.h"
 
 #include <QAbstractTableModel>
@@ -94,6 +95,29 @@ struct TGridInfo {
     int SelectedUncheckedCount = 0;
 };
 
+// The facts of one row as typed values, for the code that works with rows
+// (conversion, script export, preview): never read back from display texts.
+struct TFileListRowFacts {
+    QString FullFileName; // a chapter row gives its file's path
+    QString Directory;    // colDirectory
+    QString FileName;     // colFileName as stored (a chapter row's indent included)
+    bool Checked = false;
+    bool IsChapterRow = false;
+    // False while the file's analysis has not ended (see EnsureAnalysed).
+    bool Analysed = true;
+    qint64 SizeBytes = 0;
+    double DurationMs = 0;
+    int ChapterNo = -1; // 1-based on a chapter row
+    QString ChapterTitle;
+    qint64 ChapterStartMs = -1;
+    qint64 ChapterEndMs = -1;
+    QString AudioCodec;
+    int AudioBitrateKbps = 0;
+    int AudioChannels = 0;
+    int AudioSamplingHz = 0;
+    qint64 AudioStreamSizeBytes = 0;
+};
+
 class TFileListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -124,6 +148,10 @@ public:
     QString GetNgShortFileName(int row) const;
 
     int GetNgCheckedCount() const;
+
+    // The typed facts of a row (default values for an invalid row).
+    TFileListRowFacts RowFacts(int row) const;
+    double DurationMs(int row) const;
 
     // ---- adding and removing ---------------------------------------------------
     // Adds a file (and its chapter rows) when it passes the type filter, is not
@@ -157,8 +185,33 @@ public:
     // the folder search and list loading use) they are located once.
     using TMediaToolsProvider = std::function<TMediaTools()>;
     void SetMediaToolsProvider(TMediaToolsProvider provider);
+    // Inside a batch scope the list also says ListChanged once, at its end,
+    // however many rows were added.
     void BeginAddBatch();
     void EndAddBatch();
+
+    // ---- analysis in the background ------------------------------------------------
+    // With background analysis on, AddToList lists the file at once (name,
+    // size, icon; the status says it waits) and its analysis runs on worker
+    // threads, up to one per core; rows fill in, in whatever order their
+    // analyses end, a few times a second. Off (the default), AddToList
+    // analyses before it returns.
+    void SetBackgroundAnalysis(bool on);
+    bool BackgroundAnalysis() const { return FBackground; }
+    // Replaces the media analysis (tests). Called on worker threads.
+    void SetRowAnalyzer(TRowAnalyzer analyzer);
+    // Worker threads for the analyses; 0 (the default): one per core.
+    void SetAnalysisThreads(int count);
+    // Rows whose analysis has not ended yet.
+    int PendingAnalysisCount() const;
+    bool IsAnalysisPending(int row) const;
+    // Waits for every analysis still running or queued and fills the rows in,
+    // so that the rows, their check marks and chapter rows are final. The
+    // batch calls it before it takes the checked rows.
+    void EnsureAnalysed();
+    // Drops the queued analyses and waits for the running ones (their tools
+    // are stopped); the rows keep what they have. For closing.
+    void StopAnalysis();
 
     // The icon registry of the window, or none (icons stay -1).
     void SetFileIcons(TFileIcons* icons);
@@ -184,23 +237,38 @@ public:
 signals:
     // After every change of rows or check marks (the window's InitControls).
     void ListChanged();
+    // Background analysis: done of total files analysed since the list last
+    // had nothing to analyse; done == total when it is over.
+    void AnalysisProgress(int done, int total);
 
 private:
     struct TPendingRow;
+    struct TAnalysisQueue;
 
     TRunState& FContext;
     TFileIcons* FIcons = nullptr;
     TMediaToolsProvider FToolsProvider;
     int FBatchDepth = 0;
     std::unique_ptr<TMediaTools> FBatchTools;
-    std::unique_ptr<TVideoFileInfo> FInfo; // reused: the record is large
 
     // Column-major cells: one vector per text column, one per number column.
     int FRows = 0;
     std::array<std::vector<QString>, colCount> FText;
     std::array<std::vector<double>, colCount> FNum;
     std::vector<char> FActive;
+    std::vector<quint64> FRowId;  // never reused; finds a row whose analysis ends
+    std::vector<char> FPending;   // the row's analysis has not ended
+    quint64 FNextRowId = 1;
+    int FPendingCount = 0;
     int FCheckedCount = 0;
+    bool FListChangedDue = false; // said at the end of the batch scope
+
+    bool FBackground = false;
+    TRowAnalyzer FAnalyzer;
+    int FAnalysisThreads = 0;
+    std::unique_ptr<TAnalysisQueue> FQueue;
+    int FAnalysisTotal = 0;
+    int FAnalysisDone = 0;
     // Full path -> number of rows (file and chapter rows) with it. Paths
     // compare exactly: "Movie.avi" and "movie.avi" are two files.
     QHash<QString, int> FIndex;
@@ -210,6 +278,11 @@ private:
     void IndexRemove(int row);
     void RebuildIndex();
     void AppendRows(std::vector<TPendingRow>& rows);
+    void InsertRows(int at, std::vector<TPendingRow>& rows);
+    void FillFromAnalysis(std::vector<TPendingRow>& rows, const TRowAnalysis& a, qint64 size, int firstNo) const;
+    void Enqueue(quint64 id, const QString& fileName);
+    void ApplyFinishedAnalyses();
+    void EmitListChanged();
     void ApplyPermutation(const std::vector<int>& order); // order[new] = old
     void KeepRows(const std::vector<char>& keep);
     void SetCheckedRows(const std::vector<int>& rows, int mode); // 0 off, 1 on, 2 invert

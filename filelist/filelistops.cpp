@@ -123,6 +123,14 @@ TFooterTexts CalcFooter(const TFileListModel& Model, const TAppStrings& S)
     return f;
 }
 
+QString AnalysisProgressText(const TAppStrings& S, int done, int total)
+{
+    if (total <= 0 || done >= total)
+        return {};
+    const QChar comma = QLatin1Char(',');
+    return ExpandLangText(S.Main.AnalysingFiles, GroupThousands(done, comma), GroupThousands(total, comma));
+}
+
 // ---- command availability -----------------------------------------------------------------
 
 TListActionState ListActionAvailability(const TGridInfo& Info, int CheckedCount)

@@ -39,6 +39,10 @@ using TFooterTexts = std::array<QString, colCount>;
 TFooterTexts ClearFooter();
 TFooterTexts CalcFooter(const TFileListModel& Model, const TAppStrings& S);
 
+// The status bar line while files are analysed in the background:
+// "Analysing 2,345 of 10,000"; empty once nothing is left to analyse.
+QString AnalysisProgressText(const TAppStrings& S, int done, int total);
+
 // ---- command availability (InitControls) -----------------------------------------
 
 struct TListActionState {

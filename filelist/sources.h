@@ -4,10 +4,11 @@
 // file. Every source ends in AddToList, which filters, refuses duplicates and
 // analyses.
 //
-// Adding thousands of files takes a while, so the loops keep the window alive
-// through IFileListScreen (its message processing may close the window, which
-// sets the context's StopRequested; the loops then end and keep what they
-// added).
+// The loops offer IFileListScreen a moment every ten files (its message
+// processing may set the context's StopRequested; the loops then end and keep
+// what they added). The main window takes none: with the analysis in the
+// background, listing even tens of thousands of files is quick, and the
+// window never runs a nested event loop.
 #pragma once
 
 #include "support/ini.h"

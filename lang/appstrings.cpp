@@ -142,6 +142,8 @@ const TLangEntry kLangEntries[] = {
     LANG_ENTRY(Main, "MAIN", StartPastEnd, "StartPastEnd", "The start time (%s) is past the end of the file (%s)."),
     LANG_ENTRY(Main, "MAIN", EndNotAfterStart, "EndNotAfterStart", "The end time is not after the start time: the time range holds nothing to convert."),
     LANG_ENTRY(Main, "MAIN", PleaseWait, "PleaseWait", "Please wait..."),
+    LANG_ENTRY(Main, "MAIN", Analysing, "Analysing", "Analysing..."),
+    LANG_ENTRY(Main, "MAIN", AnalysingFiles, "AnalysingFiles", "Analysing %s of %s"),
     LANG_ENTRY(Main, "MAIN", Ready, "Ready", "Ready"),
     LANG_ENTRY(Main, "MAIN", AudioBitrateMustBeInteger, "AudioBitrateMustBeInteger", "Audio bitrate: %s\\nBitrate must be an integer value!"),
     LANG_ENTRY(Main, "MAIN", AudioSamplingMustBeInteger, "AudioSamplingMustBeInteger", "Audio sampling frequency: %s\\nFrequency must be an integer value!"),

@@ -147,6 +147,8 @@ struct TMainModuleStrings {
     QString StartPastEnd;
     QString EndNotAfterStart;
     QString PleaseWait;
+    QString Analysing;      // status of a row whose analysis has not ended
+    QString AnalysingFiles; // "Analysing %s of %s"
     QString Ready;
     QString AudioBitrateMustBeInteger;
     QString AudioSamplingMustBeInteger;

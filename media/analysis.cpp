@@ -238,7 +238,7 @@ QString InputListingParams(const QString& FileName)
 }
 
 void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QString& FFmpegExe,
-                      const QString& MediaInfoDll, const TToolOutputReader& Run)
+                      const QString& MediaInfoDll, const TToolOutputReader& Run, bool MediaInfoReport)
 {
     TVideoFileInfo L;
     SetVideoFileName(L, FileName);
@@ -249,7 +249,7 @@ void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QStri
 
     ParseInputListingLines(Run(FFmpegExe, InputListingParams(FileName)), L);
     ParseStreamLines(L);
-    ReadMediaInfo(FileName, MediaInfoDll, L);
+    ReadMediaInfo(FileName, MediaInfoDll, L, MediaInfoReport);
 
     TVideoStreamInfo& V = L.VideoStreams[0];
     if (L.NumberOfVideoStreams == 1 && V.StreamSize < 1) {
@@ -329,14 +329,14 @@ void AnalyzeAddedFile(TVideoFileInfo& Info, const QString& FileName, TFileAnalys
     SetVideoFileName(Info, FileName);
     Info.FileSize = GetFileSizeSafe(FileName);
     if (Mode == faQuick || Mode == faFull) {
-        ReadMediaInfo(FileName, Tools.MediaInfoDll, Info);
+        ReadMediaInfo(FileName, Tools.MediaInfoDll, Info, Tools.MediaInfoReport);
         if (ReadTags)
             ReadTags(FileName);
     }
     if (Mode == faFull) {
         const TVideoStreamInfo& V = Info.VideoStreams[0];
         if (Info.Duration == 0 || (Info.NumberOfVideoStreams > 0 && (V.Bitrate <= 0 || V.FPS <= 0)))
-            AnalyzeMediaFile(Info, FileName, Tools.FFmpegExe, Tools.MediaInfoDll, Tools.Run);
+            AnalyzeMediaFile(Info, FileName, Tools.FFmpegExe, Tools.MediaInfoDll, Tools.Run, Tools.MediaInfoReport);
     }
     if (Info.MenuExists && SplitChapters)
         ReadFileChapters(FileName, Tools.FFprobeExe, Info, Tools.Run);

@@ -39,7 +39,7 @@ QString InputListingParams(const QString& FileName);
 // and the video size estimate. Info is overwritten completely; with a
 // missing file or tool it holds only the name and the size.
 void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QString& FFmpegExe,
-                      const QString& MediaInfoDll, const TToolOutputReader& Run);
+                      const QString& MediaInfoDll, const TToolOutputReader& Run, bool MediaInfoReport = true);
 
 // ---- chapters ---------------------------------------------------------------------
 
@@ -55,6 +55,9 @@ struct TMediaTools {
     QString FFprobeExe;
     QString MediaInfoDll;
     TToolOutputReader Run;
+    // Whether MediaInfo's text report is built too (the file information
+    // window shows it; a list row does not need it).
+    bool MediaInfoReport = true;
 };
 
 // Called where the file's tags are read (quick and full modes). The tag

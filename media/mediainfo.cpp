@@ -233,7 +233,10 @@ QString FromWide(const wchar_t* s)
 
 class TLibraryMediaInfoSource : public IMediaInfoSource {
 public:
-    TLibraryMediaInfoSource(const TMediaInfoApi& api, void* handle) : api_(api), handle_(handle) {}
+    TLibraryMediaInfoSource(const TMediaInfoApi& api, void* handle, bool withReport)
+        : api_(api), handle_(handle), withReport_(withReport)
+    {
+    }
 
     QString Get(int StreamKind, int StreamNumber, const QString& Parameter) override
     {
@@ -245,6 +248,8 @@ public:
 
     QString Inform() override
     {
+        if (!withReport_)
+            return {};
         if (api_.MediaInfo_Option)
             api_.MediaInfo_Option(nullptr, L"Complete", L"0");
         if (!api_.MediaInfo_Inform)
@@ -255,6 +260,7 @@ public:
 private:
     const TMediaInfoApi& api_;
     void* handle_;
+    bool withReport_;
 };
 
 // The library turns wide file names into bytes with the C library's
@@ -382,7 +388,7 @@ void ApplyMediaInfo(IMediaInfoSource& src, TVideoFileInfo& Info)
     ApplyAudioOnlyBitrate(Info);
 }
 
-void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileInfo& Info)
+void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileInfo& Info, bool WithReport)
 {
     if (DllPath.isEmpty() || !QFileInfo(DllPath).isFile() || GetFileSizeSafe(FileName) == 0 ||
         !LoadMediaInfoLibrary(DllPath))
@@ -401,7 +407,7 @@ void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileIn
         api.MediaInfo_Delete(handle);
         return;
     }
-    TLibraryMediaInfoSource src(api, handle);
+    TLibraryMediaInfoSource src(api, handle, WithReport);
     ApplyMediaInfo(src, Info);
     api.MediaInfo_Close(handle);
     api.MediaInfo_Delete(handle);

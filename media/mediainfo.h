@@ -96,8 +96,10 @@ public:
 void ApplyMediaInfo(IMediaInfoSource& Source, TVideoFileInfo& Info);
 
 // Adds what MediaInfo knows about FileName to Info; leaves Info untouched
-// when the library or the file cannot be used.
-void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileInfo& Info);
+// when the library or the file cannot be used. Without WithReport the text
+// report (MediaInfoFull) is not built: the list rows never show it, and it is
+// the costliest part of a reading.
+void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileInfo& Info, bool WithReport = true);
 
 // The audio-only correction: a file whose only stream is one audio stream
 // takes the container's overall bitrate when that is not below the stream's.

@@ -3,6 +3,11 @@
 // what a batch leaves in the list, the error log and on the screen.
 #include "batch_testkit.h"
 
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
 #include "support/fileutil.h"
 
 #include <QDateTime>
@@ -124,6 +129,43 @@ TEST_F(BatchConvert, ThreeChaptersToThreeNamedFiles)
         EXPECT_TRUE(mp3s[i].startsWith(QStringLiteral("book - 0%1").arg(i + 1))) << qPrintable(mp3s[i]);
         EXPECT_NEAR(DurationOf(tmp.file(mp3s[i])), 2.0, 0.15);
     }
+}
+
+// A batch started while the list still analyses its files in the background
+// waits for those analyses: the file with chapters has become its chapter
+// rows (the file row unchecked) before the batch takes the checked rows, and
+// each output gets its own row's facts.
+TEST_F(BatchConvert, BatchBeforeBackgroundAnalysisEndsTakesTheFinishedRows)
+{
+    ctx.AppParams.SplitChapters = true;
+    ctx.AppParams.FileAnalysis = faFull;
+    list->SetBackgroundAnalysis(true);
+    const TMediaTools tools{testenv::ToolOnPath("ffmpeg"), testenv::ToolOnPath("ffprobe"), batchkit::kMediaInfoLib, {}};
+    auto never = std::make_shared<std::atomic<bool>>(false);
+    // Slow enough that the batch surely starts first.
+    list->SetRowAnalyzer([tools, never](const QString& f) {
+        QThread::msleep(300);
+        return AnalyzeListFileCancellable(f, faFull, true, tools, *never);
+    });
+    Add(Copy("mkv_chapters", "book.mkv"));
+    Add(Copy("avi_mp3", "clip.avi"));
+    ASSERT_EQ(list->RowCount(), 2);
+    ASSERT_EQ(list->PendingAnalysisCount(), 2);
+
+    const TBatchResult r = Convert();
+    EXPECT_EQ(list->PendingAnalysisCount(), 0);
+    ASSERT_EQ(list->RowCount(), 5); // book, its three chapters, clip
+    EXPECT_FALSE(list->IsChecked(0));
+    EXPECT_EQ(r.Converted, 4) << qPrintable(log.Text());
+    EXPECT_FALSE(QFile::exists(tmp.file("book.mp3")));
+    const QStringList chapters = QDir(tmp.path()).entryList({"book - *.mp3"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(chapters.size(), 3) << qPrintable(chapters.join(", "));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list->RowFacts(i + 1).ChapterNo, i + 1);
+        EXPECT_NEAR(DurationOf(tmp.file(chapters[i])), 2.0, 0.15);
+    }
+    EXPECT_NEAR(DurationOf(tmp.file("clip.mp3")), list->RowFacts(4).DurationMs / 1000.0, 0.2);
 }
 
 // A chapter row and its whole-file row, both checked: each gets its own file.

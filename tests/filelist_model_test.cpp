@@ -12,6 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +449,135 @@ TEST_F(FileListModel, AnalysedCellsOfRealMedia)
     EXPECT_EQ(m.Text(5, colTagYear), "1999");
     EXPECT_EQ(m.Text(5, colTagGenre), "Jazz");
     EXPECT_EQ(m.Text(5, colTagTrackNo), "3 / 12");
+}
+
+
+// Processes the list's events until done() holds or five seconds pass.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+// In the background, rows are listed in the order they were added and each
+// takes its own analysis, whatever order the analyses end in; the first
+// file's analysis here ends last.
+TEST_F(FileListModel, BackgroundRowsKeepAddOrderWhileAnalysesEndInAnotherOrder)
+{
+    ctx.AppParams.FileAnalysis = faQuick;
+    TFileListModel m(ctx);
+    m.SetBackgroundAnalysis(true);
+    m.SetAnalysisThreads(2);
+    std::atomic<bool> releaseFirst{false};
+    std::atomic<int> finished{0};
+    QStringList order; // the files in the order their analyses ended
+    std::mutex orderLock;
+    m.SetRowAnalyzer([&](const QString& f) {
+        const int n = QFileInfo(f).baseName().mid(1).toInt();
+        if (n == 0) {
+            QElapsedTimer t;
+            t.start();
+            while (!releaseFirst && t.elapsed() < 5000)
+                QThread::msleep(2);
+        }
+        TRowAnalysis a;
+        a.DurationMs = 1000.0 * (n + 1);
+        a.Tags.Title = QStringLiteral("title %1").arg(n);
+        a.HasAudio = true;
+        a.Audio.Codec = QStringLiteral("MPEG Audio (MP3)");
+        a.Audio.Bitrate = 100 + n;
+        {
+            const std::lock_guard<std::mutex> lock(orderLock);
+            order << QFileInfo(f).fileName();
+        }
+        ++finished;
+        return a;
+    });
+    QList<std::pair<int, int>> progress;
+    QObject::connect(&m, &TFileListModel::AnalysisProgress, [&](int done, int total) { progress.append({done, total}); });
+    int listChanges = 0;
+    QObject::connect(&m, &TFileListModel::ListChanged, [&] { ++listChanges; });
+
+    m.BeginAddBatch();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(m.AddToList(touch(QString("f%1.avi").arg(i)), true), arAdded);
+    m.EndAddBatch();
+    EXPECT_EQ(listChanges, 1); // one refresh for the burst
+    // Listed at once, in add order, waiting.
+    ASSERT_EQ(Names(m), (QStringList{"f0.avi", "f1.avi", "f2.avi", "f3.avi", "f4.avi"}));
+    EXPECT_EQ(m.PendingAnalysisCount(), 5);
+    EXPECT_EQ(m.Text(0, colStatus), "Analysing...");
+    EXPECT_FALSE(m.RowFacts(0).Analysed);
+
+    // Four end while the first still runs; they fill in their own rows.
+    ASSERT_TRUE(WaitUntil([&] { return m.PendingAnalysisCount() == 1; }));
+    EXPECT_TRUE(m.IsAnalysisPending(0));
+    for (int r = 1; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(m.DurationMs(r), 1000.0 * (r + 1));
+        EXPECT_EQ(m.Text(r, colTagTitle), QString("title %1").arg(r));
+        EXPECT_EQ(m.RowFacts(r).AudioBitrateKbps, 100 + r);
+        EXPECT_EQ(m.Text(r, colAudioCodec), "MP3");
+        EXPECT_EQ(m.Text(r, colStatus), "Ready");
+    }
+    // The list stays usable meanwhile: sorting moves the waiting row, and its
+    // analysis still finds it.
+    m.sort(colDuration, Qt::DescendingOrder);
+    EXPECT_EQ(Names(m).last(), "f0.avi");
+    releaseFirst = true;
+    ASSERT_TRUE(WaitUntil([&] { return m.PendingAnalysisCount() == 0; }));
+    EXPECT_EQ(order.last(), "f0.avi");
+    EXPECT_EQ(m.GetNgFullFileName(4), tmp.file("f0.avi"));
+    EXPECT_EQ(m.DurationMs(4), 1000.0);
+    EXPECT_EQ(m.Text(4, colTagTitle), "title 0");
+    EXPECT_TRUE(m.RowFacts(4).Analysed);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), std::make_pair(0, 5));
+    EXPECT_EQ(progress.last(), std::make_pair(5, 5));
+    EXPECT_EQ(AnalysisProgressText(ctx.Strings, 2345, 10000), "Analysing 2,345 of 10,000");
+    EXPECT_TRUE(AnalysisProgressText(ctx.Strings, 5, 5).isEmpty());
+}
+
+// Rows removed while their analysis runs are not brought back by it, and
+// analyses given up leave the rest of the list as it is.
+TEST_F(FileListModel, BackgroundAnalysisOfRemovedRowsIsDropped)
+{
+    ctx.AppParams.FileAnalysis = faFull;
+    TFileListModel m(ctx);
+    m.SetBackgroundAnalysis(true);
+    m.SetAnalysisThreads(1);
+    std::atomic<bool> release{false};
+    m.SetRowAnalyzer([&](const QString&) {
+        while (!release)
+            QThread::msleep(2);
+        TRowAnalysis a;
+        a.DurationMs = 5000;
+        return a;
+    });
+    m.AddToList(touch("a.avi"), true);
+    m.AddToList(touch("b.avi"), false);
+    m.AddToList(touch("c.avi"), true);
+    m.actRemoveChecked(); // a and c go; b stays, unchecked
+    ASSERT_EQ(Names(m), QStringList{"b.avi"});
+    release = true;
+    m.EnsureAnalysed();
+    EXPECT_EQ(m.RowCount(), 1);
+    EXPECT_EQ(m.PendingAnalysisCount(), 0);
+    EXPECT_EQ(m.DurationMs(0), 5000);
+    EXPECT_FALSE(m.IsChecked(0));
+
+    // Given up: queued analyses never run, the rows stay as listed.
+    release = false;
+    m.AddToList(touch("d.avi"), true);
+    m.AddToList(touch("e.avi"), true);
+    release = true;
+    m.StopAnalysis();
+    EXPECT_EQ(m.RowCount(), 3);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "appcore/startup.h"
 #include "core/identity.h"
 #include "settings/profiles.h"
+#include "ui/filelist/celldelegate.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/mainwindow/actions.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -17,12 +18,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QThread>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace varnello;
 using namespace varnello::ui;
@@ -217,6 +223,109 @@ TEST_F(MainWindow, CloseSavesSettingsAndColumns)
     ASSERT_NE(status, s.List.Columns.end());
     EXPECT_FALSE(status->Visible);
     EXPECT_TRUE(QFileInfo::exists(ap.LastProfileFile));
+}
+
+// Files are listed at once and analysed in the background; closing the
+// window meanwhile gives the analyses up, ends without waiting for them all,
+// and saves as every close does.
+TEST_F(MainWindow, CloseDuringBackgroundAnalysisEndsCleanlyAndSaves)
+{
+    TMainWindow& w = Start();
+    session->Context().AppParams.FileAnalysis = faFull;
+    std::atomic<int> analysed{0};
+    w.Model().SetRowAnalyzer([&analysed](const QString&) {
+        QThread::msleep(50);
+        ++analysed;
+        return TRowAnalysis{};
+    });
+    const QString dir = tmp.mkdir("many");
+    const QString first = Media("many/f000.avi");
+    QStringList files{first};
+    for (int i = 1; i < 200; ++i) {
+        const QString f = dir + QString("/f%1.avi").arg(i, 3, 10, QChar('0'));
+        ASSERT_TRUE(QFile::link(first, f) || QFile::copy(first, f));
+        files << f;
+    }
+    w.AddDroppedPaths(files);
+    ASSERT_EQ(w.Model().RowCount(), 200);
+    EXPECT_GT(w.Model().PendingAnalysisCount(), 100);
+    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
+    // The status bar counts, no dialog.
+    EXPECT_EQ(w.findChild<QLabel*>("lblStatus")->text(), "Analysing 0 of 200");
+
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(w.close());
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(w.CloseFinished());
+    EXPECT_LT(analysed.load(), 200); // the queued ones were given up
+    const int afterClose = analysed.load();
+    QThread::msleep(150);
+    EXPECT_EQ(analysed.load(), afterClose); // and nothing runs on
+    EXPECT_TRUE(QFileInfo::exists(Paths().IniName));
+    EXPECT_TRUE(QFileInfo::exists(Paths().LastProfileFile));
+}
+
+// Painting: a selected row is drawn in the selection colour of the list, an
+// unchecked one in the unchecked colour, whatever else is selected.
+TEST_F(MainWindow, SelectedRowsArePaintedInTheSelectionColours)
+{
+    const QString a = Media("a.avi");
+    const QString b = Media("b.avi");
+    const QString c = Media("c.avi");
+    TMainWindow& w = Start({a, b, c});
+    w.Model().EnsureAnalysed();
+    TFileListView& view = w.View();
+    TFileListDelegate* d = view.Delegate();
+    d->Colors.InactiveSelection = RgbToColor(40, 90, 200);
+    d->Colors.MultiSelection = RgbToColor(40, 200, 90);
+    d->Colors.Selection = RgbToColor(200, 40, 90);
+    d->Colors.UncheckedRow = RgbToColor(220, 220, 100);
+    w.Model().SetChecked(2, false);
+    w.show();
+    view.resize(600, 200);
+    view.setColumnWidth(colSize, 80);
+    view.clearFocus(); // the unfocused grid's colours first
+
+    // A point inside the Size cell of a row, left of its centred text.
+    auto colourAt = [&](const QImage& img, int row) {
+        const QRect cell = view.visualRect(w.Model().index(row, colSize));
+        const QPoint p = view.viewport()->mapTo(&view, cell.topLeft() + QPoint(3, cell.height() / 2));
+        return img.pixelColor(p);
+    };
+    const QColor inactive = PaletteColor(ChangeColorBrightness(d->Colors.InactiveSelection, 10, false), view.palette());
+    const QColor unchecked = PaletteColor(d->Colors.UncheckedRow, view.palette());
+
+    view.selectRow(0);
+    QImage img = view.grab().toImage();
+    EXPECT_EQ(colourAt(img, 0), inactive);
+    EXPECT_NE(colourAt(img, 1), inactive);
+    EXPECT_EQ(colourAt(img, 2), unchecked);
+
+    view.selectAll();
+    EXPECT_TRUE(view.SeveralRowsSelected());
+    img = view.grab().toImage();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(colourAt(img, r), inactive) << r;
+
+    // Focused in the active window (where the platform activates windows):
+    // one row in the selection colour, several in the multi-selection colour.
+    w.activateWindow();
+    view.setFocus();
+    QCoreApplication::processEvents();
+    if (view.hasFocus() && view.isActiveWindow()) {
+        img = view.grab().toImage();
+        EXPECT_EQ(colourAt(img, 1), PaletteColor(ChangeColorBrightness(d->Colors.MultiSelection, 10, false),
+                                                 view.palette()));
+        view.selectRow(1);
+        img = view.grab().toImage();
+        EXPECT_EQ(colourAt(img, 1), PaletteColor(d->Colors.Selection, view.palette()));
+    }
+    view.clearSelection();
+    EXPECT_FALSE(view.SeveralRowsSelected());
+    img = view.grab().toImage();
+    EXPECT_EQ(colourAt(img, 2), unchecked);
+    EXPECT_EQ(view.SelectedRows(), QList<int>{});
 }
 
 TEST_F(MainWindow, SettingsPanelFolding)

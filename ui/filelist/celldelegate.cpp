@@ -1,5 +1,6 @@
 #include "ui/filelist/celldelegate.h"
 
+#include "ui/filelist/filelistview.h"
 #include "ui/filelist/iconlist.h"
 
 #include <QAbstractItemView>
@@ -37,7 +38,12 @@ void TFileListDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
     const bool dark = IsDarkPalette(option->palette);
     const auto* view = qobject_cast<const QAbstractItemView*>(option->widget);
     const bool active = view && view->hasFocus() && view->isActiveWindow();
-    const int selectedRows = view && view->selectionModel() ? int(view->selectionModel()->selectedRows().size()) : 0;
+    // Only "one or several" matters here; a cell never counts the selection.
+    int selectedRows = 0;
+    if (selected) {
+        const auto* list = qobject_cast<const TFileListView*>(view);
+        selectedRows = list && list->SeveralRowsSelected() ? 2 : 1;
+    }
 
     const TCellColoring coloring = ngCellColoring(selected, checked, active, selectedRows, dark);
     if (const auto bg = CellBackgroundColor(coloring, Colors)) {

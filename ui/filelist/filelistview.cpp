@@ -4,6 +4,7 @@
 #include "ui/filelist/celldelegate.h"
 
 #include <QDragEnterEvent>
+#include <QItemSelectionModel>
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -41,6 +42,11 @@ TFileListView::TFileListView(TFileListModel& model, const TFileIconList& icons, 
             [this](const QPoint& p) { emit HeaderMenuRequested(horizontalHeader()->mapToGlobal(p)); });
     for (int c = 0; c < colCount; ++c)
         setColumnHidden(c, IsInternalColumn(TFileListColumn(c)));
+    // Rows going away can change the selection without a selection signal.
+    auto forget = [this] { severalSelected_ = -1; };
+    connect(&model, &QAbstractItemModel::modelReset, this, forget);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, forget);
 }
 
 void TFileListView::ApplyAppearance(const TListAppearance& a)
@@ -99,15 +105,73 @@ void TFileListView::SetColumnVisible(TFileListColumn column, bool visible)
         setColumnHidden(column, !visible);
 }
 
+void TFileListView::FitColumnsToCounts(const std::array<QString, colCount>& footerTexts,
+                                       const QFontMetrics& footerMetrics)
+{
+    const QFontMetrics cells(font());
+    const int padding = 12; // the cell and footer margins on both sides
+    for (int c = 0; c < colCount; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        int needed = footerTexts[size_t(c)].isEmpty() ? 0
+                                                       : footerMetrics.horizontalAdvance(footerTexts[size_t(c)]) + padding;
+        // The row numbers go up to the row count, which the footer shows.
+        if (c == colNo && !footerTexts[size_t(c)].isEmpty())
+            needed = std::max(needed, cells.horizontalAdvance(footerTexts[size_t(c)]) + padding);
+        if (needed > columnWidth(c))
+            setColumnWidth(c, needed);
+    }
+}
+
 QList<int> TFileListView::SelectedRows() const
 {
     QList<int> rows;
-    if (!selectionModel())
+    const QItemSelectionModel* sm = selectionModel();
+    if (!sm)
         return rows;
-    for (const QModelIndex& i : selectionModel()->selectedRows())
-        rows.append(i.row());
-    std::sort(rows.begin(), rows.end());
+    // Whole-row ranges (the grid selects rows) give their rows directly, in
+    // time proportional to the rows; only a selection of single cells needs
+    // the model's own row test.
+    const QItemSelection selection = sm->selection();
+    const int lastColumn = model_.columnCount() - 1;
+    std::vector<std::pair<int, int>> spans;
+    spans.reserve(size_t(selection.size()));
+    for (const QItemSelectionRange& range : selection) {
+        if (range.left() != 0 || range.right() != lastColumn) {
+            for (const QModelIndex& i : sm->selectedRows())
+                rows.append(i.row());
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        }
+        spans.emplace_back(range.top(), range.bottom());
+    }
+    std::sort(spans.begin(), spans.end());
+    int next = 0; // the first row not taken yet; overlapping ranges give a row once
+    for (const auto& [top, bottom] : spans) {
+        for (int r = std::max(top, next); r <= bottom; ++r)
+            rows.append(r);
+        next = std::max(next, bottom + 1);
+    }
     return rows;
+}
+
+bool TFileListView::SeveralRowsSelected() const
+{
+    if (severalSelected_ >= 0)
+        return severalSelected_ == 1;
+    const QItemSelectionModel* sm = selectionModel();
+    bool several = false;
+    int first = -1;
+    if (sm)
+        for (const QItemSelectionRange& range : sm->selection()) {
+            if (range.bottom() > range.top() || (first >= 0 && range.top() != first)) {
+                several = true;
+                break;
+            }
+            first = range.top();
+        }
+    severalSelected_ = several ? 1 : 0;
+    return several;
 }
 
 int TFileListView::SelectedRow() const
@@ -185,6 +249,7 @@ void TFileListView::mouseReleaseEvent(QMouseEvent* e)
 
 void TFileListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
+    severalSelected_ = -1;
     QTableView::selectionChanged(selected, deselected);
     emit SelectionChangedRows();
 }

@@ -26,10 +26,16 @@ public:
     // The column layout as the user left it (order, widths, visibility).
     void StoreColumns(TListAppearance& a) const;
     void SetColumnVisible(TFileListColumn column, bool visible);
+    // Widens (never narrows) the columns whose footer texts, or the row
+    // numbers up to the row count, would not fit them.
+    void FitColumnsToCounts(const std::array<QString, colCount>& footerTexts, const QFontMetrics& footerMetrics);
 
     // Selected rows in ascending order; the first selected row or -1.
     QList<int> SelectedRows() const;
     int SelectedRow() const;
+    // True when two or more rows are selected; costs no more than a look at
+    // the selection's first ranges, so painting a cell may ask it.
+    bool SeveralRowsSelected() const;
     TFileListDelegate* Delegate() const { return delegate_; }
 
 signals:
@@ -56,6 +62,7 @@ private:
     bool allowRowMoving_ = true;
     Qt::SortOrder order_ = Qt::AscendingOrder;
     int sortColumn_ = -1;
+    mutable int severalSelected_ = -1; // SeveralRowsSelected, -1 until asked again
 };
 
 } // namespace varnello::ui

@@ -50,6 +50,7 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
     resize(1024, 722);
     icons_.AddIcon(kChapterIconKey, QVariant::fromValue(style()->standardIcon(QStyle::SP_MediaSeekForward)));
     model_->SetFileIcons(&icons_);
+    model_->SetBackgroundAnalysis(true);
 
     BuildWidgets();
     BuildMenus();
@@ -58,6 +59,7 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
     ConnectCommands();
 
     connect(model_.get(), &TFileListModel::ListChanged, this, &TMainWindow::InitControls);
+    connect(model_.get(), &TFileListModel::AnalysisProgress, this, &TMainWindow::ShowAnalysisProgress);
     connect(view_, &TFileListView::SelectionChangedRows, this, &TMainWindow::InitControls);
     connect(view_, &TFileListView::PathsDropped, this, &TMainWindow::AddDroppedPaths);
     connect(view_, &TFileListView::IconClicked, this, &TMainWindow::OpenIconFile);
@@ -222,8 +224,10 @@ void TMainWindow::ParseCommandLine(const QStringList& args)
     target.SwitchError = [this](const QString& argument, const QString& reason) {
         switchErrors_ << SwitchErrorLine(argument, reason);
     };
+    model_->BeginAddBatch();
     ParseRunParams(args, target);
     model_->RenumNg();
+    model_->EndAddBatch();
     SyncToControls();
 }
 
@@ -261,16 +265,28 @@ void TMainWindow::SyncToControls()
 void TMainWindow::CalcFooterNow()
 {
     footer_->SetTexts(varnello::CalcFooter(*model_, ctx_.Strings));
-}
-
-void TMainWindow::ProcessMessages()
-{
-    pump_.ProcessMessages();
+    view_->FitColumnsToCounts(footer_->Texts(), footer_->fontMetrics());
 }
 
 void TMainWindow::ScrollToLastRow()
 {
-    view_->scrollToBottom();
+    if (scrollDue_)
+        return;
+    scrollDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+        scrollDue_ = false;
+        view_->scrollToBottom();
+    });
+}
+
+void TMainWindow::ShowAnalysisProgress(int done, int total)
+{
+    analysisDone_ = done;
+    analysisTotal_ = total;
+    if (ctx_.ConversionRunning)
+        return;
+    const QString text = AnalysisProgressText(ctx_.Strings, done, total);
+    status_->setText(text.isEmpty() ? ctx_.Strings.Main.Ready : text);
 }
 
 void TMainWindow::DisableAll()
@@ -337,6 +353,9 @@ void TMainWindow::closeEvent(QCloseEvent* e)
     }
     closing_ = true;
     ctx_.StopRequested = true;
+    // Analyses still queued are given up; running ones end (their tools are
+    // stopped) before the settings are saved.
+    model_->StopAnalysis();
     // A preview still plays: stop the player first and close again shortly.
     if (ctx_.Process.CurrentChild.ProcessId != 0) {
         ClosePreview(ctx_);

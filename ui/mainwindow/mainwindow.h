@@ -117,13 +117,14 @@ private:
     void OpenIconFile(int row);
     void CalcFooterNow();
 
-    // IFileListScreen
-    void ProcessMessages() override;
+    // IFileListScreen. Adding runs to its end without pumping messages (the
+    // analysis runs in the background); the footer follows ListChanged, once
+    // per burst of additions, and the grid scrolls to its end once, after it.
     void ListFileNotRead(const QString& lstFile, const QString& reason) override;
     void ListFileLinesLeftOut(const QString& lstFile, const QList<qint64>& lineNumbers) override;
-    void CalcFooter() override { CalcFooterNow(); }
     void UpdateInitialFolders(const QString& dir) override { settings_.LastDir = dir; }
     void ScrollToLastRow() override;
+    void ShowAnalysisProgress(int done, int total);
     // IBatchControls
     void DisableAll() override;
     void EnableAll() override;
@@ -173,6 +174,9 @@ private:
     QStringList switchErrors_;
     bool closeFinished_ = false;
     bool stayOnTop_ = false;
+    bool scrollDue_ = false;
+    int analysisDone_ = 0; // the last analysis progress the list told
+    int analysisTotal_ = 0;
 };
 
 } // namespace varnello::ui

@@ -158,7 +158,7 @@ void TMainWindow::BeginLongOperation()
 void TMainWindow::EndLongOperation()
 {
     abortButton_->setVisible(false);
-    status_->setText(ctx_.Strings.Main.Ready);
+    ShowAnalysisProgress(analysisDone_, analysisTotal_); // "Ready" when nothing is analysed
     EnableAll();
     if (closing_)
         close();
