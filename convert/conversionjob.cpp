@@ -311,6 +311,8 @@ void TConversionJob::Finish()
         Status = S.Main.Aborted;
         Aborted = true;
     }
+    if (!Failed && !rowAborted)
+        Status = WithFallbackNote(Status, settings.Encoder, ext_, S.Main.ConvertedNotCopied);
     ShowStatus(Status, (rowAborted || Failed) ? ctx_.AppParams.ColorError : ctx_.AppParams.ColorOK);
     if (!b_.ScriptMode)
         b_.List.SetStatus(Row, Status);
@@ -322,8 +324,8 @@ void TConversionJob::Finish()
     if (regularOutput && GetFileSizeSafe(Out) == 0)
         ForceDeleteFile(Out);
 
-    const int outputFormat = settings.Encoder.cbOutputFormat.ItemIndex;
-    if (!b_.ScriptMode && (outputFormat == ofMP3 || outputFormat == ofExtract) && QFileInfo(Out).isFile()) {
+    const TOutputFormat outputFormat = settings.Encoder.OutputFormat;
+    if (!b_.ScriptMode && outputFormat != TOutputFormat::WAV && QFileInfo(Out).isFile()) {
         const TAddTagContext tc{settings.Tags, settings.TagFields, ep_.ParamsAudio, ctx_.AppParams.MP3TagsToWrite,
                                 ctx_.AppParams.AACTagsToWrite};
         TagConvertedFile(In, Out, &rowInfo_, tc);

@@ -166,6 +166,10 @@ struct TMainModuleStrings {
     QString lblBitrateMode;
     QString lblLamePreset;
     QString ExtractAudioStream;
+    QString lblFlacCompression;
+    QString chOpusVbr;
+    QString lblVorbisQuality;
+    QString ConvertedNotCopied;
     QString lblTagSettings;
     QString Tag_Copy;
     QString Tag_Add;
