@@ -7,6 +7,7 @@
 #include "support/textutil.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -335,6 +336,8 @@ void TConversionJob::Finish()
         SetFileTimes(Out, times_);
 
     Converted = !Failed && !rowAborted;
+    if (Converted && !b_.ScriptMode)
+        ctx_.SessionOutputs.insert(QDir::cleanPath(Out));
 }
 
 TBatchRowReport TConversionJob::Report(int fileCount) const

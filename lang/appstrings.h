@@ -170,6 +170,10 @@ struct TMainModuleStrings {
     QString chOpusVbr;
     QString lblVorbisQuality;
     QString ConvertedNotCopied;
+    QString dlgOpen_FilterAllMedia;
+    QString dlgOpen_FilterAllFiles;
+    QString FilesRefusedAvi;
+    QString FilesRefusedMedia;
     QString lblTagSettings;
     QString Tag_Copy;
     QString Tag_Add;
@@ -283,6 +287,7 @@ struct TOptionsModuleStrings {
     QString FileAnalysis_Quick;
     QString FileAnalysis_None;
     QString chSplitChapters;
+    QString chAcceptAllMediaFiles;
     QString gbBatch;
     QString lblSimultaneousConversions;
     QString chNotifyWhenDone;
