@@ -33,6 +33,7 @@ const FormatCase kFormats[] = {
 
 TEST_F(BatchFormats, EachFormatWholeFileWithTags)
 {
+    ctx.AppParams.SplitChapters = false; // the whole file, one row
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(c.ext);
         list->actClearFileList();
