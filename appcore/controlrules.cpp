@@ -15,6 +15,12 @@ TControlRules InitControlsRules(const TControlRuleInput& in)
     r.BitrateMode = mp3;
     r.Presets = mp3 && in.BitrateMode == 2;
     r.SamplingChannelsVolume = !extract;
+    r.Sampling = r.SamplingChannelsVolume && in.OutputFormat != 4;
+    r.Mp3ControlsVisible = in.OutputFormat <= 2;
+    r.FlacControlsVisible = in.OutputFormat == 3;
+    r.OpusControlsVisible = in.OutputFormat == 4;
+    r.AacControlsVisible = in.OutputFormat == 5;
+    r.VorbisControlsVisible = in.OutputFormat == 6;
     r.TimeStartFields = in.TimeStartChecked;
     r.TimeEndFields = in.TimeEndChecked;
     r.TagSettings = !wav;

@@ -12,7 +12,7 @@ namespace varnello {
 
 struct TControlRuleInput {
     TGridInfo Grid;       // rows, checked, selected-checked ...
-    int OutputFormat = 0; // 0 MP3, 1 WAV, 2 extract
+    int OutputFormat = 0; // TOutputFormat: 0 MP3, 1 WAV, 2 extract, 3 FLAC, 4 Opus, 5 AAC, 6 Ogg Vorbis
     int BitrateMode = 0;  // 0 CBR, 1 ABR, 2 preset
     int OutDirMode = 0;   // 4 custom
     int TagMode = 0;      // 0 copy, 1 add custom, 2 none
@@ -29,6 +29,14 @@ struct TControlRules {
     bool BitrateMode = false;
     bool Presets = false;
     bool SamplingChannelsVolume = false;
+    bool Sampling = false; // Opus is always 48 kHz
+    // Which format's own controls are shown: the MP3 ones (also for WAV and
+    // extract, where they are disabled as always), FLAC, Opus, AAC, Vorbis.
+    bool Mp3ControlsVisible = true;
+    bool FlacControlsVisible = false;
+    bool OpusControlsVisible = false;
+    bool AacControlsVisible = false;
+    bool VorbisControlsVisible = false;
     bool TimeStartFields = false;
     bool TimeEndFields = false;
     bool TagSettings = false; // cbTagSettings

@@ -7,6 +7,7 @@
 #include "support/textutil.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -410,8 +411,7 @@ void TConversionJob::Finish()
     const bool keep = ran && !Failed && !rowAborted && !b_.ScriptMode;
     const QString written = temp_.Active() ? temp_.Path() : Out;
     if (keep && QFileInfo(written).isFile()) {
-        const int outputFormat = settings.Encoder.cbOutputFormat.ItemIndex;
-        if (outputFormat == ofMP3 || outputFormat == ofExtract) {
+        if (settings.Encoder.OutputFormat != TOutputFormat::WAV) {
             const TAddTagContext tc{settings.Tags, settings.TagFields, ep_.ParamsAudio,
                                     ctx_.AppParams.MP3TagsToWrite, ctx_.AppParams.AACTagsToWrite};
             TagConvertedFile(In, written, &rowInfo_, tc);
@@ -431,11 +431,15 @@ void TConversionJob::Finish()
         Status = S.Main.Aborted;
         Aborted = true;
     }
+    if (!Failed && !rowAborted)
+        Status = WithFallbackNote(Status, settings.Encoder, ext_, S.Main.ConvertedNotCopied);
     ShowStatus(Status, (rowAborted || Failed) ? ctx_.AppParams.ColorError : ctx_.AppParams.ColorOK);
     if (!b_.ScriptMode)
         b_.List.SetStatus(Row, Status);
 
     Converted = !Failed && !rowAborted;
+    if (Converted && !b_.ScriptMode)
+        ctx_.SessionOutputs.insert(QDir::cleanPath(Out));
 }
 
 TBatchRowReport TConversionJob::Report(int fileCount) const

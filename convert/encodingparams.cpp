@@ -18,21 +18,14 @@ namespace {
 const TAudioStreamInfo& ChosenAudioStream(const TEncoderSettings& s, const TVideoFileInfo& info)
 {
     static const TAudioStreamInfo empty;
-    const int item = s.cbAudioTrackNo.ItemIndex;
+    const int item = s.AudioTrack;
     const int index = item >= 1 ? item - 1 : 0;
     return index < kMaxAudioStreams ? info.AudioStreams[size_t(index)] : empty;
 }
 
-bool IsAutoText(const QString& text, const QString& autoText)
+qint32 OffsetMs(const TTimeOffset& t)
 {
-    return text.toUpper() == autoText.toUpper();
-}
-
-qint32 OffsetMs(const TTimeOffsetState& t)
-{
-    const qint64 ms =
-        (qint64(t.H.Position) * 3600 + qint64(t.M.Position) * 60 + qint64(t.S.Position)) * 1000 + t.Ms.Position;
-    return qint32(ms);
+    return qint32(t.Duration().count());
 }
 
 
@@ -51,29 +44,58 @@ void ClearEncodingParams(TEncodingParams& ep)
 
 QString GetAudioCodecStr(const TEncoderSettings& s)
 {
-    switch (s.cbOutputFormat.ItemIndex) {
-    case ofMP3:
+    switch (s.OutputFormat) {
+    case TOutputFormat::MP3:
         return QStringLiteral("libmp3lame");
-    case ofExtract:
+    case TOutputFormat::Extract:
         return QStringLiteral("copy");
-    default:
-        return QString();
+    case TOutputFormat::FLAC:
+        return QStringLiteral("flac");
+    case TOutputFormat::Opus:
+        return QStringLiteral("libopus");
+    case TOutputFormat::AAC:
+        return QStringLiteral("aac");
+    case TOutputFormat::OGG:
+        return QStringLiteral("libvorbis");
+    case TOutputFormat::WAV:
+        break;
     }
+    return QString();
 }
 
 QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info)
 {
-    const int k = s.cbAudioTrackNo.ItemIndex;
+    const int k = s.AudioTrack;
     if (k < 1 || k > info.NumberOfAudioStreams || k > kMaxAudioStreams)
         return QString();
     return QStringLiteral("-map 0:") + QString::number(info.AudioStreams[size_t(k - 1)].StreamIndex);
 }
 
+QString FormatExtension(TOutputFormat f)
+{
+    switch (f) {
+    case TOutputFormat::MP3:
+        return QStringLiteral("mp3");
+    case TOutputFormat::FLAC:
+        return QStringLiteral("flac");
+    case TOutputFormat::Opus:
+        return QStringLiteral("opus");
+    case TOutputFormat::AAC:
+        return QStringLiteral("m4a");
+    case TOutputFormat::OGG:
+        return QStringLiteral("ogg");
+    case TOutputFormat::WAV:
+    case TOutputFormat::Extract:
+        break;
+    }
+    return QStringLiteral("wav");
+}
+
 QString GetExt(const TEncoderSettings& s, const TVideoFileInfo& info, bool bIncludeDot, const QString& Codec)
 {
     Q_UNUSED(Codec);
-    QString ext = s.cbOutputFormat.ItemIndex == ofMP3 ? QStringLiteral("mp3") : QStringLiteral("wav");
-    if (s.cbOutputFormat.ItemIndex == ofExtract) {
+    QString ext = FormatExtension(s.OutputFormat);
+    if (s.OutputFormat == TOutputFormat::Extract) {
         const TAudioStreamInfo& stream = ChosenAudioStream(s, info);
         const QString codec = stream.CodecFF.isEmpty() ? stream.Codec : stream.CodecFF;
         ext = CodecToExtension(codec, QStringLiteral("UNSUPPORTED"));
@@ -81,6 +103,18 @@ QString GetExt(const TEncoderSettings& s, const TVideoFileInfo& info, bool bIncl
             ext = QStringLiteral("WAV");
     }
     return bIncludeDot ? QLatin1Char('.') + ext : ext;
+}
+
+bool IsUnknownCodecFallback(const TEncoderSettings& s, const QString& Ext)
+{
+    return s.OutputFormat == TOutputFormat::Extract && Ext == QLatin1String(".WAV");
+}
+
+QString WithFallbackNote(const QString& status, const TEncoderSettings& s, const QString& Ext, const QString& note)
+{
+    if (!IsUnknownCodecFallback(s, Ext))
+        return status;
+    return status.isEmpty() ? note : status + QStringLiteral(" - ") + note;
 }
 
 quint16 FitMp3Bitrate(quint16 Value, quint16 Default, quint8 Min, quint16 Max)
@@ -106,65 +140,64 @@ QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodin
                           IWarningBox* warnings)
 {
     const TMainModuleStrings& texts = ctx.Strings.Main;
-    const bool mp3 = s.cbOutputFormat.ItemIndex == ofMP3;
+    const TOutputFormat format = s.OutputFormat;
+    const bool mp3 = format == TOutputFormat::MP3;
     int errors = 0;
     QString t;
 
     ep.AudioCodec = GetAudioCodecStr(s);
-    ep.MP3BitrateMode = s.cbBitrateMode.ItemIndex == 0 ? bmCbr : s.cbBitrateMode.ItemIndex == 1 ? bmAbr : bmPreset;
+    ep.MP3BitrateMode = s.BitrateMode == TBitrateMode::CBR   ? bmCbr
+                        : s.BitrateMode == TBitrateMode::ABR ? bmAbr
+                                                             : bmPreset;
     ep.AudioBitrate = -1;
     ep.LamePreset = -1;
     const bool cbrOrAbr = ep.MP3BitrateMode == bmCbr || ep.MP3BitrateMode == bmAbr;
 
     if (mp3 && cbrOrAbr) {
-        const QString bitrate = TrimText(s.cbAudioBitrate.Text());
-        if (IsAutoText(bitrate, texts.Auto)) {
+        if (s.AudioBitrate.IsAuto()) {
             qint32 value = ChosenAudioStream(s, ctx.CurrentFileInfo).Bitrate;
             if (value <= 0)
                 value = 128;
             if (ep.MP3BitrateMode == bmCbr)
                 value = FitMp3Bitrate(quint16(qMin<qint32>(value, 0xFFFF)), 64, 64, 320);
             ep.AudioBitrate = value;
-        } else if (const auto v = StrToIntStrict(bitrate)) {
-            ep.AudioBitrate = *v;
+        } else if (s.AudioBitrate.IsValue()) {
+            ep.AudioBitrate = s.AudioBitrate.Value;
         } else {
             ++errors;
-            Warn(ShowErrors, warnings, texts.AudioBitrateMustBeInteger, bitrate);
+            Warn(ShowErrors, warnings, texts.AudioBitrateMustBeInteger, QString());
         }
     }
 
+    // Opus is always encoded at 48 kHz, whatever the sampling choice says.
     ep.AudioSampling = -1;
-    const QString sampling = TrimText(s.cbAudioSampling.Text());
-    if (sampling != texts.Auto) {
-        if (const auto v = StrToIntStrict(sampling)) {
-            ep.AudioSampling = *v;
-        } else {
-            ++errors;
-            Warn(ShowErrors, warnings, texts.AudioSamplingMustBeInteger, sampling);
+    if (format == TOutputFormat::Opus) {
+        ep.AudioSampling = 48000;
+    } else if (s.AudioSampling.IsValue()) {
+        ep.AudioSampling = s.AudioSampling.Value;
+    } else if (s.AudioSampling.IsUnset()) {
+        ++errors;
+        Warn(ShowErrors, warnings, texts.AudioSamplingMustBeInteger, QString());
+    }
+
+    ep.AudioChannels = s.AudioChannels.IsValue() ? s.AudioChannels.Value : -1;
+    ep.AudioVolume = s.Volume;
+
+    if (mp3 || format == TOutputFormat::WAV || format == TOutputFormat::Extract) {
+        if (ep.AudioBitrate > 0 && cbrOrAbr) {
+            t += QStringLiteral(" -b:a ") + QString::number(ep.AudioBitrate) + QLatin1Char('k');
+            if (ep.MP3BitrateMode == bmAbr)
+                t += QStringLiteral(" -abr 1");
         }
-    }
-
-    ep.AudioChannels = -1;
-    const QString channels = TrimText(s.cbAudioChannels.Text());
-    if (channels != texts.Auto) {
-        const qsizetype blank = channels.indexOf(QLatin1Char(' '));
-        if (const auto v = StrToIntStrict(blank >= 0 ? channels.left(blank) : channels))
-            ep.AudioChannels = *v;
-    }
-
-    ep.AudioVolume = s.tbAudioVolume.Position;
-
-    if (ep.AudioBitrate > 0 && cbrOrAbr) {
-        t += QStringLiteral(" -b:a ") + QString::number(ep.AudioBitrate) + QLatin1Char('k');
-        if (ep.MP3BitrateMode == bmAbr)
-            t += QStringLiteral(" -abr 1");
-    }
-    if (mp3 && ep.MP3BitrateMode == bmPreset) {
-        const int preset = s.cbPresets.ItemIndex;
-        if (preset == 0)
-            t += QStringLiteral(" -b:a 320k");
-        else if (preset >= 1)
-            t += QStringLiteral(" -q:a ") + QString::number(preset - 1);
+        if (mp3 && ep.MP3BitrateMode == bmPreset) {
+            const int preset = s.LamePreset;
+            if (preset == 0)
+                t += QStringLiteral(" -b:a 320k");
+            else if (preset >= 1)
+                t += QStringLiteral(" -q:a ") + QString::number(preset - 1);
+        }
+    } else {
+        t += FormatOptionsText(s, ep);
     }
     if (ep.AudioSampling > 0)
         t += QStringLiteral(" -ar ") + QString::number(ep.AudioSampling);
@@ -175,17 +208,38 @@ QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodin
 
     if (!ep.AudioCodec.isEmpty())
         t = QStringLiteral("-c:a ") + ep.AudioCodec + t;
-    t.remove(QLatin1Char('"'));
 
     if (ep.AudioCodec == QLatin1String("copy"))
         t = QStringLiteral("-c:a copy");
     else if (errors > 0)
         return kParamsError;
 
-    if (s.cbAudioTrackNo.ItemIndex > 0)
+    if (s.AudioTrack > 0)
         t += QLatin1Char(' ') + GetMapParams(s, ctx.CurrentFileInfo);
 
     return TrimText(QStringLiteral("-vn -sn ") + t);
+}
+
+QString FormatOptionsText(const TEncoderSettings& s, TEncodingParams& ep)
+{
+    switch (s.OutputFormat) {
+    case TOutputFormat::FLAC:
+        return QStringLiteral(" -compression_level ") + QString::number(qBound(0, s.FlacCompression, kFlacCompressionMax));
+    case TOutputFormat::Opus:
+        ep.AudioBitrate = s.OpusBitrate;
+        return QStringLiteral(" -b:a ") + QString::number(s.OpusBitrate) + QStringLiteral("k -vbr ") +
+               (s.OpusVbr ? QStringLiteral("on") : QStringLiteral("off"));
+    case TOutputFormat::AAC:
+        ep.AudioBitrate = s.AacBitrate;
+        return QStringLiteral(" -b:a ") + QString::number(s.AacBitrate) + QLatin1Char('k');
+    case TOutputFormat::OGG:
+        return QStringLiteral(" -q:a ") + QString::number(qBound(0, s.VorbisQuality, kVorbisQualityMax));
+    case TOutputFormat::MP3:
+    case TOutputFormat::WAV:
+    case TOutputFormat::Extract:
+        break;
+    }
+    return QString();
 }
 
 QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
@@ -269,7 +323,7 @@ void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingPa
     if (ep.StartOffsetMs <= 0 && ep.EndOffsetMs <= 0)
         ep.DurationMs = qint32(qint64(ctx.CurrentFileInfo.Seconds) * 1000);
 
-    GetFFplayParamsStr(ep, s.tbAudioVolume.Position);
+    GetFFplayParamsStr(ep, s.Volume);
 
     ep.ParamsALL = ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional;
     ep.Params_OnePass = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
@@ -289,7 +343,7 @@ bool HasParamsError(const TEncodingParams& ep)
 
 void ApplyUnknownCodecFallback(const TEncoderSettings& s, const QString& Ext, TEncodingParams& ep)
 {
-    if (s.cbOutputFormat.ItemIndex != ofExtract || Ext != QLatin1String(".WAV"))
+    if (!IsUnknownCodecFallback(s, Ext))
         return;
     // Searched after the input argument, so an input whose name holds the
     // same letters keeps its name.

@@ -38,8 +38,10 @@ class IWarningBox;
 
 enum TMP3BitrateMode : quint8 { bmCbr = 0, bmAbr = 1, bmPreset = 2 };
 
-// Output formats: the items of cbOutputFormat.
-enum TOutputFormat : int { ofMP3 = 0, ofWAV = 1, ofExtract = 2 };
+// The historic output formats' items, as older code and tests name them.
+inline constexpr TOutputFormat ofMP3 = TOutputFormat::MP3;
+inline constexpr TOutputFormat ofWAV = TOutputFormat::WAV;
+inline constexpr TOutputFormat ofExtract = TOutputFormat::Extract;
 
 struct TEncodingParams {
     QString AudioCodec;        // "libmp3lame", "copy", or empty for WAV
@@ -76,14 +78,32 @@ void ClearEncodingParams(TEncodingParams& ep);
 // batch driver ends the batch when it finds it.
 inline const QString kParamsError = QStringLiteral("ERROR");
 
-// "libmp3lame" for MP3, "copy" for extract, empty otherwise.
+// The ffmpeg encoder of the chosen format: "libmp3lame", "flac", "libopus",
+// "aac", "libvorbis", "copy" for extract, empty for WAV.
 QString GetAudioCodecStr(const TEncoderSettings& s);
+
+// The options of the formats beyond MP3 and WAV (" -compression_level 5",
+// " -b:a 128k -vbr on", " -b:a 192k", " -q:a 5"), each after a blank; sets
+// ep.AudioBitrate where the format has one.
+QString FormatOptionsText(const TEncoderSettings& s, TEncodingParams& ep);
+
+// The extension of an encoding format, without the dot: "mp3", "wav",
+// "flac", "opus", "m4a", "ogg" (extract: "wav", see GetExt).
+QString FormatExtension(TOutputFormat f);
 
 // "-map 0:N" for the chosen audio track (N: the file's own stream index), empty
 // for the automatic track or a track the file does not have.
 QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info);
 
-// The output extension: "mp3", "wav", or for extract the extension of the
+// True when an extracted stream's codec is unknown, so it is converted to WAV
+// rather than copied (the row's status says so).
+bool IsUnknownCodecFallback(const TEncoderSettings& s, const QString& Ext);
+
+// The status of a finished row, with note added when the stream was
+// converted to WAV instead of copied.
+QString WithFallbackNote(const QString& status, const TEncoderSettings& s, const QString& Ext, const QString& note);
+
+// The output extension: FormatExtension of the format, or for extract the extension of the
 // chosen source stream's codec ("WAV" when its codec is unknown). Codec is
 // not used; it is there for the callers that pass GetAudioCodecStr.
 QString GetExt(const TEncoderSettings& s, const TVideoFileInfo& info, bool bIncludeDot,

@@ -118,7 +118,10 @@ void TagConvertedFile(const QString& input, const QString& output, const TListRo
         RemoveTags(output, ttAutomatic);
         break;
     case tmAddCustom: {
-        const int mp3Item = tc.Settings.cbMP3TagsToWrite.ItemIndex;
+        // The MP3 tag choice is about MP3 files; any other container gets
+        // its own kind (Vorbis comments, MP4 atoms) from the automatic choice.
+        const bool mp3 = UpperExt(output) == QLatin1String(".MP3");
+        const int mp3Item = mp3 ? tc.Settings.cbMP3TagsToWrite.ItemIndex : 0;
         const TTagType kind = mp3Item == 1 ? ttID3v2 : (mp3Item == 2 ? ttID3v1 : ttAutomatic);
         CopyTags(input, output, kind);
         AddTag(input, output, row, tc);

@@ -437,13 +437,17 @@ TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
     const TAppParams& ap = FContext.AppParams;
     // 1. Type filter.
     if (ap.AcceptAllMediaFiles) {
-        if (!IsMediaFile(fileName))
+        if (!IsMediaFile(fileName)) {
+            ++FRefused;
             return arNotAccepted;
+        }
     } else {
         const QString name = QFileInfo(fileName).fileName();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || !IsAviFileExt(name.mid(dot + 1)))
+        if (dot < 0 || !IsAviFileExt(name.mid(dot + 1))) {
+            ++FRefused;
             return arNotAccepted;
+        }
     }
     // 2. Absolute path, duplicates, existence (a regular file or a link to one).
     // No file name holds a NUL character; such a text (a damaged list line)

@@ -234,6 +234,12 @@ public:
                   int destinationChild) override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
+    // Files the type filter refused since the count was last reset (by
+    // AddToList, or noted by a source that filters before adding).
+    int RefusedCount() const { return FRefused; }
+    void ResetRefusedCount() { FRefused = 0; }
+    void NoteRefused(int count) { FRefused += count; }
+
 signals:
     // After every change of rows or check marks (the window's InitControls).
     void ListChanged();
@@ -249,6 +255,7 @@ private:
     TFileIcons* FIcons = nullptr;
     TMediaToolsProvider FToolsProvider;
     int FBatchDepth = 0;
+    int FRefused = 0;
     std::unique_ptr<TMediaTools> FBatchTools;
 
     // Column-major cells: one vector per text column, one per number column.

@@ -9,6 +9,7 @@
 #include "support/textutil.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -82,7 +83,7 @@ void AddChosenFiles(TFileListModel& model, TRunState& ctx, const QStringList& fi
     screen.CalcFooter();
 }
 
-QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen)
+QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen, int* refused)
 {
     QStringList found;
     qint64 entries = 0;
@@ -93,9 +94,14 @@ QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFil
     });
     QStringList names;
     names.reserve(found.size());
-    for (const QString& f : found)
+    for (const QString& f : found) {
+        if (ctx.SessionOutputs.contains(QDir::cleanPath(f)))
+            continue;
         if (PassesTypeFilter(ctx.AppParams, f))
             names.append(f);
+        else if (refused && IsMediaFile(f))
+            ++*refused;
+    }
     return names;
 }
 
@@ -107,7 +113,9 @@ void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFi
     screen.UpdateInitialFolders(folder);
     screen.BeginUpdate();
     TAddBatchScope batch(model);
-    const QStringList names = CollectFolderFiles(ctx, folder, screen);
+    int refused = 0;
+    const QStringList names = CollectFolderFiles(ctx, folder, screen, &refused);
+    model.NoteRefused(refused);
     AddNamesInOrder(model, ctx, names, screen, true);
     screen.EndUpdate();
     screen.CalcFooter();
@@ -222,7 +230,10 @@ void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& p
             LoadFileList(model, ctx, path, screen);
         } else if (ctx.AppParams.DragAcceptDirectories && IsExistingDir(path)) {
             screen.UpdateInitialFolders(path);
-            AddNamesInOrder(model, ctx, CollectFolderFiles(ctx, path, screen), screen, false);
+            int refused = 0;
+            const QStringList names = CollectFolderFiles(ctx, path, screen, &refused);
+            model.NoteRefused(refused);
+            AddNamesInOrder(model, ctx, names, screen, false);
         } else {
             // A folder while folders are not accepted fails the type filter here.
             model.AddToList(path, true);
@@ -235,16 +246,21 @@ void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& p
 
 QString AddFilesDialogFilter(const TAppStrings& S, bool acceptAllMediaFiles)
 {
-    QString patterns;
-    if (acceptAllMediaFiles) {
-        QStringList p;
-        for (const QString& ext : MediaExtensions())
-            p << QStringLiteral("*.") + ext.toLower();
-        patterns = p.join(QLatin1Char(';'));
-    } else {
-        patterns = QStringLiteral("*.avi;*.xvid;*.divx");
-    }
-    return S.Main.dlgOpen_Filter1 + QLatin1Char('|') + patterns;
+    QStringList p;
+    for (const QString& ext : MediaExtensions())
+        p << QStringLiteral("*.") + ext.toLower();
+    const QString avi = S.Main.dlgOpen_Filter1 + QStringLiteral("|*.avi;*.xvid;*.divx");
+    const QString media = S.Main.dlgOpen_FilterAllMedia + QLatin1Char('|') + p.join(QLatin1Char(';'));
+    const QString all = S.Main.dlgOpen_FilterAllFiles + QStringLiteral("|*");
+    return (acceptAllMediaFiles ? QStringList{media, avi, all} : QStringList{avi, media, all}).join(QLatin1Char('|'));
+}
+
+QString RefusedFilesNotice(const TAppStrings& S, bool acceptAllMediaFiles, int count)
+{
+    if (count <= 0)
+        return QString();
+    return ExpandLangText(acceptAllMediaFiles ? S.Main.FilesRefusedMedia : S.Main.FilesRefusedAvi,
+                          QString::number(count));
 }
 
 QString FileListDialogFilter(const QString& label)

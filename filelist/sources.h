@@ -74,9 +74,12 @@ void AddChosenFiles(TFileListModel& model, TRunState& ctx, const QStringList& fi
 void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFileListScreen& screen);
 
 // The names FindFilesRecursive finds below folder that pass the type filter,
-// in search order; the search pumps messages every 30 entries and ends early
-// on StopRequested.
-QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen);
+// in search order, leaving out the outputs this session wrote; the search
+// pumps messages every 30 entries and ends early on StopRequested. refused,
+// when given, counts the media files the filter left out (only AVI files
+// taken); other files in a folder are not worth a word.
+QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen,
+                               int* refused = nullptr);
 
 // Adds a list file's paths, read line by line. False when the file cannot be
 // opened or is not a regular file (nothing is added then), or a read fails
@@ -99,8 +102,14 @@ TSaveResult SaveFileList(const TFileListModel& model, const QString& lstFile);
 // the list is renumbered.
 void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& paths, IFileListScreen& screen);
 
-// The add-files dialog's filter: label, "|", the patterns.
+// The add-files dialog's filters, each a label, "|", the patterns, joined by
+// "|": the AVI files, all video and audio files, all files. With every media
+// file accepted, the media filter comes first.
 QString AddFilesDialogFilter(const TAppStrings& S, bool acceptAllMediaFiles);
+
+// The notice for files the type filter refused (empty for none): how many,
+// why, and how to admit them.
+QString RefusedFilesNotice(const TAppStrings& S, bool acceptAllMediaFiles, int count);
 // The list file dialogs' filter.
 QString FileListDialogFilter(const QString& label);
 

@@ -171,6 +171,14 @@ struct TMainModuleStrings {
     QString lblBitrateMode;
     QString lblLamePreset;
     QString ExtractAudioStream;
+    QString lblFlacCompression;
+    QString chOpusVbr;
+    QString lblVorbisQuality;
+    QString ConvertedNotCopied;
+    QString dlgOpen_FilterAllMedia;
+    QString dlgOpen_FilterAllFiles;
+    QString FilesRefusedAvi;
+    QString FilesRefusedMedia;
     QString lblTagSettings;
     QString Tag_Copy;
     QString Tag_Add;
@@ -284,6 +292,7 @@ struct TOptionsModuleStrings {
     QString FileAnalysis_Quick;
     QString FileAnalysis_None;
     QString chSplitChapters;
+    QString chAcceptAllMediaFiles;
     QString gbBatch;
     QString lblSimultaneousConversions;
     QString chNotifyWhenDone;

@@ -411,6 +411,8 @@ QString CodecToExtension(const QString& Codec, const QString& Default)
         return QStringLiteral("flac");
     if (is("vorbis"))
         return QStringLiteral("ogg");
+    if (is("opus"))
+        return QStringLiteral("opus");
     if (is("alac"))
         return QStringLiteral("m4a");
     if (starts("dts"))

@@ -9,6 +9,8 @@
 #include "lang/appstrings.h"
 #include "process/conrun.h"
 
+#include <QSet>
+#include <QString>
 #include <QStringList>
 
 namespace varnello {
@@ -31,6 +33,9 @@ struct TRunState {
     // Set when a window that owns a long operation (adding a folder, a batch)
     // is closing, so the operation stops at its next check.
     bool StopRequested = false;
+    // The output files this session's conversions wrote; a folder added
+    // later does not take them back in as inputs.
+    QSet<QString> SessionOutputs;
 };
 
 } // namespace varnello

@@ -16,4 +16,6 @@ if command -v mogrify >/dev/null; then
 fi
 # The main window with a few generated files, idle and converting.
 bash scripts/screenshot_mainwindow.sh
+# The audio panel with each later format's own controls.
+bash scripts/screenshot_formats.sh
 ls -l docs/*.png

@@ -4,8 +4,13 @@ namespace varnello {
 
 QStringList OutputFormatItems(const TControlTexts& texts)
 {
-    return {QStringLiteral("MP3 - MPEG-1 Layer 3"), QStringLiteral("WAV - Uncompressed audio"),
-            texts.ExtractAudioStream};
+    return {QStringLiteral("MP3 - MPEG-1 Layer 3"),
+            QStringLiteral("WAV - Uncompressed audio"),
+            texts.ExtractAudioStream,
+            QStringLiteral("FLAC - Free Lossless Audio Codec"),
+            QStringLiteral("Opus - Opus audio (.opus)"),
+            QStringLiteral("AAC - Advanced Audio Coding (.m4a)"),
+            QStringLiteral("OGG - Ogg Vorbis")};
 }
 
 QStringList AudioBitrateItems(const QString& autoText)
@@ -207,71 +212,84 @@ QStringList GenreItems()
             "SynthPop"};
 }
 
+void TTimeOffset::Set(int h, int m, int s, int ms)
+{
+    H = qBound(0, h, 10);
+    M = qBound(0, m, 60);
+    S = qBound(0, s, 60);
+    Ms = qBound(0, ms, 999);
+}
+
+std::chrono::milliseconds TTimeOffset::Duration() const
+{
+    using namespace std::chrono;
+    return hours(H) + minutes(M) + seconds(S) + milliseconds(Ms);
+}
+
+QList<int> AudioBitrateValues()
+{
+    return {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+}
+
+QList<int> AudioSamplingValues()
+{
+    return {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+}
+
+QList<int> AudioChannelValues()
+{
+    return {1, 2};
+}
+
+QList<int> OpusBitrateValues()
+{
+    return {16, 24, 32, 48, 64, 96, 112, 128, 160, 192, 256};
+}
+
+QList<int> AacBitrateValues()
+{
+    return {64, 96, 128, 160, 192, 224, 256, 320};
+}
+
+TAutoNumber AutoNumberOfItem(const QList<int>& values, int itemIndex)
+{
+    if (itemIndex == 0)
+        return TAutoNumber::Automatic();
+    if (itemIndex < 1 || itemIndex > values.size())
+        return TAutoNumber::None();
+    return TAutoNumber::Of(values.at(itemIndex - 1));
+}
+
+int ItemOfAutoNumber(const QList<int>& values, const TAutoNumber& n)
+{
+    if (n.IsAuto())
+        return 0;
+    const qsizetype at = n.IsValue() ? values.indexOf(n.Value) : -1;
+    return at >= 0 ? int(at) + 1 : -1;
+}
+
+TAutoNumber AutoNumberOfValue(const QList<int>& values, int value)
+{
+    return values.contains(value) ? TAutoNumber::Of(value) : TAutoNumber::None();
+}
+
 void PrepareEncoderControls(TEncoderSettings& s, const TControlTexts& texts)
 {
-    s.cbOutputFormat.Items = OutputFormatItems(texts);
-    s.cbAudioBitrate.Items = AudioBitrateItems(texts.Auto);
-    s.cbBitrateMode.Items = BitrateModeItems();
-    s.cbPresets.Items = PresetItems();
-    s.cbAudioSampling.Items = AudioSamplingItems(texts.Auto);
-    s.cbAudioChannels.Items = AudioChannelsItems(texts.Auto);
-    s.cbAudioTrackNo.Items = QStringList{AudioTrackAutoItem(texts)};
     s.cbAfterConversion.Items = texts.AfterConversion;
-    s.cbOutputFormat.SetItemIndex(0);
-    s.cbAudioBitrate.SetItemIndex(0);
-    s.cbBitrateMode.SetItemIndex(0);
-    s.cbPresets.SetItemIndex(3);
-    s.cbAudioSampling.SetItemIndex(0);
-    s.cbAudioChannels.SetItemIndex(0);
-    s.cbAudioTrackNo.SetItemIndex(0);
-    s.cbAfterConversion.SetItemIndex(0);
+    SetDefaultParams(s, texts.Auto);
 }
-
-namespace {
-void SetFirstItemText(TComboBoxState& c, const QString& text)
-{
-    if (c.Items.isEmpty())
-        c.Items.append(text);
-    else
-        c.Items[0] = text;
-}
-
-void ResetOffset(TTimeOffsetState& t)
-{
-    t.Checked = false;
-    t.H.SetPosition(0);
-    t.M.SetPosition(0);
-    t.S.SetPosition(0);
-    t.Ms.SetPosition(0);
-}
-} // namespace
 
 void SetDefaultParams(TEncoderSettings& s, const QString& autoText)
 {
-    SetFirstItemText(s.cbAudioBitrate, autoText);
-    s.cbAudioBitrate.SetItemIndex(0);
-    s.cbBitrateMode.SetItemIndex(0);
-    s.cbPresets.SetItemIndex(3);
-    SetFirstItemText(s.cbAudioSampling, autoText);
-    s.cbAudioSampling.SetItemIndex(0);
-    SetFirstItemText(s.cbAudioChannels, autoText);
-    s.cbAudioChannels.SetItemIndex(0);
-    s.tbAudioVolume.SetPosition(kVolumeDefault);
-    s.cbOutputFormat.SetItemIndex(0);
-    s.cbAudioTrackNo.SetItemIndex(0);
-    s.cbAfterConversion.SetItemIndex(0);
-    ResetOffset(s.TimeStart);
-    ResetOffset(s.TimeEnd);
+    Q_UNUSED(autoText);
+    TEncoderSettings defaults;
+    defaults.cbAfterConversion = s.cbAfterConversion;
+    defaults.cbAfterConversion.SetItemIndex(0);
+    s = defaults;
 }
 
 void ApplyControlTexts(TEncoderSettings& s, const TControlTexts& texts)
 {
-    SetFirstItemText(s.cbAudioBitrate, texts.Auto);
-    SetFirstItemText(s.cbAudioSampling, texts.Auto);
-    SetFirstItemText(s.cbAudioChannels, texts.Auto);
-    SetFirstItemText(s.cbAudioTrackNo, AudioTrackAutoItem(texts));
-    if (s.cbOutputFormat.Items.size() > 2)
-        s.cbOutputFormat.Items[2] = texts.ExtractAudioStream;
     const int after = s.cbAfterConversion.ItemIndex;
     s.cbAfterConversion.Items = texts.AfterConversion;
     s.cbAfterConversion.SetItemIndex(after);

@@ -1,13 +1,17 @@
 // The encoder settings of the main window (format, bitrate, preset,
 // sampling, channels, volume, audio track, time range) and the fixed item
 // lists of its choice controls. The command builder reads this model; the
-// last-session profile and the profile list write it.
+// last-session profile and the profile list write it. The item lists are
+// what the window shows for each choice.
 #pragma once
 
 #include "settings/controlstate.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <chrono>
 
 namespace varnello {
 
@@ -46,40 +50,111 @@ inline constexpr int kVolumeMin = 1;
 inline constexpr int kVolumeMax = 300;
 inline constexpr int kVolumeDefault = 100;
 
-// One time offset: the check box and its hours, minutes, seconds and
-// milliseconds up-downs (0..10, 0..60, 0..60, 0..999).
-struct TTimeOffsetState {
+// The output formats, in the order of the format list. The first three are
+// the historic ones; new formats are only ever appended, so a stored index or
+// profile value keeps its meaning.
+enum class TOutputFormat : int { MP3 = 0, WAV = 1, Extract = 2, FLAC = 3, Opus = 4, AAC = 5, OGG = 6 };
+inline constexpr int kOutputFormatCount = 7;
+
+// True for the formats ffmpeg encodes (everything but a stream copy).
+inline bool IsEncodingFormat(TOutputFormat f)
+{
+    return f != TOutputFormat::Extract;
+}
+
+enum class TBitrateMode : int { CBR = 0, ABR = 1, Preset = 2 };
+
+// A number chosen from a list whose first entry is the automatic one: the
+// automatic entry, a value the list offers, or nothing selected (a stored
+// value the list does not offer; converting with it is an error where the
+// setting matters).
+struct TAutoNumber {
+    enum class TKind : quint8 { Auto, Value, Unset };
+    TKind Kind = TKind::Auto;
+    int Value = 0;
+
+    static constexpr TAutoNumber Automatic() { return {}; }
+    static constexpr TAutoNumber Of(int value) { return {TKind::Value, value}; }
+    static constexpr TAutoNumber None() { return {TKind::Unset, 0}; }
+    bool IsAuto() const { return Kind == TKind::Auto; }
+    bool IsValue() const { return Kind == TKind::Value; }
+    bool IsUnset() const { return Kind == TKind::Unset; }
+    friend bool operator==(const TAutoNumber&, const TAutoNumber&) = default;
+};
+
+// One time offset: its check box and hours, minutes, seconds and
+// milliseconds (0..10, 0..60, 0..60, 0..999, as the up-down buttons allow;
+// 60 minutes is a valid entry, so the parts are kept as entered).
+struct TTimeOffset {
     bool Checked = false;
-    TRangeState H{0, 10, 0};
-    TRangeState M{0, 60, 0};
-    TRangeState S{0, 60, 0};
-    TRangeState Ms{0, 999, 0};
+    int H = 0;
+    int M = 0;
+    int S = 0;
+    int Ms = 0;
+
+    // Puts each part into its range.
+    void Set(int h, int m, int s, int ms);
+    std::chrono::milliseconds Duration() const;
+    friend bool operator==(const TTimeOffset&, const TTimeOffset&) = default;
 };
 
+// The values the lists offer, after their automatic entry.
+QList<int> AudioBitrateValues();  // kbit/s
+QList<int> AudioSamplingValues(); // Hz
+QList<int> AudioChannelValues();  // 1, 2
+// The same lists' automatic-or-value choice for an item index (0 automatic,
+// -1 or beyond the list: nothing), and back.
+TAutoNumber AutoNumberOfItem(const QList<int>& values, int itemIndex);
+int ItemOfAutoNumber(const QList<int>& values, const TAutoNumber& n);
+// A stored number: the value when the list offers it, else nothing selected.
+TAutoNumber AutoNumberOfValue(const QList<int>& values, int value);
+
+// Choices of the formats beyond MP3 and WAV.
+inline constexpr int kFlacCompressionMax = 12;
+inline constexpr int kVorbisQualityMax = 10;
+QList<int> OpusBitrateValues(); // kbit/s
+QList<int> AacBitrateValues();  // kbit/s
+
+// The encoder settings as typed values. The audio and additional-settings
+// panels bind to this record, profiles read and write it, and the ffmpeg
+// command line is built from it alone.
 struct TEncoderSettings {
-    TComboBoxState cbOutputFormat;
-    TComboBoxState cbBitrateMode;
-    TComboBoxState cbPresets;
-    TComboBoxState cbAudioBitrate;
-    TComboBoxState cbAudioSampling;
-    TComboBoxState cbAudioChannels;
-    TRangeState tbAudioVolume{kVolumeMin, kVolumeMax, kVolumeDefault};
-    TComboBoxState cbAudioTrackNo;
-    TComboBoxState cbAfterConversion;
-    TTimeOffsetState TimeStart; // chTimeStart, udTimeStartH ... udTimeStartMs
-    TTimeOffsetState TimeEnd;   // chTimeEnd, udTimeEndH ... udTimeEndMs
+    TOutputFormat OutputFormat = TOutputFormat::MP3;
+    TBitrateMode BitrateMode = TBitrateMode::CBR;
+    int LamePreset = 3; // item of PresetItems(): 0 is 320 kbit/s CBR, p >= 1 is -V (p - 1)
+    TAutoNumber AudioBitrate;  // kbit/s, MP3 CBR and ABR
+    TAutoNumber AudioSampling; // Hz
+    TAutoNumber AudioChannels; // count
+    int Volume = kVolumeDefault; // percent of the source volume, 1..300
+    int AudioTrack = 0;          // 0: the first audio stream; k >= 1: the k-th audio stream
+    TTimeOffset TimeStart;
+    TTimeOffset TimeEnd;
+
+    // FLAC: compression level 0..12 (lossless at every level).
+    int FlacCompression = 5;
+    // Opus (libopus, always 48 kHz): bitrate, variable by default.
+    int OpusBitrate = 128;
+    bool OpusVbr = true;
+    // AAC in .m4a (the native encoder).
+    int AacBitrate = 192;
+    // Ogg Vorbis (libvorbis): quality 0..10.
+    int VorbisQuality = 5;
+
+    TComboBoxState cbAfterConversion; // not an encoder setting; kept here as the window has it
+
+    void SetVolume(int percent) { Volume = percent < kVolumeMin ? kVolumeMin : qMin(percent, kVolumeMax); }
 };
 
-// Fills the item lists (as the window does when it prepares its controls)
-// and selects the first item of each list, preset 3.
+// Fills the after-conversion list and puts the encoder settings to their
+// defaults, as the window does when it prepares its controls.
 void PrepareEncoderControls(TEncoderSettings& s, const TControlTexts& texts);
 
-// Puts the encoder controls to their defaults: first items (the automatic
-// entries take texts.Auto), preset 3, volume 100, no time range.
+// Puts the encoder settings to their defaults: MP3, CBR, automatic bitrate,
+// sampling and channels, preset 3, volume 100, no time range, the first track
+// (autoText is kept for the callers; the automatic entry no longer has a text).
 void SetDefaultParams(TEncoderSettings& s, const QString& autoText);
 
-// Applies language texts to the lists that carry them, keeping the
-// selections (the language switch does the same to the window).
+// Applies language texts to the after-conversion list, keeping its selection.
 void ApplyControlTexts(TEncoderSettings& s, const TControlTexts& texts);
 
 } // namespace varnello

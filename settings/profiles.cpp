@@ -22,36 +22,40 @@ const QString kAudio = QStringLiteral("AUDIO");
 const QString kAdditional = QStringLiteral("ADDITIONAL");
 constexpr TColor kWhite = 0xFFFFFF;
 
-QString IntegerTextOr(const QString& text, const QString& otherwise)
-{
-    const QString t = text.trimmed();
-    return IsIntegerText(t) ? t : otherwise;
-}
+const QString kFormats = QStringLiteral("FORMATS");
 
-void WriteOffset(TIniFile& ini, const QString& prefix, const TTimeOffsetState& t)
+void WriteOffset(TIniFile& ini, const QString& prefix, const TTimeOffset& t)
 {
     ini.WriteBool(kAdditional, prefix, t.Checked);
-    ini.WriteInteger(kAdditional, prefix + "H", t.H.Position);
-    ini.WriteInteger(kAdditional, prefix + "M", t.M.Position);
-    ini.WriteInteger(kAdditional, prefix + "S", t.S.Position);
-    ini.WriteInteger(kAdditional, prefix + "Ms", t.Ms.Position);
+    ini.WriteInteger(kAdditional, prefix + "H", t.H);
+    ini.WriteInteger(kAdditional, prefix + "M", t.M);
+    ini.WriteInteger(kAdditional, prefix + "S", t.S);
+    ini.WriteInteger(kAdditional, prefix + "Ms", t.Ms);
 }
 
-void ReadOffset(const TIniFile& ini, const QString& prefix, TTimeOffsetState& t)
+void ReadOffset(const TIniFile& ini, const QString& prefix, TTimeOffset& t)
 {
     t.Checked = ini.ReadBool(kAdditional, prefix, t.Checked);
-    t.H.SetPosition(ini.ReadInteger(kAdditional, prefix + "H", t.H.Position));
-    t.M.SetPosition(ini.ReadInteger(kAdditional, prefix + "M", t.M.Position));
-    t.S.SetPosition(ini.ReadInteger(kAdditional, prefix + "S", t.S.Position));
-    t.Ms.SetPosition(ini.ReadInteger(kAdditional, prefix + "Ms", t.Ms.Position));
+    t.Set(ini.ReadInteger(kAdditional, prefix + "H", t.H), ini.ReadInteger(kAdditional, prefix + "M", t.M),
+          ini.ReadInteger(kAdditional, prefix + "S", t.S), ini.ReadInteger(kAdditional, prefix + "Ms", t.Ms));
 }
 
-void SetFirstItemText(TComboBoxState& c, const QString& text)
+struct TFormatName {
+    TOutputFormat Format;
+    const char* Name;
+};
+// The stored names; "extract" keeps its historic spelling.
+constexpr TFormatName kFormatNames[] = {
+    {TOutputFormat::MP3, "MP3"},   {TOutputFormat::WAV, "WAV"},   {TOutputFormat::Extract, "extract"},
+    {TOutputFormat::FLAC, "FLAC"}, {TOutputFormat::Opus, "OPUS"}, {TOutputFormat::AAC, "AAC"},
+    {TOutputFormat::OGG, "OGG"},
+};
+
+// A stored value chosen from a list of values: kept when the list offers
+// it, else the fallback.
+int ListValueOr(const QList<int>& values, int value, int fallback)
 {
-    if (c.Items.isEmpty())
-        c.Items.append(text);
-    else
-        c.Items[0] = text;
+    return values.contains(value) ? value : fallback;
 }
 
 bool SameDir(const QString& a, const QString& b)
@@ -62,20 +66,46 @@ bool SameDir(const QString& a, const QString& b)
 
 // ---- file ----
 
+QString OutputFormatName(TOutputFormat f)
+{
+    for (const TFormatName& n : kFormatNames)
+        if (n.Format == f)
+            return QString::fromLatin1(n.Name);
+    return QStringLiteral("MP3");
+}
+
+TOutputFormat OutputFormatOfName(const QString& name)
+{
+    const QString f = name.trimmed().toLower();
+    for (const TFormatName& n : kFormatNames)
+        if (f == QLatin1String(n.Name).toString().toLower())
+            return n.Format;
+    return TOutputFormat::MP3;
+}
+
 void SaveProfile(TIniFile& ini, const TEncoderSettings& s)
 {
     ini.WriteString(kMain, "AppName", kProductName);
     ini.WriteString(kMain, "AppVer", kProductVersion);
-    const int format = s.cbOutputFormat.ItemIndex;
-    ini.WriteString(kAudio, "OutputFormat", format == 0 ? "MP3" : (format == 1 ? "WAV" : "extract"));
-    ini.WriteString(kAudio, "AudioBitrate", IntegerTextOr(s.cbAudioBitrate.Text(), QString()));
-    ini.WriteInteger(kAudio, "AudioBitrateMode", s.cbBitrateMode.ItemIndex);
-    ini.WriteInteger(kAudio, "LamePreset", s.cbPresets.ItemIndex);
-    ini.WriteString(kAudio, "AudioSampling", IntegerTextOr(s.cbAudioSampling.Text(), QStringLiteral("0")));
-    ini.WriteInteger(kAudio, "AudioChannels", s.cbAudioChannels.ItemIndex);
-    ini.WriteInteger(kAudio, "Volume", s.tbAudioVolume.Position);
+    ini.WriteString(kAudio, "OutputFormat", OutputFormatName(s.OutputFormat));
+    // The automatic (or no) bitrate is stored empty, the automatic (or no)
+    // sampling rate as "0", the channels as their list item.
+    ini.WriteString(kAudio, "AudioBitrate", s.AudioBitrate.IsValue() ? QString::number(s.AudioBitrate.Value) : QString());
+    ini.WriteInteger(kAudio, "AudioBitrateMode", int(s.BitrateMode));
+    ini.WriteInteger(kAudio, "LamePreset", s.LamePreset);
+    ini.WriteString(kAudio, "AudioSampling",
+                    s.AudioSampling.IsValue() ? QString::number(s.AudioSampling.Value) : QStringLiteral("0"));
+    ini.WriteInteger(kAudio, "AudioChannels", ItemOfAutoNumber(AudioChannelValues(), s.AudioChannels));
+    ini.WriteInteger(kAudio, "Volume", s.Volume);
     WriteOffset(ini, "TimeStart", s.TimeStart);
     WriteOffset(ini, "TimeEnd", s.TimeEnd);
+    // The options of the later formats have a section of their own, so the
+    // historic sections hold exactly what they always held.
+    ini.WriteInteger(kFormats, "FlacCompression", s.FlacCompression);
+    ini.WriteInteger(kFormats, "OpusBitrate", s.OpusBitrate);
+    ini.WriteBool(kFormats, "OpusVBR", s.OpusVbr);
+    ini.WriteInteger(kFormats, "AacBitrate", s.AacBitrate);
+    ini.WriteInteger(kFormats, "VorbisQuality", s.VorbisQuality);
 }
 
 bool SaveProfile(const QString& fileName, const TEncoderSettings& s, const QString& profileType,
@@ -94,42 +124,45 @@ bool SaveProfile(const QString& fileName, const TEncoderSettings& s, const QStri
 
 void LoadProfile(const TIniFile& ini, TEncoderSettings& s, const QString& autoText)
 {
-    // A profile without OutputFormat keeps the current format.
-    if (const auto format = ini.Value(kAudio, "OutputFormat")) {
-        const QString f = format->toLower().trimmed();
-        s.cbOutputFormat.SetItemIndex(f == QLatin1String("wav") ? 1 : (f == QLatin1String("extract") ? 2 : 0));
+    Q_UNUSED(autoText);
+    // A profile without OutputFormat keeps the current format; a name this
+    // build does not know is MP3.
+    if (const auto format = ini.Value(kAudio, "OutputFormat"))
+        s.OutputFormat = OutputFormatOfName(*format);
+
+    // An integer the list does not offer selects nothing; anything else is
+    // the automatic entry.
+    if (const auto bitrate = ini.Value(kAudio, "AudioBitrate")) {
+        const auto v = StrToIntStrict(bitrate->trimmed());
+        s.AudioBitrate = v ? AutoNumberOfValue(AudioBitrateValues(), *v) : TAutoNumber::Automatic();
     }
 
-    const QString bitrate = ini.ReadString(kAudio, "AudioBitrate", s.cbAudioBitrate.Text()).trimmed();
-    if (IsIntegerText(bitrate)) {
-        s.cbAudioBitrate.SetItemIndex(s.cbAudioBitrate.IndexOf(bitrate));
-    } else {
-        SetFirstItemText(s.cbAudioBitrate, autoText);
-        s.cbAudioBitrate.SetItemIndex(0);
-    }
-
-    const int mode = ini.ReadInteger(kAudio, "AudioBitrateMode", s.cbBitrateMode.ItemIndex);
-    s.cbBitrateMode.SetItemIndex(mode >= 0 && mode < s.cbBitrateMode.Count() ? mode : 2);
-    const int preset = ini.ReadInteger(kAudio, "LamePreset", s.cbPresets.ItemIndex);
-    s.cbPresets.SetItemIndex(preset >= 0 && preset < s.cbPresets.Count() ? preset : 3);
+    const int mode = ini.ReadInteger(kAudio, "AudioBitrateMode", int(s.BitrateMode));
+    s.BitrateMode = mode >= 0 && mode <= int(TBitrateMode::Preset) ? TBitrateMode(mode) : TBitrateMode::Preset;
+    const int preset = ini.ReadInteger(kAudio, "LamePreset", s.LamePreset);
+    s.LamePreset = preset >= 0 && preset < PresetItems().size() ? preset : 3;
 
     // "Auto" is stored as "0", so "0" selects it again.
-    const QString sampling = ini.ReadString(kAudio, "AudioSampling", s.cbAudioSampling.Text()).trimmed();
-    const auto rate = StrToIntStrict(sampling);
-    if (rate && *rate != 0) {
-        s.cbAudioSampling.SetItemIndex(s.cbAudioSampling.IndexOf(sampling));
-    } else {
-        SetFirstItemText(s.cbAudioSampling, autoText);
-        s.cbAudioSampling.SetItemIndex(0);
+    if (const auto sampling = ini.Value(kAudio, "AudioSampling")) {
+        const auto rate = StrToIntStrict(sampling->trimmed());
+        s.AudioSampling =
+            rate && *rate != 0 ? AutoNumberOfValue(AudioSamplingValues(), *rate) : TAutoNumber::Automatic();
     }
 
-    s.cbAudioChannels.SetItemIndex(ini.ReadInteger(kAudio, "AudioChannels", s.cbAudioChannels.ItemIndex));
+    s.AudioChannels = AutoNumberOfItem(
+        AudioChannelValues(),
+        ini.ReadInteger(kAudio, "AudioChannels", ItemOfAutoNumber(AudioChannelValues(), s.AudioChannels)));
 
-    const int volume = ini.ReadInteger(kAudio, "Volume", s.tbAudioVolume.Position);
-    s.tbAudioVolume.SetPosition(volume > kVolumeMax ? kVolumeMax : volume);
+    s.SetVolume(ini.ReadInteger(kAudio, "Volume", s.Volume));
 
     ReadOffset(ini, "TimeStart", s.TimeStart);
     ReadOffset(ini, "TimeEnd", s.TimeEnd);
+
+    s.FlacCompression = qBound(0, ini.ReadInteger(kFormats, "FlacCompression", s.FlacCompression), kFlacCompressionMax);
+    s.OpusBitrate = ListValueOr(OpusBitrateValues(), ini.ReadInteger(kFormats, "OpusBitrate", s.OpusBitrate), 128);
+    s.OpusVbr = ini.ReadBool(kFormats, "OpusVBR", s.OpusVbr);
+    s.AacBitrate = ListValueOr(AacBitrateValues(), ini.ReadInteger(kFormats, "AacBitrate", s.AacBitrate), 192);
+    s.VorbisQuality = qBound(0, ini.ReadInteger(kFormats, "VorbisQuality", s.VorbisQuality), kVorbisQualityMax);
 }
 
 bool LoadProfile(const QString& fileName, TEncoderSettings& s, const QString& autoText)

@@ -25,6 +25,11 @@ struct TProfileInfo {
     TColor FontColor = 0xFFFFFF;
 };
 
+// The stored name of an output format ("MP3", "WAV", "extract", "FLAC",
+// "OPUS", "AAC", "OGG") and back; a name not known (letter case aside) is MP3.
+QString OutputFormatName(TOutputFormat f);
+TOutputFormat OutputFormatOfName(const QString& name);
+
 // Writes the encoder settings. The profile type and sort index are accepted
 // for the callers' sake and not stored, as profiles saved by the program list
 // under their file name. False when the file could not be written (the old

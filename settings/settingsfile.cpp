@@ -423,6 +423,10 @@ void SaveSettingsToIni(TIniFile& ini, const TMainSettings& s, const TAppParams& 
     ini.WriteBool(kMain, "OpenFileAfterIconClick", ap.OpenFileAfterIconClick);
     ini.WriteString(kMain, "LastDir", s.LastDir);
     ini.WriteBool(kMain, "DragAcceptDirectories", ap.DragAcceptDirectories);
+    // Written once the option has been used, so a file that never had the
+    // key keeps its set of keys.
+    if (ap.AcceptAllMediaFiles || ini.ValueExists(kMain, "AcceptAllMediaFiles"))
+        ini.WriteBool(kMain, "AcceptAllMediaFiles", ap.AcceptAllMediaFiles);
     ini.WriteString(kMain, "StylesDir", ap.StylesDir);
     if (activeStyleName)
         ini.WriteString(kMain, "StyleName", *activeStyleName);

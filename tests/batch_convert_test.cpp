@@ -56,18 +56,15 @@ TEST_F(BatchConvert, OutputFormats)
         SCOPED_TRACE(c.name);
         list->actClearFileList();
         settings = DefaultMainSettings();
-        settings.Encoder.cbOutputFormat.SetItemIndex(c.format);
-        settings.Encoder.cbBitrateMode.SetItemIndex(c.bitrateMode);
-        SetItem(settings.Encoder.cbAudioBitrate, c.bitrate);
-        settings.Encoder.cbPresets.SetItemIndex(c.preset);
+        settings.Encoder.OutputFormat = TOutputFormat(c.format);
+        settings.Encoder.BitrateMode = TBitrateMode(c.bitrateMode);
+        settings.Encoder.AudioBitrate = TAutoNumber::Of(QString(c.bitrate).toInt());
+        settings.Encoder.LamePreset = c.preset;
         if (*c.sampling)
-            SetItem(settings.Encoder.cbAudioSampling, c.sampling);
+            settings.Encoder.AudioSampling = TAutoNumber::Of(QString(c.sampling).toInt());
         if (*c.channels)
-            SetItem(settings.Encoder.cbAudioChannels, c.channels);
-        if (c.track > 0) {
-            settings.Encoder.cbAudioTrackNo.Items = QStringList{"Auto", "1", "2"};
-            settings.Encoder.cbAudioTrackNo.SetItemIndex(c.track);
-        }
+            settings.Encoder.AudioChannels = TAutoNumber::Of(QString(c.channels).section(' ', 0, 0).toInt());
+        settings.Encoder.AudioTrack = c.track;
         Add(Copy(c.source, c.inputName));
         ASSERT_EQ(list->RowCount(), 1);
 
@@ -96,12 +93,12 @@ TEST_F(BatchConvert, OutputFormats)
 }
 
 // A stream whose codec has no extension of its own is written as ".WAV",
-// encoded instead of copied.
+// encoded instead of copied, and the row says so.
 TEST_F(BatchConvert, UnknownCodecBecomesWav)
 {
     const QString in =
-        Make("odd.mkv", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-c:a", "libopus"});
-    settings.Encoder.cbOutputFormat.SetItemIndex(ofExtract);
+        Make("odd.mkv", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-c:a", "tta"});
+    settings.Encoder.OutputFormat = ofExtract;
     Add(in);
     const TBatchResult r = Convert();
     EXPECT_EQ(r.Converted, 1) << qPrintable(log.Text());
@@ -110,6 +107,7 @@ TEST_F(BatchConvert, UnknownCodecBecomesWav)
                                                        QDir(tmp.path()).entryList().join(", "));
     EXPECT_FALSE(ctx.CurrentEncodingParams.Params_OnePass.contains("-c:a copy"));
     EXPECT_EQ(Probe(out).value("codec_name"), "pcm_s16le");
+    EXPECT_EQ(list->Text(0, colStatus), ctx.Strings.Main.ConvertedNotCopied);
 }
 
 TEST_F(BatchConvert, ThreeChaptersToThreeNamedFiles)
@@ -233,13 +231,13 @@ TEST_F(BatchConvert, TimeRangeAndVolume)
 {
     const QString in =
         Make("loud.mkv", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4", "-c:a", "pcm_s16le"});
-    settings.Encoder.cbOutputFormat.SetItemIndex(ofWAV);
+    settings.Encoder.OutputFormat = ofWAV;
     settings.Encoder.TimeStart.Checked = true;
-    settings.Encoder.TimeStart.S.Position = 1;
+    settings.Encoder.TimeStart.S = 1;
     settings.Encoder.TimeEnd.Checked = true;
-    settings.Encoder.TimeEnd.S.Position = 2;
-    settings.Encoder.TimeEnd.Ms.Position = 500;
-    settings.Encoder.tbAudioVolume.SetPosition(50);
+    settings.Encoder.TimeEnd.S = 2;
+    settings.Encoder.TimeEnd.Ms = 500;
+    settings.Encoder.SetVolume(50);
     Add(in);
     ASSERT_EQ(Convert().Converted, 1) << qPrintable(log.Text());
 

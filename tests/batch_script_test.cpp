@@ -163,7 +163,7 @@ TEST_F(BatchScript, MetadataModes)
     }
 
     // WAV output: no tags are written, whatever the mode.
-    settings.Encoder.cbOutputFormat.SetItemIndex(ofWAV);
+    settings.Encoder.OutputFormat = ofWAV;
     settings.Tags.cbTagSettings.SetItemIndex(1);
     ASSERT_EQ(Convert().Converted, 1);
     TTagRec rec;

@@ -93,4 +93,34 @@ TEST(ControlRules, TimeFieldsFollowTheirCheckBoxes)
     EXPECT_EQ(TagPanelCaption("Metadata", "Add custom metadata"), "Metadata - Add custom metadata");
 }
 
+
+// Each format shows its own controls; the MP3 ones stay for WAV and extract
+// (disabled there). Opus takes no sampling choice; every encoding format takes
+// channels and volume and has a metadata panel.
+TEST(ControlRules, FormatControls)
+{
+    const struct {
+        int format;
+        bool mp3, flac, opus, aac, vorbis, sampling, channels;
+    } cases[] = {
+        {0, true, false, false, false, false, true, true},  {1, true, false, false, false, false, true, true},
+        {2, true, false, false, false, false, false, false}, {3, false, true, false, false, false, true, true},
+        {4, false, false, true, false, false, false, true},  {5, false, false, false, true, false, true, true},
+        {6, false, false, false, false, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const TControlRules r = InitControlsRules(In(Grid(1, 1), c.format, 0));
+        EXPECT_EQ(r.Mp3ControlsVisible, c.mp3);
+        EXPECT_EQ(r.FlacControlsVisible, c.flac);
+        EXPECT_EQ(r.OpusControlsVisible, c.opus);
+        EXPECT_EQ(r.AacControlsVisible, c.aac);
+        EXPECT_EQ(r.VorbisControlsVisible, c.vorbis);
+        EXPECT_EQ(r.Sampling, c.sampling);
+        EXPECT_EQ(r.SamplingChannelsVolume, c.channels);
+        EXPECT_EQ(r.BitrateMode, c.format == 0);
+        EXPECT_EQ(r.TagPanelVisible, c.format != 1);
+    }
+}
+
 } // namespace

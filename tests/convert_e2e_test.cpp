@@ -33,20 +33,20 @@ TEST(ConvertEndToEnd, RealFfmpegRuns)
     const E2ECase cases[] = {
         {"mp3 cbr 96 with a range",
          [](TEncoderSettings& s) {
-             Pick(s.cbAudioBitrate, "96");
+             s.AudioBitrate = TAutoNumber::Of(96);
              SetOffset(s.TimeStart, 0, 0, 0, 500);
              SetOffset(s.TimeEnd, 0, 0, 2, 0);
          },
          "-out 'one' \"x\" $y.mp3", "mp3", "44100", "", 1.3, 1.7, "96000"},
         {"wav 22050 mono louder",
          [](TEncoderSettings& s) {
-             s.cbOutputFormat.SetItemIndex(1);
-             Pick(s.cbAudioSampling, "22050");
-             Pick(s.cbAudioChannels, "1 - Mono");
-             s.tbAudioVolume.SetPosition(150);
+             s.OutputFormat = TOutputFormat(1);
+             s.AudioSampling = TAutoNumber::Of(22050);
+             s.AudioChannels = TAutoNumber::Of(1);
+             s.SetVolume(150);
          },
          "w\u00e4v `two`\n.wav", "pcm_s16le", "22050", "1", 2.8, 3.2},
-        {"extract", [](TEncoderSettings& s) { s.cbOutputFormat.SetItemIndex(2); }, "copy.mp3", "mp3", "", "", 2.8, 3.2},
+        {"extract", [](TEncoderSettings& s) { s.OutputFormat = TOutputFormat(2); }, "copy.mp3", "mp3", "", "", 2.8, 3.2},
     };
     for (const E2ECase& c : cases) {
         testenv::TempDir tmp;
@@ -100,7 +100,7 @@ TEST(ConvertEndToEnd, ExtractNeverOverwritesItsInput)
     TAppContext ctx;
     UseSystemTools(ctx);
     TMainSettings settings = Defaults();
-    settings.Encoder.cbOutputFormat.SetItemIndex(2);
+    settings.Encoder.OutputFormat = TOutputFormat(2);
     settings.Output.cbOutputExists.SetItemIndex(1);
     MediaFileAnalyzer(ctx)(ctx.CurrentFileInfo, song);
     const QString ext = GetExt(settings.Encoder, ctx.CurrentFileInfo, true);

@@ -41,49 +41,49 @@ struct AudioCase {
     const char* audio;
 };
 
-void Mp3Cbr(Fixture& f, const char* bitrate)
+void Mp3Cbr(Fixture& f, int bitrate)
 {
-    Pick(f.s.cbAudioBitrate, bitrate);
+    f.s.AudioBitrate = TAutoNumber::Of(bitrate);
 }
 void Preset(Fixture& f)
 {
-    f.s.cbBitrateMode.SetItemIndex(2);
+    f.s.BitrateMode = TBitrateMode(2);
 }
 
 TEST(ConvertAudioParams, Table)
 {
     const AudioCase cases[] = {
-        {"mp3 cbr 192", [](Fixture& f) { Mp3Cbr(f, "192"); }, "-vn -sn -c:a libmp3lame -b:a 192k"},
+        {"mp3 cbr 192", [](Fixture& f) { Mp3Cbr(f, 192); }, "-vn -sn -c:a libmp3lame -b:a 192k"},
         {"mp3 default preset", Preset, "-vn -sn -c:a libmp3lame -q:a 2"},
         {"mp3 preset insane",
          [](Fixture& f) {
              Preset(f);
-             f.s.cbPresets.SetItemIndex(0);
+             f.s.LamePreset = 0;
          },
          "-vn -sn -c:a libmp3lame -b:a 320k"},
         {"mp3 preset V9",
          [](Fixture& f) {
              Preset(f);
-             f.s.cbPresets.SetItemIndex(10);
+             f.s.LamePreset = 10;
          },
          "-vn -sn -c:a libmp3lame -q:a 9"},
-        {"wav automatic", [](Fixture& f) { f.s.cbOutputFormat.SetItemIndex(1); }, "-vn -sn"},
+        {"wav automatic", [](Fixture& f) { f.s.OutputFormat = TOutputFormat(1); }, "-vn -sn"},
         {"wav 44100 mono keeps two blanks",
          [](Fixture& f) {
-             f.s.cbOutputFormat.SetItemIndex(1);
-             Pick(f.s.cbAudioSampling, "44100");
-             Pick(f.s.cbAudioChannels, "1 - Mono");
+             f.s.OutputFormat = TOutputFormat(1);
+             f.s.AudioSampling = TAutoNumber::Of(44100);
+             f.s.AudioChannels = TAutoNumber::Of(1);
          },
          "-vn -sn  -ar 44100 -ac 1"},
         {"wav ignores a bitrate",
          [](Fixture& f) {
-             f.s.cbOutputFormat.SetItemIndex(1);
-             Pick(f.s.cbAudioBitrate, "320");
+             f.s.OutputFormat = TOutputFormat(1);
+             f.s.AudioBitrate = TAutoNumber::Of(320);
          },
          "-vn -sn"},
         {"extract second stream",
          [](Fixture& f) {
-             f.s.cbOutputFormat.SetItemIndex(2);
+             f.s.OutputFormat = TOutputFormat(2);
              AddStream(f.ctx.CurrentFileInfo, "aac", 128, 1);
              AddStream(f.ctx.CurrentFileInfo, "ac3", 192, 2);
              PickTrack(f.s, 2, 2);
@@ -91,9 +91,9 @@ TEST(ConvertAudioParams, Table)
          "-vn -sn -c:a copy -map 0:2"},
         {"extract ignores every other setting",
          [](Fixture& f) {
-             f.s.cbOutputFormat.SetItemIndex(2);
-             Pick(f.s.cbAudioSampling, "44100");
-             f.s.tbAudioVolume.SetPosition(150);
+             f.s.OutputFormat = TOutputFormat(2);
+             f.s.AudioSampling = TAutoNumber::Of(44100);
+             f.s.SetVolume(150);
          },
          "-vn -sn -c:a copy"},
         {"cbr auto fits the ladder", [](Fixture& f) { AddStream(f.ctx.CurrentFileInfo, "mp3", 189, 1); },
@@ -101,7 +101,7 @@ TEST(ConvertAudioParams, Table)
         {"abr auto keeps the source rate",
          [](Fixture& f) {
              AddStream(f.ctx.CurrentFileInfo, "mp3", 189, 1);
-             f.s.cbBitrateMode.SetItemIndex(1);
+             f.s.BitrateMode = TBitrateMode(1);
          },
          "-vn -sn -c:a libmp3lame -b:a 189k -abr 1"},
         {"cbr auto unknown source rate", [](Fixture&) {}, "-vn -sn -c:a libmp3lame -b:a 128k"},
@@ -112,41 +112,84 @@ TEST(ConvertAudioParams, Table)
              PickTrack(f.s, 2, 2);
          },
          "-vn -sn -c:a libmp3lame -b:a 256k -map 0:3"},
-        {"auto entry compared without case", [](Fixture& f) { f.s.cbAudioBitrate.Items[0] = "AUTO"; },
-         "-vn -sn -c:a libmp3lame -b:a 128k"},
         {"volume 1",
          [](Fixture& f) {
              Preset(f);
-             f.s.tbAudioVolume.SetPosition(1);
+             f.s.SetVolume(1);
          },
          "-vn -sn -c:a libmp3lame -q:a 2 -af volume=0.01"},
         {"volume 150 and stereo 48000",
          [](Fixture& f) {
              Preset(f);
-             f.s.tbAudioVolume.SetPosition(150);
-             Pick(f.s.cbAudioSampling, "48000");
-             Pick(f.s.cbAudioChannels, "2 - Stereo");
+             f.s.SetVolume(150);
+             f.s.AudioSampling = TAutoNumber::Of(48000);
+             f.s.AudioChannels = TAutoNumber::Of(2);
          },
          "-vn -sn -c:a libmp3lame -q:a 2 -ar 48000 -ac 2 -af volume=1.50"},
-        {"non-numeric channel text is ignored",
+        {"no channels selected are ignored",
          [](Fixture& f) {
              Preset(f);
-             f.s.cbAudioChannels.Items[1] = "Mono";
-             f.s.cbAudioChannels.SetItemIndex(1);
+             f.s.AudioChannels = TAutoNumber::None();
          },
          "-vn -sn -c:a libmp3lame -q:a 2"},
-        {"bitrate not a number",
+        {"no bitrate selected", [](Fixture& f) { f.s.AudioBitrate = TAutoNumber::None(); }, "ERROR"},
+        {"no bitrate selected matters only for cbr and abr",
          [](Fixture& f) {
-             f.s.cbAudioBitrate.Items[1] = "fast";
-             f.s.cbAudioBitrate.SetItemIndex(1);
+             Preset(f);
+             f.s.AudioBitrate = TAutoNumber::None();
+         },
+         "-vn -sn -c:a libmp3lame -q:a 2"},
+        {"no sampling selected, even for wav",
+         [](Fixture& f) {
+             f.s.OutputFormat = TOutputFormat(1);
+             f.s.AudioSampling = TAutoNumber::None();
          },
          "ERROR"},
-        {"no bitrate selected", [](Fixture& f) { f.s.cbAudioBitrate.SetItemIndex(-1); }, "ERROR"},
-        {"sampling not a number, even for wav",
+        {"flac default level", [](Fixture& f) { f.s.OutputFormat = TOutputFormat::FLAC; },
+         "-vn -sn -c:a flac -compression_level 5"},
+        {"flac level 12, 44100 mono, quieter",
          [](Fixture& f) {
-             f.s.cbOutputFormat.SetItemIndex(1);
-             f.s.cbAudioSampling.Items[1] = "44.1k";
-             f.s.cbAudioSampling.SetItemIndex(1);
+             f.s.OutputFormat = TOutputFormat::FLAC;
+             f.s.FlacCompression = 12;
+             f.s.AudioSampling = TAutoNumber::Of(44100);
+             f.s.AudioChannels = TAutoNumber::Of(1);
+             f.s.SetVolume(50);
+         },
+         "-vn -sn -c:a flac -compression_level 12 -ar 44100 -ac 1 -af volume=0.50"},
+        {"opus variable, always 48 kHz",
+         [](Fixture& f) {
+             f.s.OutputFormat = TOutputFormat::Opus;
+             f.s.AudioSampling = TAutoNumber::Of(44100);
+             f.s.AudioBitrate = TAutoNumber::None(); // the MP3 bitrate is not asked
+         },
+         "-vn -sn -c:a libopus -b:a 128k -vbr on -ar 48000"},
+        {"opus constant 64, second track",
+         [](Fixture& f) {
+             f.s.OutputFormat = TOutputFormat::Opus;
+             f.s.OpusBitrate = 64;
+             f.s.OpusVbr = false;
+             AddStream(f.ctx.CurrentFileInfo, "aac", 128, 1);
+             AddStream(f.ctx.CurrentFileInfo, "ac3", 192, 4);
+             PickTrack(f.s, 2, 2);
+         },
+         "-vn -sn -c:a libopus -b:a 64k -vbr off -ar 48000 -map 0:4"},
+        {"aac 256 stereo",
+         [](Fixture& f) {
+             f.s.OutputFormat = TOutputFormat::AAC;
+             f.s.AacBitrate = 256;
+             f.s.AudioChannels = TAutoNumber::Of(2);
+         },
+         "-vn -sn -c:a aac -b:a 256k -ac 2"},
+        {"vorbis quality 3",
+         [](Fixture& f) {
+             f.s.OutputFormat = TOutputFormat::OGG;
+             f.s.VorbisQuality = 3;
+         },
+         "-vn -sn -c:a libvorbis -q:a 3"},
+        {"vorbis with no sampling selected",
+         [](Fixture& f) {
+             f.s.OutputFormat = TOutputFormat::OGG;
+             f.s.AudioSampling = TAutoNumber::None();
          },
          "ERROR"},
         {"a track the file lacks adds no map",
@@ -177,7 +220,7 @@ struct RangeCase {
 TEST(ConvertOnePass, TimeRangesAndSplitSeek)
 {
     const RangeCase cases[] = {
-        {"no range", [](Fixture& f) { Mp3Cbr(f, "192"); }, "-y  -i IN -vn -sn -c:a libmp3lame -b:a 192k  OUT", 3000, -1,
+        {"no range", [](Fixture& f) { Mp3Cbr(f, 192); }, "-y  -i IN -vn -sn -c:a libmp3lame -b:a 192k  OUT", 3000, -1,
          -1},
         {"start 2 minutes",
          [](Fixture& f) {
@@ -349,10 +392,13 @@ TEST(ConvertExt, ByFormatAndSourceCodec)
         {0, "aac", "", ".mp3"},   {1, "aac", "", ".wav"}, {2, "aac", "", ".m4a"},
         {2, "ac3", "", ".ac3"},   {2, "mp3", "", ".mp3"}, {2, "", "AC-3", ".ac3"},
         {2, "weird", "", ".WAV"}, {2, "", "", ".WAV"},    {-1, "mp3", "", ".wav"},
+        {2, "opus", "", ".opus"}, {2, "vorbis", "", ".ogg"}, {2, "", "Opus", ".opus"},
+        {3, "aac", "", ".flac"},  {4, "aac", "", ".opus"}, {5, "mp3", "", ".m4a"},
+        {6, "aac", "", ".ogg"},
     };
     for (const ExtCase& c : cases) {
         Fixture f;
-        f.s.cbOutputFormat.SetItemIndex(c.format);
+        f.s.OutputFormat = TOutputFormat(c.format);
         AddStream(f.ctx.CurrentFileInfo, c.codecFF, 0, 1);
         f.ctx.CurrentFileInfo.AudioStreams[0].Codec = c.codec;
         EXPECT_EQ(GetExt(f.s, f.ctx.CurrentFileInfo, true), c.ext) << c.format << c.codecFF;
@@ -360,7 +406,7 @@ TEST(ConvertExt, ByFormatAndSourceCodec)
     }
     // The chosen track decides.
     Fixture f;
-    f.s.cbOutputFormat.SetItemIndex(2);
+    f.s.OutputFormat = TOutputFormat(2);
     AddStream(f.ctx.CurrentFileInfo, "mp3", 0, 1);
     AddStream(f.ctx.CurrentFileInfo, "ac3", 0, 2);
     PickTrack(f.s, 2, 2);
@@ -370,7 +416,7 @@ TEST(ConvertExt, ByFormatAndSourceCodec)
 TEST(ConvertExt, UnknownCodecIsEncodedInsteadOfCopied)
 {
     Fixture f;
-    f.s.cbOutputFormat.SetItemIndex(2);
+    f.s.OutputFormat = TOutputFormat(2);
     AddStream(f.ctx.CurrentFileInfo, "weird", 0, 1);
     f.ep.fIn = "/v/odd -c:a copy name.avi";
     f.Build();
@@ -382,7 +428,7 @@ TEST(ConvertExt, UnknownCodecIsEncodedInsteadOfCopied)
 
     // A known codec keeps its copy.
     Fixture g;
-    g.s.cbOutputFormat.SetItemIndex(2);
+    g.s.OutputFormat = TOutputFormat(2);
     AddStream(g.ctx.CurrentFileInfo, "mp3", 0, 1);
     g.Build();
     ApplyUnknownCodecFallback(g.s, GetExt(g.s, g.ctx.CurrentFileInfo, true), g.ep);
@@ -439,16 +485,14 @@ TEST(ConvertOnePass, WarningsOnlyWhenAsked)
 {
     for (const bool show : {false, true}) {
         Fixture f;
-        f.s.cbAudioBitrate.Items[1] = "fast";
-        f.s.cbAudioBitrate.SetItemIndex(1);
-        f.s.cbAudioSampling.Items[1] = "%s";
-        f.s.cbAudioSampling.SetItemIndex(1);
+        f.s.AudioBitrate = TAutoNumber::None();
+        f.s.AudioSampling = TAutoNumber::None();
         RecordingWarnings warnings;
         GetEncodingParams(f.ctx, f.s, f.ep, show, nullptr, &warnings);
         EXPECT_EQ(f.ep.ParamsAudio, "ERROR");
         if (show) {
-            EXPECT_EQ(warnings.texts, QStringList({"Varnello: Audio bitrate: fast\r\nBitrate must be an integer value!",
-                                                   "Varnello: Audio sampling frequency: %s\r\nFrequency must be an "
+            EXPECT_EQ(warnings.texts, QStringList({"Varnello: Audio bitrate: \r\nBitrate must be an integer value!",
+                                                   "Varnello: Audio sampling frequency: \r\nFrequency must be an "
                                                    "integer value!"}));
         } else {
             EXPECT_TRUE(warnings.texts.isEmpty());
@@ -459,7 +503,7 @@ TEST(ConvertOnePass, WarningsOnlyWhenAsked)
 TEST(ConvertOnePass, ErrorMarkerIsSeen)
 {
     Fixture f;
-    f.s.cbAudioSampling.SetItemIndex(-1);
+    f.s.AudioSampling = TAutoNumber::None();
     f.Build();
     EXPECT_TRUE(HasParamsError(f.ep));
     Fixture g;

@@ -49,7 +49,7 @@ TEST(ConvertPreview, PlaysWithTheRightParameters)
          },
          " -i \"/v/clip.avi\" -ss 0090.000  -t 0030.000" + title},
         {"whole file", false, 0, [](TEncoderSettings&) {}, " -i \"/v/clip.avi\"  -t 0600.000" + title},
-        {"volume", false, 0, [](TEncoderSettings& s) { s.tbAudioVolume.SetPosition(150); },
+        {"volume", false, 0, [](TEncoderSettings& s) { s.SetVolume(150); },
          " -i \"/v/clip.avi\"  -t 0600.000 -af volume=1.50 " + title},
     };
     for (const PreviewCase& c : cases) {

@@ -174,7 +174,7 @@ TEST(ConvertScript, ShScriptConvertsARealFile)
     TAppContext ctx;
     UseSystemTools(ctx);
     TEncoderSettings s = Defaults().Encoder;
-    s.cbBitrateMode.SetItemIndex(2);
+    s.BitrateMode = TBitrateMode(2);
     TEncodingParams& ep = ctx.CurrentEncodingParams;
     ep.fIn = in;
     ep.fOut = tmp.file("out \"put\" `x`.mp3");
@@ -204,7 +204,7 @@ struct DisplayFixture {
     DisplayFixture()
     {
         UseSystemTools(ctx);
-        s.cbBitrateMode.SetItemIndex(2);
+        s.BitrateMode = TBitrateMode(2);
     }
 };
 
@@ -231,12 +231,22 @@ TEST(ConvertCmdLineDisplay, SelectedRows)
         {"extract aac", 2, "aac", "/videos/clip.mp4", " '-y' '-i' '/videos/clip.mp4' '-vn' '-sn' '-c:a' 'copy' 'output_file.m4a'"},
         {"extract unknown codec", 2, "weird", "/videos/clip.mkv",
          " '-y' '-i' '/videos/clip.mkv' '-vn' '-sn' 'output_file.WAV'"},
+        {"flac", 3, "mp3", "/videos/clip.avi",
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'flac' '-compression_level' '5' 'output_file.flac'"},
+        {"opus", 4, "mp3", "/videos/clip.avi",
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libopus' '-b:a' '128k' '-vbr' 'on' '-ar' '48000' 'output_file.opus'"},
+        {"aac", 5, "mp3", "/videos/clip.avi",
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'aac' '-b:a' '192k' 'output_file.m4a'"},
+        {"vorbis", 6, "mp3", "/videos/clip.avi",
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libvorbis' '-q:a' '5' 'output_file.ogg'"},
+        {"extract opus", 2, "opus", "/videos/clip.webm",
+         " '-y' '-i' '/videos/clip.webm' '-vn' '-sn' '-c:a' 'copy' 'output_file.opus'"},
         {"names keep their blanks", 1, "mp3", "/v/a   b <output_file>.avi",
          " '-y' '-i' '/v/a   b <output_file>.avi' '-vn' '-sn' 'output_file.wav'"},
     };
     for (const C& c : cases) {
         DisplayFixture f;
-        f.s.cbOutputFormat.SetItemIndex(c.format);
+        f.s.OutputFormat = TOutputFormat(c.format);
         TListRowInfo row;
         row.RowIndex = 0;
         row.FullFileName = c.file;

@@ -44,23 +44,17 @@ inline void Pick(TComboBoxState& c, const QString& text)
     c.SetItemIndex(c.IndexOf(text));
 }
 
-// Gives the track list n stream entries and selects item k.
+// Chooses audio track k of a file with n audio streams (the window's track
+// list offers k only when k <= n).
 inline void PickTrack(TEncoderSettings& s, int n, int k)
 {
-    QStringList items{s.cbAudioTrackNo.Items.value(0)};
-    for (int i = 1; i <= n; ++i)
-        items << QString::number(i);
-    s.cbAudioTrackNo.Items = items;
-    s.cbAudioTrackNo.SetItemIndex(k);
+    s.AudioTrack = k <= n ? k : -1;
 }
 
-inline void SetOffset(TTimeOffsetState& t, int h, int m, int sec, int ms)
+inline void SetOffset(TTimeOffset& t, int h, int m, int sec, int ms)
 {
     t.Checked = true;
-    t.H.SetPosition(h);
-    t.M.SetPosition(m);
-    t.S.SetPosition(sec);
-    t.Ms.SetPosition(ms);
+    t.Set(h, m, sec, ms);
 }
 
 // Adds an audio stream to a pretend analysis.

@@ -376,12 +376,82 @@ TEST_F(FileListSources, DroppedPathsInSortedOrder)
 
 TEST_F(FileListSources, DialogFilters)
 {
-    EXPECT_EQ(AddFilesDialogFilter(ctx.Strings, false), "AVI files (AVI, XVID, DIVX)|*.avi;*.xvid;*.divx");
-    const QString all = AddFilesDialogFilter(ctx.Strings, true);
-    EXPECT_TRUE(all.startsWith("AVI files (AVI, XVID, DIVX)|*.")) << all.toStdString();
-    EXPECT_TRUE(all.contains(";*.mkv;")) << all.toStdString();
-    EXPECT_EQ(all.count("*."), MediaExtensions().size());
+    const QString avi = "AVI files (AVI, XVID, DIVX)|*.avi;*.xvid;*.divx";
+    for (const bool acceptAll : {false, true}) {
+        const QStringList parts = AddFilesDialogFilter(ctx.Strings, acceptAll).split('|');
+        ASSERT_EQ(parts.size(), 6) << acceptAll;
+        // The AVI filter first, unless every media file is taken; all files last.
+        const int aviAt = acceptAll ? 2 : 0;
+        const int mediaAt = acceptAll ? 0 : 2;
+        EXPECT_EQ(parts[aviAt] + "|" + parts[aviAt + 1], avi);
+        EXPECT_EQ(parts[mediaAt], "All video and audio files");
+        EXPECT_TRUE(parts[mediaAt + 1].contains("*.mkv;")) << parts[mediaAt + 1].toStdString();
+        EXPECT_EQ(parts[mediaAt + 1].count("*."), MediaExtensions().size());
+        EXPECT_EQ(parts[4] + "|" + parts[5], "All files|*");
+    }
     EXPECT_EQ(FileListDialogFilter(ctx.Strings.Main.dlgOpenFileList_Filter), "File list (*.LST)|*.lst");
+}
+
+// Files the type filter refuses are counted whichever way they come: chosen,
+// dropped, from a folder or from a list; the notice says how many, why and
+// how to admit them.
+TEST_F(FileListSources, RefusedFilesAreCountedFromEveryWay)
+{
+    const QString dir = tmp.mkdir("in");
+    const QStringList media = {touch("in/a.mkv"), touch("in/b.mp4"), touch("in/c.webm")};
+    const QString avi = touch("in/d.avi");
+    const QString text = touch("in/notes.txt");
+    const QString lst = tmp.write("list.lst", (media.join("\r\n") + "\r\n" + avi + "\r\n").toUtf8());
+    ctx.AppParams.DragAcceptDirectories = true;
+
+    const struct {
+        const char* way;
+        bool acceptAll;
+        std::function<void(TFileListModel&)> add;
+        int refused;
+    } cases[] = {
+        {"chosen", false, [&](TFileListModel& m) { AddChosenFiles(m, ctx, media + QStringList{avi, text}, screen); }, 4},
+        {"dropped", false, [&](TFileListModel& m) { AddDroppedPaths(m, ctx, {media[0], avi, text}, screen); }, 2},
+        // A folder's other files (the text) are not worth a word.
+        {"folder", false, [&](TFileListModel& m) { AddFolder(m, ctx, dir, screen); }, 3},
+        {"dropped folder", false, [&](TFileListModel& m) { AddDroppedPaths(m, ctx, {dir}, screen); }, 3},
+        {"list", false, [&](TFileListModel& m) { LoadFileList(m, ctx, lst, screen); }, 3},
+        {"chosen, all media", true, [&](TFileListModel& m) { AddChosenFiles(m, ctx, media + QStringList{avi, text}, screen); }, 1},
+        {"folder, all media", true, [&](TFileListModel& m) { AddFolder(m, ctx, dir, screen); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        ctx.AppParams.AcceptAllMediaFiles = c.acceptAll;
+        TFileListModel m(ctx);
+        c.add(m);
+        EXPECT_EQ(m.RefusedCount(), c.refused);
+        const QString notice = RefusedFilesNotice(ctx.Strings, c.acceptAll, m.RefusedCount());
+        if (c.refused == 0) {
+            EXPECT_TRUE(notice.isEmpty());
+        } else {
+            EXPECT_TRUE(notice.startsWith(QString::number(c.refused) + " file(s) not added")) << qPrintable(notice);
+            EXPECT_EQ(notice.contains("Accept all media files"), !c.acceptAll) << qPrintable(notice);
+        }
+        m.ResetRefusedCount();
+        EXPECT_EQ(m.RefusedCount(), 0);
+    }
+}
+
+// With every media file taken, a folder added again does not take back the
+// outputs this session wrote into it.
+TEST_F(FileListSources, FolderSkipsThisSessionsOutputs)
+{
+    const QString dir = tmp.mkdir("films");
+    touch("films/film.mkv");
+    touch("films/film.mp3");
+    touch("films/older.mp3");
+    ctx.AppParams.AcceptAllMediaFiles = true;
+    ctx.SessionOutputs.insert(dir + "/film.mp3");
+    TFileListModel m(ctx);
+    AddFolder(m, ctx, dir, screen);
+    QStringList names = Names(m);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"film.mkv", "older.mp3"}));
 }
 
 } // namespace

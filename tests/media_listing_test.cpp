@@ -401,7 +401,7 @@ TEST(MediaTables, CodecToExtension)
         {"wmav2", "wma"},     {"wmapro", "wma"},     {"aac", "m4a"},    {" AAC ", "m4a"},     {"libfdk_aac", "m4a"},
         {"mp4a", "m4a"},      {"mp2", "mp2"},        {"mp1", "mpa"},    {"flac", "flac"},     {"vorbis", "ogg"},
         {"alac", "m4a"},      {"dts", "dts"},        {"dtshd", "dts"},  {"amr_nb", "amr"},    {"wavpack", "wv"},
-        {"opus", "def"},      {"eac3", "def"},       {"", "def"},
+        {"opus", "opus"},     {"Opus", "opus"},      {"eac3", "def"},   {"tta", "def"},       {"", "def"},
     };
     for (const auto& [codec, ext] : cases)
         EXPECT_EQ(CodecToExtension(QString::fromUtf8(codec), "def"), QString::fromUtf8(ext)) << codec;

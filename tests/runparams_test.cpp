@@ -153,24 +153,24 @@ TEST_F(RunParams, ToolPaths)
 TEST_F(RunParams, ProfileSelection)
 {
     TEncoderSettings mp3 = enc;
-    mp3.cbBitrateMode.SetItemIndex(1);
+    mp3.BitrateMode = TBitrateMode(1);
     ASSERT_TRUE(QDir().mkpath(ap.ProfilesDir));
     ASSERT_TRUE(SaveProfile(ap.ProfilesDir + "/MyMP3.ini", mp3));
     TEncoderSettings wav = enc;
-    wav.cbOutputFormat.SetItemIndex(1);
+    wav.OutputFormat = TOutputFormat(1);
     const QString elsewhere = tmp.mkdir("elsewhere") + "/Wav.INI";
     ASSERT_TRUE(SaveProfile(elsewhere, wav));
 
     Parse({"-PROFILE=MyMP3"});
-    EXPECT_EQ(enc.cbBitrateMode.ItemIndex, 1);
+    EXPECT_EQ(int(enc.BitrateMode), 1);
     Parse({"-profile=default"});
     EXPECT_EQ(defaults, 1);
-    EXPECT_EQ(enc.cbBitrateMode.ItemIndex, 0);
+    EXPECT_EQ(int(enc.BitrateMode), 0);
     Parse({"-PROFILE=\"" + elsewhere + "\""});
-    EXPECT_EQ(enc.cbOutputFormat.ItemIndex, 1);
+    EXPECT_EQ(int(enc.OutputFormat), 1);
     Parse({"-PROFILE=Nothing", "-PROFILE=" + tmp.file("elsewhere/MyMP3")});
-    EXPECT_EQ(enc.cbOutputFormat.ItemIndex, 1); // neither exists: unchanged
-    EXPECT_EQ(enc.cbBitrateMode.ItemIndex, 0);
+    EXPECT_EQ(int(enc.OutputFormat), 1); // neither exists: unchanged
+    EXPECT_EQ(int(enc.BitrateMode), 0);
 }
 
 TEST_F(RunParams, FilesAndLists)
@@ -364,7 +364,7 @@ TEST_F(Unattended, LastSessionProfileThenCommandLine)
 {
     TEncoderSettings wav;
     PrepareEncoderControls(wav, TControlTexts{});
-    wav.cbOutputFormat.SetItemIndex(1);
+    wav.OutputFormat = TOutputFormat(1);
     ASSERT_TRUE(QDir().mkpath(tmp.file("prog/profiles")));
     ASSERT_TRUE(SaveProfile(tmp.file("prog/profiles/__Last.ini"), wav));
     const QString a = Media("session.avi");

@@ -415,6 +415,33 @@ TEST(SettingsFile, ReadOnlyKeysAndToolPaths)
     EXPECT_EQ(g.ap.ToolsDir, g.dir.file("tools"));
 }
 
+// The options window's "Accept all media files" is saved once it was used:
+// ticked, or present in the file before; a file that never had the key keeps
+// its set of keys.
+TEST(SettingsFile, AcceptAllMediaFilesIsSavedOnceUsed)
+{
+    const struct {
+        const char* stored; // the key's line before saving, "" for none
+        bool accept;
+        const char* written; // "" for not written
+    } cases[] = {{"", false, ""}, {"", true, "1"}, {"AcceptAllMediaFiles=1\r\n", false, "0"},
+                 {"AcceptAllMediaFiles=0\r\n", true, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.accept ? " accept" : ""));
+        Fixture f;
+        f.dir.write("Varnello.ini", QByteArray("[MAIN]\r\n") + c.stored);
+        f.ap.AcceptAllMediaFiles = c.accept;
+        ASSERT_TRUE(SaveSettingsToIni(f.s, f.ap, std::nullopt, nullptr));
+        TIniFile ini;
+        ASSERT_TRUE(ini.LoadFromFile(f.ap.IniName));
+        EXPECT_EQ(ini.ReadString("MAIN", "AcceptAllMediaFiles", ""), c.written);
+        Fixture g;
+        g.dir.write("Varnello.ini", ReadAll(f.ap.IniName));
+        ASSERT_TRUE(LoadSettingsFromIni(g.s, g.ap, g.ctx));
+        EXPECT_EQ(g.ap.AcceptAllMediaFiles, c.accept);
+    }
+}
+
 TEST(SettingsFile, FixedAndCurrentDefaults)
 {
     Fixture f;

@@ -44,25 +44,33 @@ constexpr quint32 Rgb(int r, int g, int b)
 TEST(SettingsProfile, DefaultsAndItemLists)
 {
     TEncoderSettings s = Prepared();
-    s.cbAudioBitrate.SetItemIndex(5);
-    s.tbAudioVolume.SetPosition(250);
+    s.AudioBitrate = TAutoNumber::Of(40);
+    s.SetVolume(250);
     s.TimeEnd.Checked = true;
-    s.TimeEnd.Ms.SetPosition(5);
+    s.TimeEnd.Ms = 5;
+    s.OutputFormat = TOutputFormat::Opus;
+    s.OpusVbr = false;
     s.cbAfterConversion.SetItemIndex(2);
     SetDefaultParams(s, "Automatisch");
-    EXPECT_EQ(s.cbAudioBitrate.Text(), "Automatisch");
-    EXPECT_EQ(s.cbAudioSampling.Text(), "Automatisch");
-    EXPECT_EQ(s.cbAudioChannels.Text(), "Automatisch");
-    EXPECT_EQ(s.cbPresets.Text(), "-V 2 : 170-210 kbit/s - Standard");
-    EXPECT_EQ(s.cbBitrateMode.Text(), "CBR");
-    EXPECT_EQ(s.cbOutputFormat.ItemIndex, 0);
+    EXPECT_TRUE(s.AudioBitrate.IsAuto());
+    EXPECT_TRUE(s.AudioSampling.IsAuto());
+    EXPECT_TRUE(s.AudioChannels.IsAuto());
+    EXPECT_EQ(PresetItems().at(s.LamePreset), "-V 2 : 170-210 kbit/s - Standard");
+    EXPECT_EQ(s.BitrateMode, TBitrateMode::CBR);
+    EXPECT_EQ(s.OutputFormat, TOutputFormat::MP3);
+    EXPECT_TRUE(s.OpusVbr);
     EXPECT_EQ(s.cbAfterConversion.ItemIndex, 0);
-    EXPECT_EQ(s.tbAudioVolume.Position, 100);
+    EXPECT_EQ(s.Volume, 100);
     EXPECT_FALSE(s.TimeEnd.Checked);
-    EXPECT_EQ(s.TimeEnd.Ms.Position, 0);
-    EXPECT_EQ(s.cbAudioTrackNo.Text(), "Auto (first audio track)");
-    EXPECT_EQ(s.cbPresets.Items.at(8), "-V 7 :  80-120 kbit/s");
-    EXPECT_EQ(s.cbAudioBitrate.Count(), 18);
+    EXPECT_EQ(s.TimeEnd.Ms, 0);
+    EXPECT_EQ(s.AudioTrack, 0);
+    EXPECT_EQ(AudioTrackAutoItem(TControlTexts{}), "Auto (first audio track)");
+    EXPECT_EQ(PresetItems().at(8), "-V 7 :  80-120 kbit/s");
+    EXPECT_EQ(AudioBitrateItems("Auto").size(), 18);
+    EXPECT_EQ(AudioBitrateItems("Auto").size(), AudioBitrateValues().size() + 1);
+    EXPECT_EQ(AudioSamplingItems("Auto").size(), AudioSamplingValues().size() + 1);
+    EXPECT_EQ(AudioChannelsItems("Auto").size(), AudioChannelValues().size() + 1);
+    EXPECT_EQ(OutputFormatItems(TControlTexts{}).size(), kOutputFormatCount);
     EXPECT_EQ(s.cbAfterConversion.Count(), 3);
     QStringList genres = GenreItems();
     EXPECT_EQ(genres.size(), 149);
@@ -72,6 +80,15 @@ TEST(SettingsProfile, DefaultsAndItemLists)
     EXPECT_EQ(genres.removeDuplicates(), 0);
 }
 
+namespace {
+// An automatic-or-number choice as its list would show it: "Auto", the
+// value, or "" for nothing selected.
+QString Shown(const TAutoNumber& n)
+{
+    return n.IsAuto() ? QStringLiteral("Auto") : n.IsValue() ? QString::number(n.Value) : QString();
+}
+} // namespace
+
 TEST(SettingsProfile, LoadFallbacks)
 {
     struct Case {
@@ -79,7 +96,7 @@ TEST(SettingsProfile, LoadFallbacks)
         const char* bitrate; // selected text, "" for none
         int mode, preset;
         const char* sampling;
-        int channels, volume, format;
+        int channels, volume, format; // channels: list item, -1 none
     } cases[] = {
         {"", "Auto", 0, 3, "Auto", 0, 100, 0},
         {"AudioBitrate=192\r\nAudioSampling=44100", "192", 0, 3, "44100", 0, 100, 0},
@@ -97,42 +114,75 @@ TEST(SettingsProfile, LoadFallbacks)
         {"AudioChannels=9", "Auto", 0, 3, "Auto", -1, 100, 0},
         {"OutputFormat= WAV ", "Auto", 0, 3, "Auto", 0, 100, 1},
         {"OutputFormat=Extract", "Auto", 0, 3, "Auto", 0, 100, 2},
-        {"OutputFormat=ogg", "Auto", 0, 3, "Auto", 0, 100, 0},
+        {"OutputFormat=aiff", "Auto", 0, 3, "Auto", 0, 100, 0},
+        {"OutputFormat=FLAC", "Auto", 0, 3, "Auto", 0, 100, 3},
+        {"OutputFormat=opus", "Auto", 0, 3, "Auto", 0, 100, 4},
+        {"OutputFormat=AAC", "Auto", 0, 3, "Auto", 0, 100, 5},
+        {"OutputFormat=Ogg", "Auto", 0, 3, "Auto", 0, 100, 6},
     };
     for (const Case& c : cases) {
         TEncoderSettings s = Prepared();
         TIniFile ini;
         ini.LoadFromText(QString("[AUDIO]\r\n") + c.audio + "\r\n");
         LoadProfile(ini, s, "Auto");
-        EXPECT_EQ(s.cbAudioBitrate.Text(), c.bitrate) << c.audio;
-        EXPECT_EQ(s.cbBitrateMode.ItemIndex, c.mode) << c.audio;
-        EXPECT_EQ(s.cbPresets.ItemIndex, c.preset) << c.audio;
-        EXPECT_EQ(s.cbAudioSampling.Text(), c.sampling) << c.audio;
-        EXPECT_EQ(s.cbAudioChannels.ItemIndex, c.channels) << c.audio;
-        EXPECT_EQ(s.tbAudioVolume.Position, c.volume) << c.audio;
-        EXPECT_EQ(s.cbOutputFormat.ItemIndex, c.format) << c.audio;
+        EXPECT_EQ(Shown(s.AudioBitrate), c.bitrate) << c.audio;
+        EXPECT_EQ(int(s.BitrateMode), c.mode) << c.audio;
+        EXPECT_EQ(s.LamePreset, c.preset) << c.audio;
+        EXPECT_EQ(Shown(s.AudioSampling), c.sampling) << c.audio;
+        EXPECT_EQ(ItemOfAutoNumber(AudioChannelValues(), s.AudioChannels), c.channels) << c.audio;
+        EXPECT_EQ(s.Volume, c.volume) << c.audio;
+        EXPECT_EQ(int(s.OutputFormat), c.format) << c.audio;
+    }
+}
+
+TEST(SettingsProfile, FormatOptionsLoadWithinTheirRanges)
+{
+    struct Case {
+        const char* formats;
+        int flac, opus;
+        bool vbr;
+        int aac, vorbis;
+    } cases[] = {
+        {"", 5, 128, true, 192, 5},
+        {"FlacCompression=12\r\nOpusBitrate=64\r\nOpusVBR=0\r\nAacBitrate=256\r\nVorbisQuality=0", 12, 64, false,
+         256, 0},
+        {"FlacCompression=13\r\nOpusBitrate=65\r\nAacBitrate=1000\r\nVorbisQuality=11", 12, 128, true, 192, 10},
+        {"FlacCompression=-1\r\nOpusBitrate=x\r\nAacBitrate=\r\nVorbisQuality=-4", 0, 128, true, 192, 0},
+    };
+    for (const Case& c : cases) {
+        TEncoderSettings s = Prepared();
+        TIniFile ini;
+        ini.LoadFromText(QString("[FORMATS]\r\n") + c.formats + "\r\n");
+        LoadProfile(ini, s, "Auto");
+        EXPECT_EQ(s.FlacCompression, c.flac) << c.formats;
+        EXPECT_EQ(s.OpusBitrate, c.opus) << c.formats;
+        EXPECT_EQ(s.OpusVbr, c.vbr) << c.formats;
+        EXPECT_EQ(s.AacBitrate, c.aac) << c.formats;
+        EXPECT_EQ(s.VorbisQuality, c.vorbis) << c.formats;
     }
 }
 
 TEST(SettingsProfile, MissingKeysKeepTheCurrentState)
 {
     TEncoderSettings s = Prepared();
-    s.cbOutputFormat.SetItemIndex(1);
-    s.cbAudioBitrate.SetItemIndex(s.cbAudioBitrate.IndexOf("256"));
-    s.cbBitrateMode.SetItemIndex(1);
-    s.cbAudioSampling.SetItemIndex(s.cbAudioSampling.IndexOf("22050"));
-    s.tbAudioVolume.SetPosition(40);
+    s.OutputFormat = TOutputFormat(1);
+    s.AudioBitrate = TAutoNumber::Of(256);
+    s.BitrateMode = TBitrateMode(1);
+    s.AudioSampling = TAutoNumber::Of(22050);
+    s.SetVolume(40);
     s.TimeStart.Checked = true;
-    s.TimeStart.S.SetPosition(12);
+    s.TimeStart.S = 12;
+    s.VorbisQuality = 8;
     TIniFile empty;
     LoadProfile(empty, s, "Auto");
-    EXPECT_EQ(s.cbOutputFormat.ItemIndex, 1);
-    EXPECT_EQ(s.cbAudioBitrate.Text(), "256");
-    EXPECT_EQ(s.cbBitrateMode.ItemIndex, 1);
-    EXPECT_EQ(s.cbAudioSampling.Text(), "22050");
-    EXPECT_EQ(s.tbAudioVolume.Position, 40);
+    EXPECT_EQ(int(s.OutputFormat), 1);
+    EXPECT_EQ(Shown(s.AudioBitrate), "256");
+    EXPECT_EQ(int(s.BitrateMode), 1);
+    EXPECT_EQ(Shown(s.AudioSampling), "22050");
+    EXPECT_EQ(s.Volume, 40);
     EXPECT_TRUE(s.TimeStart.Checked);
-    EXPECT_EQ(s.TimeStart.S.Position, 12);
+    EXPECT_EQ(s.TimeStart.S, 12);
+    EXPECT_EQ(s.VorbisQuality, 8);
 }
 
 TEST(SettingsProfile, RoundTripAndKeptKeys)
@@ -140,32 +190,32 @@ TEST(SettingsProfile, RoundTripAndKeptKeys)
     testenv::TempDir dir;
     const QString file = dir.write("p.ini", "[MAIN]\r\nDisplayName=Mine\r\nSortIndex=4\r\n[EXTRA]\r\nx=y\r\n");
     TEncoderSettings s = Prepared();
-    s.cbOutputFormat.SetItemIndex(2);
-    s.cbAudioBitrate.SetItemIndex(s.cbAudioBitrate.IndexOf("320"));
-    s.cbBitrateMode.SetItemIndex(1);
-    s.cbPresets.SetItemIndex(7);
-    s.cbAudioSampling.SetItemIndex(s.cbAudioSampling.IndexOf("48000"));
-    s.cbAudioChannels.SetItemIndex(2);
-    s.tbAudioVolume.SetPosition(175);
-    s.TimeStart = {true, {0, 10, 1}, {0, 60, 2}, {0, 60, 3}, {0, 999, 4}};
-    s.TimeEnd = {true, {0, 10, 10}, {0, 60, 60}, {0, 60, 59}, {0, 999, 999}};
+    s.OutputFormat = TOutputFormat(2);
+    s.AudioBitrate = TAutoNumber::Of(320);
+    s.BitrateMode = TBitrateMode(1);
+    s.LamePreset = 7;
+    s.AudioSampling = TAutoNumber::Of(48000);
+    s.AudioChannels = TAutoNumber::Of(2);
+    s.SetVolume(175);
+    s.TimeStart = {true, 1, 2, 3, 4};
+    s.TimeEnd = {true, 10, 60, 59, 999};
     ASSERT_TRUE(SaveProfile(file, s, "user", "-997"));
 
     TEncoderSettings back = Prepared();
     ASSERT_TRUE(LoadProfile(file, back, "Auto"));
-    EXPECT_EQ(back.cbOutputFormat.ItemIndex, 2);
-    EXPECT_EQ(back.cbAudioBitrate.Text(), "320");
-    EXPECT_EQ(back.cbBitrateMode.ItemIndex, 1);
-    EXPECT_EQ(back.cbPresets.ItemIndex, 7);
-    EXPECT_EQ(back.cbAudioSampling.Text(), "48000");
-    EXPECT_EQ(back.cbAudioChannels.ItemIndex, 2);
-    EXPECT_EQ(back.tbAudioVolume.Position, 175);
+    EXPECT_EQ(int(back.OutputFormat), 2);
+    EXPECT_EQ(Shown(back.AudioBitrate), "320");
+    EXPECT_EQ(int(back.BitrateMode), 1);
+    EXPECT_EQ(back.LamePreset, 7);
+    EXPECT_EQ(Shown(back.AudioSampling), "48000");
+    EXPECT_EQ(back.AudioChannels, TAutoNumber::Of(2));
+    EXPECT_EQ(back.Volume, 175);
     EXPECT_TRUE(back.TimeStart.Checked);
-    EXPECT_EQ(back.TimeStart.H.Position, 1);
-    EXPECT_EQ(back.TimeStart.Ms.Position, 4);
+    EXPECT_EQ(back.TimeStart.H, 1);
+    EXPECT_EQ(back.TimeStart.Ms, 4);
     EXPECT_TRUE(back.TimeEnd.Checked);
-    EXPECT_EQ(back.TimeEnd.M.Position, 60);
-    EXPECT_EQ(back.TimeEnd.Ms.Position, 999);
+    EXPECT_EQ(back.TimeEnd.M, 60);
+    EXPECT_EQ(back.TimeEnd.Ms, 999);
 
     TIniFile ini;
     ASSERT_TRUE(ini.LoadFromFile(file));
@@ -185,10 +235,10 @@ TEST(SettingsProfile, RoundTripAndKeptKeys)
     EXPECT_EQ(autoIni.ReadString("AUDIO", "AudioSampling", "x"), "0");
     EXPECT_EQ(autoIni.Keys("AUDIO"), (QStringList{"OutputFormat", "AudioBitrate", "AudioBitrateMode", "LamePreset",
                                                   "AudioSampling", "AudioChannels", "Volume"}));
-    back.cbAudioSampling.SetItemIndex(3);
+    back.AudioSampling = TAutoNumber::Of(12000);
     ASSERT_TRUE(LoadProfile(autoFile, back, "Auto"));
-    EXPECT_EQ(back.cbAudioSampling.ItemIndex, 0);
-    EXPECT_EQ(back.cbAudioBitrate.ItemIndex, 0);
+    EXPECT_TRUE(back.AudioSampling.IsAuto());
+    EXPECT_TRUE(back.AudioBitrate.IsAuto());
 
     EXPECT_FALSE(LoadProfile(dir.file("missing.ini"), back, "Auto"));
 
@@ -200,6 +250,54 @@ TEST(SettingsProfile, RoundTripAndKeptKeys)
     const QString hugeFile = dir.write("huge.ini", huge);
     EXPECT_FALSE(SaveProfile(hugeFile, autoSettings));
     EXPECT_EQ(QFileInfo(hugeFile).size(), huge.size());
+}
+
+// Profiles as earlier builds wrote them: loading and saving again gives
+// every stored key back with the same value, so a profile keeps its meaning.
+TEST(SettingsProfile, StoredProfilesRoundTripUnchanged)
+{
+    const char* profiles[] = {
+        "[AUDIO]\r\nOutputFormat=MP3\r\nAudioBitrate=\r\nAudioBitrateMode=0\r\nLamePreset=3\r\nAudioSampling=0\r\n"
+        "AudioChannels=0\r\nVolume=100\r\n[ADDITIONAL]\r\nTimeStart=0\r\nTimeStartH=0\r\nTimeStartM=0\r\n"
+        "TimeStartS=0\r\nTimeStartMs=0\r\nTimeEnd=0\r\nTimeEndH=0\r\nTimeEndM=0\r\nTimeEndS=0\r\nTimeEndMs=0\r\n",
+        "[AUDIO]\r\nOutputFormat=WAV\r\nAudioBitrate=224\r\nAudioBitrateMode=1\r\nLamePreset=0\r\n"
+        "AudioSampling=22050\r\nAudioChannels=1\r\nVolume=1\r\n[ADDITIONAL]\r\nTimeStart=1\r\nTimeStartH=10\r\n"
+        "TimeStartM=60\r\nTimeStartS=60\r\nTimeStartMs=999\r\nTimeEnd=1\r\nTimeEndH=0\r\nTimeEndM=0\r\n"
+        "TimeEndS=1\r\nTimeEndMs=1\r\n",
+        "[AUDIO]\r\nOutputFormat=extract\r\nAudioBitrate=8\r\nAudioBitrateMode=2\r\nLamePreset=10\r\n"
+        "AudioSampling=8000\r\nAudioChannels=2\r\nVolume=300\r\n",
+        "[AUDIO]\r\nOutputFormat=OPUS\r\nAudioBitrate=320\r\nAudioChannels=-1\r\n[FORMATS]\r\nFlacCompression=0\r\n"
+        "OpusBitrate=256\r\nOpusVBR=0\r\nAacBitrate=64\r\nVorbisQuality=10\r\n",
+    };
+    for (const char* text : profiles) {
+        TIniFile stored;
+        stored.LoadFromText(QString::fromLatin1(text));
+        TEncoderSettings s = Prepared();
+        LoadProfile(stored, s, "Auto");
+        TIniFile again;
+        SaveProfile(again, s);
+        for (const QString& section : stored.Sections())
+            for (const QString& key : stored.Keys(section))
+                EXPECT_EQ(again.ReadString(section, key, "<missing>"), stored.ReadString(section, key, ""))
+                    << text << " " << qPrintable(section + "/" + key);
+        // The settings read back from what was written are the same settings.
+        TEncoderSettings back = Prepared();
+        LoadProfile(again, back, "Auto");
+        EXPECT_EQ(back.OutputFormat, s.OutputFormat);
+        EXPECT_EQ(back.AudioBitrate, s.AudioBitrate);
+        EXPECT_EQ(back.AudioSampling, s.AudioSampling);
+        EXPECT_EQ(back.AudioChannels, s.AudioChannels);
+        EXPECT_EQ(back.TimeStart, s.TimeStart);
+        EXPECT_EQ(back.TimeEnd, s.TimeEnd);
+        EXPECT_EQ(back.OpusBitrate, s.OpusBitrate);
+        EXPECT_EQ(back.OpusVbr, s.OpusVbr);
+    }
+    // Every format keeps its name; the historic three keep their spelling.
+    const char* names[] = {"MP3", "WAV", "extract", "FLAC", "OPUS", "AAC", "OGG"};
+    for (int f = 0; f < kOutputFormatCount; ++f) {
+        EXPECT_EQ(OutputFormatName(TOutputFormat(f)), names[f]);
+        EXPECT_EQ(OutputFormatOfName(names[f]), TOutputFormat(f));
+    }
 }
 
 TEST(SettingsProfile, OnlyProfilesOfThisProgramAreListed)

@@ -196,7 +196,7 @@ QMap<QString, QString> Probe(const QString& file)
     QProcess p;
     p.start(ToolOnPath("ffprobe"),
             {"-v", "error", "-select_streams", "a:0", "-show_entries",
-             "stream=codec_name,sample_rate,channels,bit_rate:format=duration,bit_rate:chapter=id", "-of",
+             "stream=codec_name,sample_rate,channels,bit_rate:format=duration,bit_rate,format_name:chapter=id", "-of",
              "default=nw=1", file});
     p.waitForFinished(30000);
     QMap<QString, QString> values;

@@ -15,7 +15,9 @@
 #include "../testenv.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -75,7 +77,7 @@ TEST_F(MainWindow, CommandLineFilesBecomeCheckedRows)
     EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
     EXPECT_TRUE(w.Actions()["actPlay"]->isEnabled());
     EXPECT_EQ(w.windowTitle(), kAppTitle);
-    EXPECT_EQ(Combo("cbOutputFormat")->count(), 3);
+    EXPECT_EQ(Combo("cbOutputFormat")->count(), kOutputFormatCount);
     EXPECT_EQ(Combo("cbAfterConversion")->count(), 3);
 }
 
@@ -95,9 +97,9 @@ TEST_F(MainWindow, StartUpOrder)
     const TAppParams ap = Paths();
     QDir().mkpath(ap.ProfilesDir);
     TMainSettings s = DefaultMainSettings();
-    s.Encoder.cbOutputFormat.SetItemIndex(1); // WAV in the last session
+    s.Encoder.OutputFormat = TOutputFormat(1); // WAV in the last session
     ASSERT_TRUE(SaveProfile(ap.LastProfileFile, s.Encoder, "last"));
-    s.Encoder.cbOutputFormat.SetItemIndex(2); // extract in a named profile
+    s.Encoder.OutputFormat = TOutputFormat(2); // extract in a named profile
     ASSERT_TRUE(SaveProfile(ap.ProfilesDir + "/extract.ini", s.Encoder));
     s.Output.cbOutputExists.SetItemIndex(2); // the settings file: skip existing outputs
     s.Window.Width = 700; // within the offscreen screen (800 wide): a wider one is cut to it
@@ -113,6 +115,44 @@ TEST_F(MainWindow, StartUpOrder)
     Start({"-PROFILE=extract"});
     EXPECT_EQ(Combo("cbOutputFormat")->currentIndex(), 2);
     EXPECT_EQ(Combo("cbOutputExists")->currentIndex(), 2);
+}
+
+// Each format shows its own controls (the MP3 ones also for WAV and extract,
+// disabled there as always), and they bind to the typed settings.
+TEST_F(MainWindow, EachFormatShowsItsOwnControls)
+{
+    TMainWindow& w = Start();
+    QWidget& win = w;
+    const struct {
+        TOutputFormat format;
+        const char* shown;
+        QStringList hidden;
+    } cases[] = {
+        {TOutputFormat::MP3, "cbBitrateMode", {"udFlacCompression", "cbOpusBitrate", "cbAacBitrate", "udVorbisQuality"}},
+        {TOutputFormat::WAV, "cbPresets", {"udFlacCompression", "cbOpusBitrate", "cbAacBitrate", "udVorbisQuality"}},
+        {TOutputFormat::FLAC, "udFlacCompression", {"cbBitrateMode", "cbPresets", "cbAudioBitrate", "cbOpusBitrate"}},
+        {TOutputFormat::Opus, "chOpusVbr", {"cbBitrateMode", "cbAacBitrate", "udVorbisQuality"}},
+        {TOutputFormat::AAC, "cbAacBitrate", {"cbAudioBitrate", "cbOpusBitrate", "chOpusVbr"}},
+        {TOutputFormat::OGG, "udVorbisQuality", {"cbAudioBitrate", "udFlacCompression"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        Combo("cbOutputFormat")->setCurrentIndex(int(c.format));
+        EXPECT_TRUE(win.findChild<QWidget*>(c.shown)->isVisibleTo(&win));
+        for (const QString& name : c.hidden)
+            EXPECT_FALSE(win.findChild<QWidget*>(name)->isVisibleTo(&win)) << qPrintable(name);
+        EXPECT_EQ(w.Settings().Encoder.OutputFormat, c.format);
+    }
+    // Opus ignores the sampling choice: always 48 kHz.
+    Combo("cbOutputFormat")->setCurrentIndex(int(TOutputFormat::Opus));
+    EXPECT_FALSE(Combo("cbAudioSampling")->isEnabled());
+    Combo("cbOpusBitrate")->setCurrentIndex(int(OpusBitrateValues().indexOf(64)));
+    win.findChild<QCheckBox*>("chOpusVbr")->setChecked(false);
+    win.findChild<QSpinBox*>("udFlacCompression")->setValue(8);
+    const TEncoderSettings& e = w.Settings().Encoder;
+    EXPECT_EQ(e.OpusBitrate, 64);
+    EXPECT_FALSE(e.OpusVbr);
+    EXPECT_EQ(e.FlacCompression, 8);
 }
 
 TEST_F(MainWindow, DropFolderAndListFile)

@@ -79,7 +79,8 @@ TEST_F(OptionsDialog, EveryControlActsAtOnce)
 
     const std::pair<const char*, bool TAppParams::*> switches[] = {
         {"chFileListIconClickOpen", &TAppParams::OpenFileAfterIconClick},
-        {"chSplitChapters", &TAppParams::SplitChapters}};
+        {"chSplitChapters", &TAppParams::SplitChapters},
+        {"chAcceptAllMediaFiles", &TAppParams::AcceptAllMediaFiles}};
     for (const auto& [name, field] : switches) {
         const bool before = ctx.AppParams.*field;
         Child<QCheckBox>(&form, name)->click();

@@ -149,6 +149,7 @@ void TMainWindow::ConnectCommands()
 void TMainWindow::BeginLongOperation()
 {
     ctx_.StopRequested = false;
+    model_->ResetRefusedCount();
     status_->setText(ctx_.Strings.Main.PleaseWait);
     abortButton_->setText(ctx_.Strings.Main.Abort);
     abortButton_->setVisible(true);
@@ -158,7 +159,16 @@ void TMainWindow::BeginLongOperation()
 void TMainWindow::EndLongOperation()
 {
     abortButton_->setVisible(false);
-    ShowAnalysisProgress(analysisDone_, analysisTotal_); // "Ready" when nothing is analysed
+    // Files the type filter refused are counted, explained and left out.
+    const QString refused =
+        RefusedFilesNotice(ctx_.Strings, ctx_.AppParams.AcceptAllMediaFiles, model_->RefusedCount());
+    if (refused.isEmpty()) {
+        ShowAnalysisProgress(analysisDone_, analysisTotal_); // "Ready" when nothing is analysed
+        status_->setToolTip(QString());
+    } else {
+        status_->setText(refused);
+        status_->setToolTip(refused);
+    }
     EnableAll();
     if (closing_)
         close();

@@ -195,6 +195,31 @@ void TSettingsPanel::BuildAudio()
     cbAudioChannels_ = NewCombo("cbAudioChannels", w);
     addRow(lblAudioChannels_, cbAudioChannels_);
 
+    // The controls of the later formats, each shown only for its format.
+    udFlacCompression_ = new QSpinBox(w);
+    udFlacCompression_->setObjectName(QStringLiteral("udFlacCompression"));
+    udFlacCompression_->setRange(0, kFlacCompressionMax);
+    lblFlacCompression_ = new QLabel(w);
+    lblFlacCompression_->setBuddy(udFlacCompression_);
+    g->addWidget(lblFlacCompression_, row, 0);
+    g->addWidget(udFlacCompression_, row++, 1);
+    cbOpusBitrate_ = NewCombo("cbOpusBitrate", w);
+    lblOpusKbps_ = new QLabel(QStringLiteral("kbit/s"), w);
+    addRow(lblOpusBitrate_, cbOpusBitrate_, lblOpusKbps_);
+    chOpusVbr_ = new QCheckBox(w);
+    chOpusVbr_->setObjectName(QStringLiteral("chOpusVbr"));
+    g->addWidget(chOpusVbr_, row++, 1, 1, 3);
+    cbAacBitrate_ = NewCombo("cbAacBitrate", w);
+    lblAacKbps_ = new QLabel(QStringLiteral("kbit/s"), w);
+    addRow(lblAacBitrate_, cbAacBitrate_, lblAacKbps_);
+    udVorbisQuality_ = new QSpinBox(w);
+    udVorbisQuality_->setObjectName(QStringLiteral("udVorbisQuality"));
+    udVorbisQuality_->setRange(0, kVorbisQualityMax);
+    lblVorbisQuality_ = new QLabel(w);
+    lblVorbisQuality_->setBuddy(udVorbisQuality_);
+    g->addWidget(lblVorbisQuality_, row, 0);
+    g->addWidget(udVorbisQuality_, row++, 1);
+
     gbAudioTrackNo_ = new QGroupBox(w);
     gbAudioTrackNo_->setObjectName(QStringLiteral("gbAudioTrackNo"));
     auto* trackBox = new QVBoxLayout(gbAudioTrackNo_);
@@ -216,6 +241,36 @@ void TSettingsPanel::BuildAudio()
     g->addWidget(lblAudioVolumeInfo_, row, 3);
     connect(tbAudioVolume_, &QSlider::valueChanged, this, &TSettingsPanel::UpdateVolumeLabel);
     g->setColumnStretch(1, 1);
+    SetComboItems(cbBitrateMode_, BitrateModeItems());
+    SetComboItems(cbPresets_, PresetItems());
+    QStringList opus;
+    for (int v : OpusBitrateValues())
+        opus << QString::number(v);
+    SetComboItems(cbOpusBitrate_, opus);
+    QStringList aac;
+    for (int v : AacBitrateValues())
+        aac << QString::number(v);
+    SetComboItems(cbAacBitrate_, aac);
+    FillItemLists();
+}
+
+void TSettingsPanel::FillItemLists()
+{
+    SetComboItems(cbOutputFormat_, OutputFormatItems(texts_));
+    SetComboItems(cbAudioBitrate_, AudioBitrateItems(texts_.Auto));
+    SetComboItems(cbAudioSampling_, AudioSamplingItems(texts_.Auto));
+    SetComboItems(cbAudioChannels_, AudioChannelsItems(texts_.Auto));
+    QStringList tracks;
+    for (int i = 0; i < cbAudioTrackNo_->count(); ++i)
+        tracks << cbAudioTrackNo_->itemText(i);
+    if (tracks.isEmpty())
+        tracks << QString();
+    tracks[0] = AudioTrackAutoItem(texts_);
+    SetComboItems(cbAudioTrackNo_, tracks);
+    if (cbAudioTrackNo_->currentIndex() < 0) {
+        const QSignalBlocker b(cbAudioTrackNo_);
+        cbAudioTrackNo_->setCurrentIndex(0);
+    }
 }
 
 void TSettingsPanel::BuildAdditional()
@@ -268,26 +323,40 @@ void TSettingsPanel::UpdateVolumeLabel()
 void TSettingsPanel::LoadFrom(const TMainSettings& s)
 {
     const TEncoderSettings& e = s.Encoder;
-    FillCombo(cbOutputFormat_, e.cbOutputFormat);
-    FillCombo(cbBitrateMode_, e.cbBitrateMode);
-    FillCombo(cbPresets_, e.cbPresets);
-    FillCombo(cbAudioBitrate_, e.cbAudioBitrate);
-    FillCombo(cbAudioSampling_, e.cbAudioSampling);
-    FillCombo(cbAudioChannels_, e.cbAudioChannels);
-    FillCombo(cbAudioTrackNo_, e.cbAudioTrackNo);
+    auto select = [](QComboBox* box, int index) {
+        const QSignalBlocker b(box);
+        box->setCurrentIndex(index < box->count() ? index : -1);
+    };
+    select(cbOutputFormat_, int(e.OutputFormat));
+    select(cbBitrateMode_, int(e.BitrateMode));
+    select(cbPresets_, e.LamePreset);
+    select(cbAudioBitrate_, ItemOfAutoNumber(AudioBitrateValues(), e.AudioBitrate));
+    select(cbAudioSampling_, ItemOfAutoNumber(AudioSamplingValues(), e.AudioSampling));
+    select(cbAudioChannels_, ItemOfAutoNumber(AudioChannelValues(), e.AudioChannels));
+    select(cbAudioTrackNo_, e.AudioTrack);
+    select(cbOpusBitrate_, int(OpusBitrateValues().indexOf(e.OpusBitrate)));
+    select(cbAacBitrate_, int(AacBitrateValues().indexOf(e.AacBitrate)));
     FillCombo(cbAfterConversion_, e.cbAfterConversion);
+    for (auto [box, value] : {std::pair{udFlacCompression_, e.FlacCompression}, std::pair{udVorbisQuality_, e.VorbisQuality}}) {
+        const QSignalBlocker b(box);
+        box->setValue(value);
+    }
+    {
+        const QSignalBlocker b(chOpusVbr_);
+        chOpusVbr_->setChecked(e.OpusVbr);
+    }
     {
         const QSignalBlocker b(tbAudioVolume_);
-        tbAudioVolume_->setValue(e.tbAudioVolume.Position);
+        tbAudioVolume_->setValue(e.Volume);
     }
     UpdateVolumeLabel();
     for (auto [check, spins, state] : {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart},
                                        std::tuple{chTimeEnd_, &timeEnd_, &e.TimeEnd}}) {
         const QSignalBlocker b(check);
         check->setChecked(state->Checked);
-        const TRangeState* parts[] = {&state->H, &state->M, &state->S, &state->Ms};
+        const int parts[] = {state->H, state->M, state->S, state->Ms};
         for (int i = 0; i < 4; ++i)
-            (*spins)[i]->setValue(parts[i]->Position);
+            (*spins)[i]->setValue(parts[i]);
     }
     FillCombo(cbOutDirMode_, s.Output.cbOutDirMode);
     FillEditCombo(cbOutDir_, s.Output.cbOutDir);
@@ -303,21 +372,26 @@ void TSettingsPanel::LoadFrom(const TMainSettings& s)
 void TSettingsPanel::StoreTo(TMainSettings& s) const
 {
     TEncoderSettings& e = s.Encoder;
-    ReadCombo(cbOutputFormat_, e.cbOutputFormat);
-    ReadCombo(cbBitrateMode_, e.cbBitrateMode);
-    ReadCombo(cbPresets_, e.cbPresets);
-    ReadCombo(cbAudioChannels_, e.cbAudioChannels);
-    ReadCombo(cbAudioTrackNo_, e.cbAudioTrackNo);
+    const int format = cbOutputFormat_->currentIndex();
+    e.OutputFormat = format >= 0 && format < kOutputFormatCount ? TOutputFormat(format) : TOutputFormat::MP3;
+    const int mode = cbBitrateMode_->currentIndex();
+    e.BitrateMode = mode >= 0 && mode <= int(TBitrateMode::Preset) ? TBitrateMode(mode) : TBitrateMode::Preset;
+    e.LamePreset = cbPresets_->currentIndex();
+    e.AudioBitrate = AutoNumberOfItem(AudioBitrateValues(), cbAudioBitrate_->currentIndex());
+    e.AudioSampling = AutoNumberOfItem(AudioSamplingValues(), cbAudioSampling_->currentIndex());
+    e.AudioChannels = AutoNumberOfItem(AudioChannelValues(), cbAudioChannels_->currentIndex());
+    e.AudioTrack = qMax(0, cbAudioTrackNo_->currentIndex());
+    e.OpusBitrate = OpusBitrateValues().value(cbOpusBitrate_->currentIndex(), e.OpusBitrate);
+    e.OpusVbr = chOpusVbr_->isChecked();
+    e.AacBitrate = AacBitrateValues().value(cbAacBitrate_->currentIndex(), e.AacBitrate);
+    e.FlacCompression = udFlacCompression_->value();
+    e.VorbisQuality = udVorbisQuality_->value();
     ReadCombo(cbAfterConversion_, e.cbAfterConversion);
-    ReadCombo(cbAudioBitrate_, e.cbAudioBitrate);
-    ReadCombo(cbAudioSampling_, e.cbAudioSampling);
-    e.tbAudioVolume.SetPosition(tbAudioVolume_->value());
+    e.SetVolume(tbAudioVolume_->value());
     for (auto [check, spins, state] : {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart},
                                        std::tuple{chTimeEnd_, &timeEnd_, &e.TimeEnd}}) {
         state->Checked = check->isChecked();
-        TRangeState* parts[] = {&state->H, &state->M, &state->S, &state->Ms};
-        for (int i = 0; i < 4; ++i)
-            parts[i]->SetPosition((*spins)[i]->value());
+        state->Set((*spins)[0]->value(), (*spins)[1]->value(), (*spins)[2]->value(), (*spins)[3]->value());
     }
     ReadCombo(cbOutDirMode_, s.Output.cbOutDirMode);
     s.Output.cbOutDir.Text = cbOutDir_->currentText();
@@ -349,10 +423,23 @@ void TSettingsPanel::ApplyRules(const TControlRules& r)
     lblBitrateMode_->setEnabled(r.BitrateMode);
     cbPresets_->setEnabled(r.Presets);
     lblLamePreset_->setEnabled(r.Presets);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbAudioSampling_, lblAudioSampling_, lblAudioHz_,
-                                                      cbAudioChannels_, lblAudioChannels_, tbAudioVolume_,
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAudioChannels_, lblAudioChannels_, tbAudioVolume_,
                                                       lblAudioVolume_, lblAudioVolumeInfo_})
         w->setEnabled(r.SamplingChannelsVolume);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAudioSampling_, lblAudioSampling_, lblAudioHz_})
+        w->setEnabled(r.Sampling);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBitrateMode_, cbBitrateMode_, lblLamePreset_, cbPresets_,
+                                                      lblAudioBitrate_, cbAudioBitrate_, lblAudioKbps_,
+                                                      btnBitrateInfo_})
+        w->setVisible(r.Mp3ControlsVisible);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblFlacCompression_, udFlacCompression_})
+        w->setVisible(r.FlacControlsVisible);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblOpusBitrate_, cbOpusBitrate_, lblOpusKbps_, chOpusVbr_})
+        w->setVisible(r.OpusControlsVisible);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblAacBitrate_, cbAacBitrate_, lblAacKbps_})
+        w->setVisible(r.AacControlsVisible);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblVorbisQuality_, udVorbisQuality_})
+        w->setVisible(r.VorbisControlsVisible);
     for (QSpinBox* s : timeStart_)
         s->setEnabled(r.TimeStartFields);
     for (QSpinBox* s : timeEnd_)
@@ -376,6 +463,15 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     lblAudioBitrate_->setText(M.lblAudioBitrate);
     lblAudioSampling_->setText(M.lblAudioSampling);
     lblAudioChannels_->setText(M.lblAudioChannels);
+    lblFlacCompression_->setText(M.lblFlacCompression);
+    lblOpusBitrate_->setText(M.lblAudioBitrate);
+    chOpusVbr_->setText(M.chOpusVbr);
+    lblAacBitrate_->setText(M.lblAudioBitrate);
+    lblVorbisQuality_->setText(M.lblVorbisQuality);
+    texts_.Auto = M.Auto;
+    texts_.FirstAudioTrack = M.FirstAudioTrack;
+    texts_.ExtractAudioStream = M.ExtractAudioStream;
+    FillItemLists();
     gbAudioTrackNo_->setTitle(M.gbAudioTrackNo);
     lblAudioVolume_->setText(M.lblAudioVolume);
     lblAfterConversion_->setText(M.lblAfterConversion);

@@ -58,9 +58,11 @@ private:
     void BuildAudio();
     void BuildAdditional();
     void UpdateVolumeLabel();
+    void FillItemLists();
 
     TMainActions& actions_;
     bool collapsed_ = false;
+    TControlTexts texts_; // the language texts of the list items
     QWidget* strip_;
     QToolButton* btnExpander_;
     QList<QToolButton*> stripButtons_;
@@ -96,6 +98,17 @@ private:
     QLabel* lblAudioHz_;
     QLabel* lblAudioChannels_;
     QComboBox* cbAudioChannels_;
+    QLabel* lblFlacCompression_;
+    QSpinBox* udFlacCompression_;
+    QLabel* lblOpusBitrate_;
+    QComboBox* cbOpusBitrate_;
+    QLabel* lblOpusKbps_;
+    QCheckBox* chOpusVbr_;
+    QLabel* lblAacBitrate_;
+    QComboBox* cbAacBitrate_;
+    QLabel* lblAacKbps_;
+    QLabel* lblVorbisQuality_;
+    QSpinBox* udVorbisQuality_;
     QGroupBox* gbAudioTrackNo_;
     QComboBox* cbAudioTrackNo_;
     QLabel* lblAudioVolume_;

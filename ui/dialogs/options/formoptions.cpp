@@ -99,6 +99,7 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
     cbFileListFileAnalysis_->setObjectName(QStringLiteral("cbFileListFileAnalysis"));
     cbFileListFileAnalysis_->addItems({QString(), QString(), QString()});
     chSplitChapters_ = CheckBox("chSplitChapters", pnFileList_);
+    chAcceptAllMediaFiles_ = CheckBox("chAcceptAllMediaFiles", pnFileList_);
 
     auto* sizes = new QFormLayout;
     sizes->addRow(lblFileListFontName_, cbFileListFont_);
@@ -113,6 +114,7 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
     analysis->addRow(lblFileAnalysis_, cbFileListFileAnalysis_);
     fileList->addLayout(analysis);
     fileList->addWidget(chSplitChapters_);
+    fileList->addWidget(chAcceptAllMediaFiles_);
     fileList->addStretch(1);
 
     gbLanguage_ = new QGroupBox(this);
@@ -203,6 +205,10 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
         if (!filling_)
             ctx_.AppParams.SplitChapters = on;
     });
+    connect(chAcceptAllMediaFiles_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!filling_)
+            ctx_.AppParams.AcceptAllMediaFiles = on;
+    });
     connect(cbSimultaneousConversions_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!filling_ && index >= 0)
             ctx_.AppParams.SimultaneousConversions = index;
@@ -271,6 +277,7 @@ void TFormOptions::SetLang()
     cbFileListFileAnalysis_->setItemText(1, O.FileAnalysis_Quick);
     cbFileListFileAnalysis_->setItemText(2, O.FileAnalysis_None);
     chSplitChapters_->setText(O.chSplitChapters);
+    chAcceptAllMediaFiles_->setText(O.chAcceptAllMediaFiles);
     gbBatch_->setTitle(O.gbBatch);
     lblSimultaneousConversions_->setText(O.lblSimultaneousConversions);
     cbSimultaneousConversions_->setItemText(0, Strings().Main.Auto);
@@ -291,6 +298,7 @@ void TFormOptions::InitControls()
     chFileListIconClickOpen_->setChecked(ctx_.AppParams.OpenFileAfterIconClick);
     cbFileListFileAnalysis_->setCurrentIndex(FileAnalysisItemIndex(ctx_.AppParams.FileAnalysis));
     chSplitChapters_->setChecked(ctx_.AppParams.SplitChapters);
+    chAcceptAllMediaFiles_->setChecked(ctx_.AppParams.AcceptAllMediaFiles);
     cbSimultaneousConversions_->setCurrentIndex(SimultaneousConversionsItemIndex(ctx_.AppParams.SimultaneousConversions));
     chNotifyWhenDone_->setChecked(ctx_.AppParams.NotifyWhenDone);
     filling_ = false;

@@ -88,6 +88,7 @@ private:
     QCheckBox* chFileListIconClickOpen_;
     QComboBox* cbFileListFileAnalysis_;
     QCheckBox* chSplitChapters_;
+    QCheckBox* chAcceptAllMediaFiles_;
     QGroupBox* gbBatch_;
     QLabel* lblSimultaneousConversions_;
     QComboBox* cbSimultaneousConversions_;
