@@ -96,6 +96,20 @@ QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFil
     for (const QString& f : found)
         if (PassesTypeFilter(ctx.AppParams, f))
             names.append(f);
+    // The system lists a folder in no particular order: each folder's files
+    // go by name, as the list's columns sort them; the folders keep the
+    // search order.
+    const QCollator collator = AlphabeticalCollator();
+    for (qsizetype first = 0; first < names.size();) {
+        const QString dir = DirectoryOf(names.at(first));
+        qsizetype end = first + 1;
+        while (end < names.size() && DirectoryOf(names.at(end)) == dir)
+            ++end;
+        std::stable_sort(names.begin() + first, names.begin() + end, [&](const QString& a, const QString& b) {
+            return collator.compare(a.mid(dir.size()), b.mid(dir.size())) < 0;
+        });
+        first = end;
+    }
     return names;
 }
 
@@ -125,6 +139,12 @@ QString ListFileLinePath(const QString& line)
         // "/x", "/./x": the root; "./x": relative to the current folder.
         return (dir.isEmpty() || dir.startsWith(QLatin1Char('/'))) ? QLatin1Char('/') + name : name;
     return normalized + QLatin1Char('/') + name;
+}
+
+bool LoadChosenFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen)
+{
+    screen.UpdateInitialFolders(DirectoryOf(lstFile));
+    return LoadFileList(model, ctx, lstFile, screen);
 }
 
 bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen)

@@ -61,6 +61,9 @@ QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFil
 // Adds a list file's paths. False when the file cannot be read (nothing is
 // added then, and the screen hears why). Does not clear StopRequested.
 bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen);
+// The list file chosen in the open dialog: its folder becomes the dialogs'
+// initial folder, then its paths are added as LoadFileList does.
+bool LoadChosenFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen);
 // The path a list file line names, "." directory steps normalised.
 QString ListFileLinePath(const QString& line);
 
