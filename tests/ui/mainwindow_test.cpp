@@ -397,7 +397,7 @@ TEST_F(MainWindow, SavingAListAsksAboutTheNameWithItsExtension)
                     still->reject();
             });
         });
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept");
     });
     w.Actions()["actSaveFileList"]->trigger();
     EXPECT_TRUE(question.contains("mylist.lst")) << question.toStdString();

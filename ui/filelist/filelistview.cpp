@@ -25,23 +25,25 @@ public:
     TListHeader(const TFileListModel& model, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), model_(model) {}
 
 protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    void paintEvent(QPaintEvent* e) override
     {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        if (logicalIndex != colActive)
+        QHeaderView::paintEvent(e);
+        if (isSectionHidden(colActive))
             return;
+        const QRect section(sectionViewportPosition(colActive), 0, sectionSize(colActive), viewport()->height());
         QStyleOptionButton box;
+        box.initFrom(this);
         const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
-        box.rect = QRect(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
+        box.rect = QRect(section.center().x() - size / 2, section.center().y() - size / 2, size, size);
         const int rows = model_.RowCount();
         const int checked = model_.GetNgCheckedCount();
         box.state = QStyle::State_Enabled;
         box.state |= rows > 0 && checked == rows ? QStyle::State_On
                      : checked > 0                ? QStyle::State_NoChange
                                                   : QStyle::State_Off;
-        painter->save();
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
-        painter->restore();
+        QPainter painter(viewport());
+        painter.setClipRect(section);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
     }
 
 private:

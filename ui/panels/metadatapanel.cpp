@@ -239,8 +239,13 @@ void TMetadataPanel::SetLang(const TAppStrings& S)
 
 void TMetadataPanel::FitHeight()
 {
-    // All rows always show; a sideways scroll bar, when needed, adds its height.
-    const bool sideways = fields_->minimumSizeHint().width() > scroll_->width();
+    // The fields keep the width their texts need (measured with the look
+    // they are drawn in); a narrower list scrolls them sideways. All rows
+    // always show; the sideways scroll bar, when needed, adds its height.
+    const int need = fields_->layout()->sizeHint().width();
+    if (fields_->minimumWidth() != need)
+        fields_->setMinimumWidth(need);
+    const bool sideways = need > scroll_->width();
     const int bar = sideways ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
     scroll_->setFixedHeight(fields_->sizeHint().height() + bar);
 }
