@@ -4,6 +4,7 @@
 #include "support/fileutil.h"
 #include "support/textutil.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace varnello {
@@ -127,7 +128,12 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
         } else if (IsOneOf(u, {"-SILENT=2", "-SILENT=NOERRORS"})) {
             rp.Silent = 2;
         } else if (u.startsWith(QLatin1String("-OUTDIR="))) {
-            rp.OutDir = NormalizeDirName(ValueOf(a));
+            // A folder given is never "no folder": "/" (or "/.") is the root
+            // folder and "." the current one.
+            const QString dir = ValueOf(a);
+            rp.OutDir = NormalizeDirName(dir);
+            if (rp.OutDir.isEmpty() && !dir.isEmpty())
+                rp.OutDir = dir.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QDir::currentPath();
         } else if (u.startsWith(QLatin1String("-OUTFILE="))) {
             rp.OutFile = ValueOf(a);
         } else if (u.startsWith(QLatin1String("-JOBS="))) {

@@ -267,8 +267,7 @@ private:
         const TPrepareVerdict verdict = j->Prepare(b_.Sequential);
         switch (verdict) {
         case pvReady:
-            if (!b_.Sequential)
-                j->ReserveOutput();
+            j->ReserveOutput();
             pending_.push_back(j);
             break;
         case pvEarlyEnd:
@@ -550,7 +549,8 @@ TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& sc
     if (view && !scriptMode && !(run.bAutoConvert && run.Silent >= 1))
         view->SetWindowVisible(true);
 
-    TBatchShared shared{ctx_,   list_,          monitor_,  settings, TNamingContext{settings.Output, run, S},
+    TReservedNames reservedNames;
+    TBatchShared shared{ctx_,   list_,          monitor_,  settings, TNamingContext{settings.Output, run, S, &reservedNames},
                         script_, screen_,        Analyzer, readAhead_, RowWaitMs, scriptMode,
                         jobs == 1};
     TBatchScheduler scheduler(shared, jobs, errorLog_, result);

@@ -24,12 +24,47 @@ void Wait(int ms)
 
 } // namespace
 
-bool IsWriteErrorLine(const QString& line)
+bool IsReportLine(const QString& line)
+{
+    if (line.isEmpty() || line.at(0).isSpace())
+        return false;
+    return !line.startsWith(QLatin1String("Input #")) && !line.startsWith(QLatin1String("Output #"));
+}
+
+bool IsWriteErrorLine(const QString& line, const QStringList& fileNames)
 {
     static const char* const kWriteErrors[] = {"Error writing trailer", "Error closing file",
                                                "No space left on device", "Disk quota exceeded"};
+    if (!IsReportLine(line))
+        return false;
+    QString text = line;
+    for (const QString& name : fileNames)
+        if (!name.isEmpty())
+            text.replace(name, QStringLiteral("\x01"));
     return std::any_of(std::begin(kWriteErrors), std::end(kWriteErrors),
-                       [&line](const char* e) { return line.contains(QLatin1String(e)); });
+                       [&text](const char* e) { return text.contains(QLatin1String(e)); });
+}
+
+bool IsEmptyOutputLog(const QStringList& log)
+{
+    return std::any_of(log.begin(), log.end(), [](const QString& line) {
+        return IsReportLine(line) && line.contains(QLatin1String("Output file is empty, nothing was encoded"));
+    });
+}
+
+QString EmptyRangeReason(const TEncodingParams& ep, const TVideoFileInfo& info, bool chapter,
+                         const TAppStrings& strings)
+{
+    const qint64 fileMs = qint64(info.Duration);
+    if (ep.StartOffsetMs > 0 && fileMs > 0 && ep.StartOffsetMs >= fileMs)
+        return ExpandLangText(strings.Main.StartPastEnd, MsToClockText(ep.StartOffsetMs, false),
+                              MsToClockText(fileMs, false));
+    // A range with an end: "-t" of no length. (Without a start, an end of
+    // zero stands for the whole file.)
+    const bool hasRange = chapter || (ep.StartOffsetMs > 0 && ep.EndOffsetMs >= 0);
+    if (hasRange && ep.EndOffsetMs <= std::max(0, ep.StartOffsetMs))
+        return ExpandLangText(strings.Main.EndNotAfterStart);
+    return QString();
 }
 
 TConversionJob::TConversionJob(TBatchShared& batch, int row, int fileNumber)
@@ -52,10 +87,10 @@ void TConversionJob::ShowStatus(const QString& text, TColor color)
         b_.Screen.Progress->SetStatusText(text);
 }
 
-void TConversionJob::Refuse(const QString& why)
+void TConversionJob::Refuse(const QString& why, const QString& status)
 {
     Failed = true;
-    Status = ctx_.Strings.Main.Error;
+    Status = status.isEmpty() ? ctx_.Strings.Main.Error : status;
     ErrorLogEntry = QStringLiteral("File no ") + QString::number(Row + 1) + QStringLiteral(" \"") + In +
                     QStringLiteral("\" was not converted: ") + why + QStringLiteral("\r\nOutput: ") + Out;
     if (!b_.ScriptMode)
@@ -122,6 +157,8 @@ TPrepareVerdict TConversionJob::Prepare(bool waits)
         EarlyEnd = beNamingError;
         return pvEarlyEnd;
     }
+    if (!b_.ScriptMode)
+        b_.Sweep.Sweep(Out);
 
     // ffmpeg runs with -y: it must never be handed the input itself, nor a
     // file that exists and was not meant to be overwritten.
@@ -154,6 +191,15 @@ TPrepareVerdict TConversionJob::Prepare(bool waits)
     DurationSec = ProgressDurationSecOf(ep_, *info_);
     ctx_.ProgressDurationSec = DurationSec;
 
+    if (!HasParamsError(ep_)) {
+        // A range without audio would give a file with a header and nothing else.
+        const QString emptyRange = EmptyRangeReason(ep_, *info_, IsChapter, S);
+        if (!emptyRange.isEmpty()) {
+            Refuse(emptyRange, S.Main.NothingToConvert);
+            return pvRefused;
+        }
+    }
+
     b_.Script.AddFileHeader(FileNumber);
     if (HasParamsError(ep_)) {
         EarlyEnd = beParamsError;
@@ -165,20 +211,26 @@ TPrepareVerdict TConversionJob::Prepare(bool waits)
 
 void TConversionJob::ReserveOutput()
 {
-    // While several rows convert, a name counts as taken from the moment it is
-    // chosen, not only once ffmpeg has created the file: the next row is named
-    // as if this one had already run.
-    if (OutputNameTaken(Out))
+    // A name counts as taken from the moment it is chosen, not only once the
+    // file is there: the next row is named as if this one had already run
+    // (with several rows at once, and in an exported script, which runs none).
+    if (reserved_ || !b_.Naming.Reserved || Out.isEmpty())
         return;
-    QFile f(Out);
-    reserved_ = f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    b_.Naming.Reserved->Reserve(Out);
+    reserved_ = true;
+}
+
+void TConversionJob::ReleaseOutput()
+{
+    if (reserved_ && b_.Naming.Reserved)
+        b_.Naming.Reserved->Release(Out);
+    reserved_ = false;
 }
 
 void TConversionJob::Discard()
 {
-    if (reserved_ && QFileInfo(Out).isFile() && GetFileSizeSafe(Out) == 0)
-        ForceDeleteFile(Out);
-    reserved_ = false;
+    ReleaseOutput();
+    temp_.Discard();
     finished_ = true;
 }
 
@@ -204,11 +256,34 @@ bool TConversionJob::Start(IConsoleLineHandler* lineHandler)
         Finish();
         return true;
     }
+    // ffmpeg writes into a temporary file; the parameter line the user sees
+    // keeps the output's own name.
+    QString params = ep_.Params_OnePass;
+    if (temp_.Create(Out)) {
+        params = WithOutputPath(ep_.Params_OnePass, Out, temp_.Path());
+        if (params.isEmpty()) {
+            temp_.Discard();
+            Refuse(QStringLiteral("The output file name is not where it was expected in the parameters."));
+            ReleaseOutput();
+            return true;
+        }
+    } else if (OutputNameTaken(Out)) {
+        // Never written in place over an existing file (it may be a link).
+        Refuse(temp_.Error);
+        ReleaseOutput();
+        return true;
+    } else {
+        ownsFinalName_ = true;
+    }
+    // Otherwise the folder takes no new file: ffmpeg tries the name itself and
+    // says why it cannot.
     process_ = std::make_unique<TConsoleProcess>(log_, lineHandler);
-    const TConsoleRunResult r = process_->Start(ep_.ffmpeg, ep_.Params_OnePass);
+    const TConsoleRunResult r = process_->Start(ep_.ffmpeg, params);
     if (!r.Started) {
         StartError = r.ErrorText;
         process_.reset();
+        temp_.Discard();
+        ReleaseOutput();
         finished_ = true;
         return false;
     }
@@ -255,15 +330,37 @@ QString TConversionJob::OutputProblem() const
 {
     // An output named by the user may be a device such as /dev/null: only a
     // regular file is expected to hold the conversion.
-    const QFileInfo fi(Out);
+    const QString written = temp_.Active() ? temp_.Path() : Out;
+    const QFileInfo fi(written);
     if (!fi.exists() && !fi.isSymLink())
         return QStringLiteral("The output file was not written.");
-    if (fi.isFile() && GetFileSizeSafe(Out) == 0)
+    if (fi.isFile() && GetFileSizeSafe(written) == 0)
         return QStringLiteral("The output file is empty.");
+    const QStringList names{In, Out, written};
     for (const QString& line : *log_)
-        if (IsWriteErrorLine(line))
+        if (IsWriteErrorLine(line, names))
             return QStringLiteral("The output file could not be written completely.");
+    if (IsEmptyOutputLog(*log_))
+        return QStringLiteral("The output file holds no audio.");
     return QString();
+}
+
+bool TConversionJob::SettleOutput(bool keep)
+{
+    if (!keep) {
+        temp_.Discard();
+        // An exported script holds every row's command: its names stay taken.
+        if (!b_.ScriptMode)
+            ReleaseOutput();
+        return true;
+    }
+    if (!temp_.Active() || temp_.Commit())
+        return true;
+    Status = ctx_.Strings.Main.Error;
+    Failed = true;
+    ErrorLogEntry = ErrorLogEntryText(Row, In, ExitCode, *log_) + QStringLiteral("\r\n") + temp_.Error;
+    ReleaseOutput();
+    return false;
 }
 
 void TConversionJob::Finish()
@@ -284,6 +381,10 @@ void TConversionJob::Finish()
                                       [this](const TCurrentChild& c) { return c.ProcessId == childId_; }),
                        children.end());
         running_ = false;
+        // The log names the file the user knows, not the temporary one.
+        if (temp_.Active() && !temp_.InPlace())
+            for (QString& line : *log_)
+                line.replace(temp_.Path(), Out);
     }
     const bool rowAborted = ctx_.AbortForced || ctx_.AbortRequested;
 
@@ -303,6 +404,25 @@ void TConversionJob::Finish()
         }
     }
 
+    // Tags and dates go onto the finished file before it takes its name. Only
+    // a regular file is tagged or given dates: an output named by the user
+    // may be a device such as /dev/null.
+    const bool keep = ran && !Failed && !rowAborted && !b_.ScriptMode;
+    const QString written = temp_.Active() ? temp_.Path() : Out;
+    if (keep && QFileInfo(written).isFile()) {
+        const int outputFormat = settings.Encoder.cbOutputFormat.ItemIndex;
+        if (outputFormat == ofMP3 || outputFormat == ofExtract) {
+            const TAddTagContext tc{settings.Tags, settings.TagFields, ep_.ParamsAudio,
+                                    ctx_.AppParams.MP3TagsToWrite, ctx_.AppParams.AACTagsToWrite};
+            TagConvertedFile(In, written, &rowInfo_, tc);
+        }
+        if (ctx_.AppParams.KeepFileDates && timesRead_)
+            SetFileTimes(written, times_);
+    }
+    if (!keep && ownsFinalName_ && QFileInfo(Out).isFile())
+        ForceDeleteFile(Out); // written in place by a run that did not succeed
+    SettleOutput(keep);
+
     IProgressView* view = b_.Screen.Progress;
     if (!rowAborted) {
         if (view && b_.Sequential)
@@ -314,23 +434,6 @@ void TConversionJob::Finish()
     ShowStatus(Status, (rowAborted || Failed) ? ctx_.AppParams.ColorError : ctx_.AppParams.ColorOK);
     if (!b_.ScriptMode)
         b_.List.SetStatus(Row, Status);
-
-    // Only a regular file is deleted, tagged or given dates: an output
-    // named by the user may be a device such as /dev/null, which is
-    // always "empty" and must stay what it is.
-    const bool regularOutput = QFileInfo(Out).isFile();
-    if (regularOutput && GetFileSizeSafe(Out) == 0)
-        ForceDeleteFile(Out);
-
-    const int outputFormat = settings.Encoder.cbOutputFormat.ItemIndex;
-    if (!b_.ScriptMode && (outputFormat == ofMP3 || outputFormat == ofExtract) && QFileInfo(Out).isFile()) {
-        const TAddTagContext tc{settings.Tags, settings.TagFields, ep_.ParamsAudio, ctx_.AppParams.MP3TagsToWrite,
-                                ctx_.AppParams.AACTagsToWrite};
-        TagConvertedFile(In, Out, &rowInfo_, tc);
-    }
-
-    if (ctx_.AppParams.KeepFileDates && timesRead_ && !b_.ScriptMode && QFileInfo(Out).isFile())
-        SetFileTimes(Out, times_);
 
     Converted = !Failed && !rowAborted;
 }

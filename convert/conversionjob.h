@@ -5,8 +5,9 @@
 // an existing file), builds the ffmpeg line and adds it to the script
 // (Prepare); it starts ffmpeg without waiting for it (Start); it reads the
 // progress lines the batch hands it (OnLine); and once ffmpeg has ended it
-// sets the row's status, deletes an empty output, tags the output and puts
-// the input's dates on it (Finish). Its error-log entry and report are left to
+// sets the row's status, tags the output and puts the input's dates on it,
+// and puts the output under its name only when all went well (Finish). ffmpeg
+// writes into a temporary file beside the output (convert/tempoutput.h). Its error-log entry and report are left to
 // the batch, which collects the jobs in row order (convert/batch.h).
 //
 // Each job owns its analysis, parameters, output name, child process,
@@ -19,6 +20,7 @@
 #include "convert/batch.h"
 #include "convert/estimate.h"
 #include "convert/outputname.h"
+#include "convert/tempoutput.h"
 #include "process/conrun.h"
 #include "support/fileutil.h"
 
@@ -46,6 +48,8 @@ struct TBatchShared {
     bool ScriptMode = false;
     // One conversion at a time: the job works in the context's current state.
     bool Sequential = true;
+    // What earlier runs left in the output folders goes once per folder.
+    TTemporaryOutputSweep Sweep{};
 };
 
 enum TPrepareVerdict {
@@ -76,11 +80,11 @@ public:
     // Status, empty output, tags, dates. Idempotent.
     void Finish();
     bool Finished() const { return finished_; }
-    // Gives the row up before it started (the batch ended): removes what
+    // Gives the row up before it started (the batch ended): releases what
     // Prepare reserved. The row keeps its status.
     void Discard();
 
-    // The output name held for this job while other jobs are named.
+    // Holds the output name for this job while the other rows are named.
     void ReserveOutput();
 
     const int Row;
@@ -116,9 +120,13 @@ public:
     QStringList& Log() { return *log_; }
 
 private:
-    void Refuse(const QString& why);
+    void Refuse(const QString& why, const QString& status = QString());
     void ShowStatus(const QString& text, TColor color);
     QString OutputProblem() const;
+    void ReleaseOutput();
+    // Puts the finished output under its name, or removes it; false when the
+    // rename failed (Failed and the error-log entry are then set).
+    bool SettleOutput(bool keep);
 
     TBatchShared& b_;
     TEngineState& ctx_;
@@ -131,6 +139,8 @@ private:
     std::unique_ptr<TConsoleProcess> process_;
     QElapsedTimer clock_;
     pid_t childId_ = 0;
+    TTemporaryOutput temp_;
+    bool ownsFinalName_ = false; // written in place into a name that was free
     TFileTimes times_;
     bool timesRead_ = false;
     bool reserved_ = false;
@@ -139,8 +149,24 @@ private:
     bool finished_ = false;
 };
 
+// True for a line in which ffmpeg reports something itself, as opposed to the
+// lines in which it echoes the input's and the output's names, streams and
+// tags (indented, or "Input #0, ..." / "Output #0, ...").
+bool IsReportLine(const QString& line);
+
 // The write errors that make an output unusable although ffmpeg ended with 0
 // (a full disk that strikes while the trailer is written or the file closed).
-bool IsWriteErrorLine(const QString& line);
+// Only report lines count, and the file names are left out of the search: a
+// tag or a file name that holds such a phrase spoils nothing.
+bool IsWriteErrorLine(const QString& line, const QStringList& fileNames = {});
+
+// True when the log says that nothing was written into the output (a time
+// range that holds no audio).
+bool IsEmptyOutputLog(const QStringList& log);
+
+// Why the row's time range cannot give any audio (the start past the end of
+// the input, the end not after the start); empty when it can.
+QString EmptyRangeReason(const TEncodingParams& ep, const TVideoFileInfo& info, bool chapter,
+                         const TAppStrings& strings);
 
 } // namespace varnello

@@ -35,11 +35,6 @@ qint32 OffsetMs(const TTimeOffsetState& t)
     return qint32(ms);
 }
 
-// A relative name starting with "-" would be an option to ffmpeg.
-QString OutputArgument(const QString& fileName)
-{
-    return fileName.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + fileName : fileName;
-}
 
 void Warn(bool show, IWarningBox* warnings, const QString& text, const QString& value)
 {
@@ -283,6 +278,11 @@ void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingPa
     ep.Params_OnePass = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
                         QLatin1Char(' ') + seekAfter + ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional +
                         QLatin1Char(' ') + QuoteFileName(OutputArgument(ep.fOut));
+}
+
+QString OutputArgument(const QString& fileName)
+{
+    return fileName.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + fileName : fileName;
 }
 
 bool HasParamsError(const TEncodingParams& ep)

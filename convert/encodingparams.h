@@ -115,6 +115,10 @@ void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingPa
 // True when the audio or the duration part is the "ERROR" marker.
 bool HasParamsError(const TEncodingParams& ep);
 
+// The output name as the parameter line carries it: a relative name starting
+// with "-" would be an option to ffmpeg, so it gets "./" in front.
+QString OutputArgument(const QString& fileName);
+
 // An extracted stream of an unknown codec is written as WAV (extension
 // ".WAV"): then ffmpeg must encode instead of copy, so the first "-c:a copy"
 // is taken out of Params_OnePass. Does nothing for any other case. The batch

@@ -74,10 +74,12 @@ QString ChangeFileExt(const QString& FileName, const QString& Ext)
     return WithoutExtension(FileName) + Ext;
 }
 
-bool OutputNameTaken(const QString& FileName)
+bool OutputNameTaken(const QString& FileName, const TReservedNames* reserved)
 {
     if (FileName.isEmpty())
         return false;
+    if (reserved && reserved->Contains(FileName))
+        return true;
     struct stat st {};
     return ::lstat(QFile::encodeName(FileName).constData(), &st) == 0;
 }
@@ -93,16 +95,16 @@ bool IsSameFile(const QString& a, const QString& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-QString UniqueFileName(const QString& FileName, const QString& Separator, int Width)
+QString UniqueFileName(const QString& FileName, const QString& Separator, int Width, const TReservedNames* reserved)
 {
-    if (!OutputNameTaken(FileName))
+    if (!OutputNameTaken(FileName, reserved))
         return FileName;
     const qsizetype dot = ExtensionDot(FileName);
     const QString base = dot >= 0 ? FileName.left(dot) : FileName;
     const QString ext = dot >= 0 ? FileName.mid(dot) : QString();
     for (int n = 1; n <= 100000; ++n) {
         const QString candidate = base + Separator + PadLeft(QString::number(n), Width, QLatin1Char('0')) + ext;
-        if (!OutputNameTaken(candidate))
+        if (!OutputNameTaken(candidate, reserved))
             return candidate;
     }
     return QString();
@@ -169,8 +171,9 @@ QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bCha
     }
 
     out = Absolute(out);
+    out.replace(QStringLiteral("//"), QStringLiteral("/"));
 
-    if (OutputNameTaken(out)) {
+    if (OutputNameTaken(out, nc.Reserved)) {
         switch (Policy(nc)) {
         case opSkip:
             sStatus = nc.Strings.Main.Skipped;
@@ -181,18 +184,17 @@ QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bCha
             // The input itself is never overwritten: the output moves to a
             // numbered name, and the status says what really happened.
             if (IsSameFile(out, in)) {
-                out = UniqueFileName(out, QStringLiteral("_"), 3);
+                out = UniqueFileName(out, QStringLiteral("_"), 3, nc.Reserved);
                 sStatus = nc.Strings.Main.OK_Renamed;
             }
             break;
         default:
-            out = UniqueFileName(out, QStringLiteral("_"), 3);
+            out = UniqueFileName(out, QStringLiteral("_"), 3, nc.Reserved);
             sStatus = nc.Strings.Main.OK_Renamed;
             break;
         }
     }
 
-    out.replace(QStringLiteral("//"), QStringLiteral("/"));
     return out;
 }
 

@@ -19,6 +19,7 @@
 #include "lang/appstrings.h"
 #include "settings/settingsfile.h"
 
+#include <QSet>
 #include <QString>
 
 namespace varnello {
@@ -26,24 +27,41 @@ namespace varnello {
 // The verdict text that tells the driver to pass the row over.
 inline const QString kSkipVerdict = QStringLiteral("skip");
 
+// The output names a batch (or a script export) has given to its rows. A
+// reserved name counts as taken, as if the row that holds it had been
+// converted already, so two rows never get the same name although neither
+// file exists yet.
+class TReservedNames {
+public:
+    void Reserve(const QString& name) { names_.insert(name); }
+    void Release(const QString& name) { names_.remove(name); }
+    bool Contains(const QString& name) const { return names_.contains(name); }
+
+private:
+    QSet<QString> names_;
+};
+
 // What the naming reads besides the row.
 struct TNamingContext {
     const TOutputSettings& Output; // cbOutDirMode, cbOutDir, cbOutputExists
     const TRunParams& Run;         // bAutoConvert, OutFile, OutDir, Silent, Overwrite
     const TAppStrings& Strings;
+    TReservedNames* Reserved = nullptr; // names held by the other rows, may be null
 };
 
 // The name itself when nothing of that name exists; otherwise the first free
 // name-without-extension + Separator + n + extension for n = 1 ... 100000, n
 // padded with "0" to Width digits (clip_001.mp3). Empty when all are taken.
-QString UniqueFileName(const QString& FileName, const QString& Separator, int Width);
+QString UniqueFileName(const QString& FileName, const QString& Separator, int Width,
+                       const TReservedNames* reserved = nullptr);
 
 // Replaces the extension of the file name (the part from the last "." of its
 // last path element) by Ext, which carries its dot; appends it when there is none.
 QString ChangeFileExt(const QString& FileName, const QString& Ext);
 
-// True when a file, directory or link of that name exists (a dangling link counts).
-bool OutputNameTaken(const QString& FileName);
+// True when a file, directory or link of that name exists (a dangling link
+// counts), or the name is reserved.
+bool OutputNameTaken(const QString& FileName, const TReservedNames* reserved = nullptr);
 
 // True when both names are the same text or name the same existing file (a link,
 // a second path to the same folder, a hard link).

@@ -143,6 +143,9 @@ struct TMainModuleStrings {
     QString OK_Renamed;
     QString Skipped;
     QString OK_Overwritten;
+    QString NothingToConvert;
+    QString StartPastEnd;
+    QString EndNotAfterStart;
     QString PleaseWait;
     QString Ready;
     QString AudioBitrateMustBeInteger;

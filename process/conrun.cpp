@@ -27,6 +27,7 @@
 //   does so on its own.
 #include "process/conrun.h"
 
+#include "process/outputtail.h"
 #include "support/fileutil.h"
 
 #include <QDir>
@@ -169,12 +170,17 @@ public:
         // so the common case costs no allocation.
         QString text;
         if (log_) {
-            if (newLine_ || log_->isEmpty()) {
+            const bool added = newLine_ || log_->isEmpty();
+            if (added)
                 log_->append(QString());
-            }
-            QString& entry = log_->last();
-            DecodeInto(entry, line_, size);
-            text = entry;
+            const qsizetype oldSize = log_->last().size();
+            DecodeInto(log_->last(), line_, size);
+            text = log_->last();
+            // The log keeps a bounded tail, whatever the tool prints.
+            if (added)
+                tail_.Appended(*log_);
+            else
+                tail_.LastChanged(*log_, oldSize);
         } else {
             DecodeInto(scratch_, line_, size);
             text = scratch_;
@@ -203,6 +209,7 @@ private:
 
     QStringList* log_;
     IConsoleLineHandler* handler_;
+    TOutputTail tail_;
     QString scratch_;
     quint32 processId_;
     char line_[kLineBufferSize + 1];

@@ -2,7 +2,8 @@
 // standard output and error joined into one pipe and standard input on a
 // second pipe, cuts the byte stream into console lines (CR returns to the
 // start of the line, LF opens a new one; a bare LF, the line break of Linux
-// tools, counts as CR LF), keeps them in the caller's log and
+// tools, counts as CR LF), keeps them in the caller's log (a bounded tail,
+// process/outputtail.h; a line is cut into pieces of kLineBufferSize bytes) and
 // calls the line handler after every line. Synchronous: the call returns when
 // the child has closed its output (plus at most 5 s for it to exit).
 //

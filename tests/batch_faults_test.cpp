@@ -240,8 +240,8 @@ TEST_F(BatchFaults, NoCheckedRowsIsAQuietEarlyEnd)
 }
 
 // The user aborts while the second of three files is converted, or while it
-// is still being analysed: that row is "Aborted" (converted in part, or not
-// at all), the third is not touched, nothing runs after the batch.
+// is still being analysed: that row is "Aborted" and leaves no file (not even
+// the part converted), the third is not touched, nothing runs after the batch.
 TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
 {
     const QString longAudio =
@@ -259,6 +259,7 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
         Add(longAudio);
         Add(third);
         settings.Encoder.cbAfterConversion.SetItemIndex(2);
+        qint64 partWritten = -1;
         screen.onPump = [&] {
             if (ctx.CurrentFileNumber != 2 || ctx.AbortRequested)
                 return;
@@ -268,8 +269,10 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
             const bool progress = std::any_of(ctx.EncoderOutput.begin(), ctx.EncoderOutput.end(), [](const QString& l) {
                 return l.contains("time=") && l.contains("size=");
             });
-            if (duringAnalysis ? !converting : (converting && progress))
+            if (duringAnalysis ? !converting : (converting && progress)) {
+                partWritten = TemporaryOutputSize(tmp.file("long.mp3"));
                 monitor->actAbort();
+            }
         };
         const TBatchResult r = Convert();
         EXPECT_EQ(r.End, beAborted);
@@ -278,12 +281,10 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
         EXPECT_EQ(list->Text(1, colStatus), "Aborted");
         EXPECT_EQ(list->Text(2, colStatus), "Ready");
         EXPECT_FALSE(QFileInfo::exists(tmp.file("third.mp3")));
-        const double partial = DurationOf(tmp.file("long.mp3"));
-        if (duringAnalysis) {
-            EXPECT_FALSE(QFileInfo::exists(tmp.file("long.mp3")));
-        } else {
-            EXPECT_GT(partial, 0.0);
-            EXPECT_LT(partial, 299.0); // really stopped in the middle
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("long.mp3")));
+        EXPECT_TRUE(TemporaryOutputs(tmp.file("long.mp3")).isEmpty());
+        if (!duringAnalysis) {
+            EXPECT_GE(partWritten, 0); // stopped while it wrote its temporary file
         }
         EXPECT_EQ(screen.powerOffs, 0);
         EXPECT_EQ(screen.closeRequests, 0);

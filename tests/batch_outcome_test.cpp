@@ -5,6 +5,7 @@
 #include "batch_testkit.h"
 
 #include "convert/conversionjob.h"
+#include "convert_testutil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,9 +36,16 @@ TEST(WriteErrors, LinesThatSpoilAnOutput)
         {"av_interleaved_write_frame(): No space left on device", true},
         {"size=     48kB time=00:00:03.00 bitrate= 128.0kbits/s speed=42x", false},
         {"Error while decoding stream #0:1: Invalid data found when processing input", false},
+        // ffmpeg's echo of names and tags, and a file name in a report line.
+        {"Input #0, avi, from '/i/No space left on device.avi':", false},
+        {"Output #0, mp3, to '/o/Error closing file.mp3':", false},
+        {"    title           : Error writing trailer", false},
+        {"[mp3 @ 0x55] Invalid argument while opening /o/No space left on device.mp3", false},
+        {"Error writing trailer of /o/No space left on device.mp3: Invalid argument", true},
     };
+    const QStringList names{"/i/No space left on device.avi", "/o/No space left on device.mp3"};
     for (const Case& c : cases)
-        EXPECT_EQ(IsWriteErrorLine(c.line), c.spoils) << c.line;
+        EXPECT_EQ(IsWriteErrorLine(c.line, names), c.spoils) << c.line;
 }
 
 // A stand-in ffmpeg that ends with 0 whatever happened to its output.
@@ -54,6 +62,11 @@ TEST_F(BatchOutcome, ExitCodeZeroIsNotEnough)
         {"empty file", ": > \"$out\"", false},
         {"trailer failed", "printf 'part' > \"$out\"; echo \"Error writing trailer of $out: No space left on device\"",
          false},
+        {"nothing encoded", "printf 'ID3' > \"$out\"; echo 'Output file is empty, nothing was encoded'", false},
+        {"phrases only echoed",
+         "printf 'data' > \"$out\"; echo \"Output #0, mp3, to '/o/No space left on device.mp3':\"; "
+         "echo '    title           : Error writing trailer'",
+         true},
     };
     driver->Analyzer = nullptr;
     for (const Case& c : cases) {
@@ -105,6 +118,58 @@ TEST_F(BatchOutcome, FullDisk)
     EXPECT_TRUE(log.Text().contains("No space left on device")) << qPrintable(log.Text());
     ASSERT_EQ(screen.rows.size(), 2u);
     EXPECT_TRUE(screen.rows[1].Failed);
+}
+
+// A time range that holds no audio is refused before ffmpeg runs (a file of
+// nothing but a header would otherwise be called "OK"); where the range
+// cannot be checked beforehand (no length known), an output without audio
+// fails its row all the same.
+TEST_F(BatchOutcome, TimeRangeWithoutAudio)
+{
+    struct Case {
+        const char* name;
+        int format; // 0 MP3, 1 WAV
+        int startSec, endSec; // -1: unset
+        bool analysed;
+        const char* why;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"start past the end, mp3", 0, 10, -1, true, "The start time (00:00:10.000) is past the end of the file (00:00:03",
+         "Error - Nothing to convert"},
+        {"start past the end, wav", 1, 10, -1, true, "is past the end of the file", "Error - Nothing to convert"},
+        {"end before the start", 0, 2, 1, true, "The end time is not after the start time", "Error - Nothing to convert"},
+        {"end at the start", 1, 1, 1, true, "The end time is not after the start time", "Error - Nothing to convert"},
+        {"length unknown beforehand", 0, 10, -1, false, "The output file holds no audio.", "Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->actClearFileList();
+        log.ClearErrorLog();
+        settings = DefaultMainSettings();
+        settings.Encoder.cbOutputFormat.SetItemIndex(c.format);
+        convtest::SetOffset(settings.Encoder.TimeStart, 0, 0, c.startSec, 0);
+        if (c.endSec >= 0)
+            convtest::SetOffset(settings.Encoder.TimeEnd, 0, 0, c.endSec, 0);
+        if (!c.analysed)
+            driver->Analyzer = nullptr;
+        Add(Copy("avi_mp3", "in.avi"));
+        const TBatchResult r = Convert();
+        EXPECT_EQ(r.Converted, 0);
+        EXPECT_EQ(r.Failed, 1);
+        EXPECT_EQ(BatchExitStatus(r), 1);
+        EXPECT_EQ(list->Text(0, colStatus), c.status);
+        EXPECT_TRUE(log.Text().contains(c.why)) << qPrintable(log.Text());
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("in.mp3")));
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("in.wav")));
+    }
+    // A range inside the file converts as before.
+    list->actClearFileList();
+    settings = DefaultMainSettings();
+    convtest::SetOffset(settings.Encoder.TimeStart, 0, 0, 1, 0);
+    convtest::SetOffset(settings.Encoder.TimeEnd, 0, 0, 2, 0);
+    Add(Copy("avi_mp3", "in.avi"));
+    EXPECT_EQ(Convert().Converted, 1) << qPrintable(log.Text());
 }
 
 // Every numbered name taken: that row fails, the next converts.

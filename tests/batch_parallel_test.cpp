@@ -144,7 +144,7 @@ TEST_F(BatchParallel, CollidingNamesUnderEachPolicy)
 }
 
 // One Abort while two conversions run: both ffmpeg runs end, neither row is
-// "OK", the waiting row is not touched.
+// "OK" nor leaves a file, the waiting row is not touched.
 TEST_F(BatchParallel, AbortReachesEveryRunningConversion)
 {
     const QString first = Sine("first.wav", 300);
@@ -160,8 +160,8 @@ TEST_F(BatchParallel, AbortReachesEveryRunningConversion)
         if (ctx.AbortRequested)
             return;
         running = int(ctx.Process.JobChildren.size());
-        if (running == 2 && QFileInfo(tmp.file("first.mp3")).size() > 20000 &&
-            QFileInfo(tmp.file("second.mp3")).size() > 20000)
+        if (running == 2 && TemporaryOutputSize(tmp.file("first.mp3")) > 20000 &&
+            TemporaryOutputSize(tmp.file("second.mp3")) > 20000)
             monitor->actAbort();
     };
     const TBatchResult r = Convert();
@@ -172,8 +172,11 @@ TEST_F(BatchParallel, AbortReachesEveryRunningConversion)
     EXPECT_EQ(list->Text(1, colStatus), "Aborted");
     EXPECT_EQ(list->Text(2, colStatus), "Ready");
     EXPECT_FALSE(QFileInfo::exists(tmp.file("third.mp3")));
-    EXPECT_LT(DurationOf(tmp.file("first.mp3")), 299.0);
-    EXPECT_LT(DurationOf(tmp.file("second.mp3")), 299.0);
+    // Neither cut file is kept, under its name or beside it.
+    for (const char* name : {"first.mp3", "second.mp3"}) {
+        EXPECT_FALSE(QFileInfo::exists(tmp.file(name))) << name;
+        EXPECT_TRUE(TemporaryOutputs(tmp.file(name)).isEmpty()) << name;
+    }
     EXPECT_TRUE(ctx.Process.JobChildren.empty());
     EXPECT_EQ(LiveChildren(), 0);
     EXPECT_EQ(screen.powerOffs, 0);

@@ -56,6 +56,33 @@ TEST_F(BatchScript, ShScriptConvertsTheSameFiles)
     EXPECT_EQ(ReadAll(tmp.file("blank name.mp3")), "exists");
 }
 
+// Two inputs of one name from two folders into one output folder: the script
+// names them as the batch does, so neither command writes over the other's file.
+TEST_F(BatchScript, SameNameFromTwoFoldersGetsTwoOutputs)
+{
+    tmp.mkdir("d1");
+    tmp.mkdir("d2");
+    const QString outDir = tmp.mkdir("out");
+    Add(Copy("avi_mp3", "d1/clip.avi"));
+    Add(Copy("avi_mp3", "d2/clip.avi"));
+    settings.Output.cbOutDirMode.SetItemIndex(4);
+    settings.Output.cbOutDir.Text = outDir;
+
+    const QString script = tmp.file("convert.sh");
+    ASSERT_TRUE(Export(script).ScriptSaved);
+    const QString text = QString::fromUtf8(ReadAll(script));
+    EXPECT_EQ(text.count(outDir + "/clip.mp3"), 1) << qPrintable(text);
+    EXPECT_EQ(text.count(outDir + "/clip_001.mp3"), 1) << qPrintable(text);
+    EXPECT_TRUE(QDir(outDir).isEmpty()); // an export converts nothing
+
+    // The real batch chooses the same names.
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.Converted, 2);
+    EXPECT_EQ(list->Text(1, colStatus), "OK - Renamed");
+    EXPECT_GT(QFileInfo(outDir + "/clip.mp3").size(), 0);
+    EXPECT_GT(QFileInfo(outDir + "/clip_001.mp3").size(), 0);
+}
+
 TEST_F(BatchScript, BatScriptLayoutAndGaps)
 {
     Add(Copy("avi_mp3", "a.avi"));

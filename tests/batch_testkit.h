@@ -8,7 +8,9 @@
 #include "settings/settingsfile.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 
@@ -180,6 +182,19 @@ inline QByteArray ReadAll(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The temporary files a conversion writes into before its output takes the
+// name finalName (".clip.varnello-XXXXXX.mp3" for clip.mp3).
+inline QStringList TemporaryOutputs(const QString& finalName)
+{
+    const QFileInfo fi(finalName);
+    return fi.dir().entryList({"." + fi.completeBaseName() + ".varnello-*"}, QDir::Files | QDir::Hidden);
+}
+inline qint64 TemporaryOutputSize(const QString& finalName)
+{
+    const QStringList names = TemporaryOutputs(finalName);
+    return names.isEmpty() ? -1 : QFileInfo(QFileInfo(finalName).dir().filePath(names.first())).size();
 }
 
 // Which ID3 versions an MP3 file carries.

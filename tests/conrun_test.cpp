@@ -2,6 +2,7 @@
 // start failures and child control, with tiny fake tools written per test,
 // plus runs of the real ffmpeg and ffprobe to pin down the texts we rely on.
 #include "process/conrun.h"
+#include "process/outputtail.h"
 #include "media/toolrun.h"
 #include "testenv.h"
 
@@ -161,11 +162,58 @@ TEST(ConRunLines, BadOutputGivesTextAndNoCrash)
         QStringList log;
         TProcessState state;
         ASSERT_TRUE(RunConsoleProcess(state, tool, "", &log).Started);
-        // Every full buffer opens an entry; the remainder replaces the last one.
-        ASSERT_EQ(log.size(), 3000000 / kLineBufferSize);
-        EXPECT_EQ(log.first().size(), kLineBufferSize);
+        // Every full buffer opens an entry; the remainder replaces the last
+        // one. The log keeps a bounded tail: its first entry says what went.
+        ASSERT_GE(log.size(), 3);
         EXPECT_EQ(log.last().size(), 3000000 % kLineBufferSize);
+        EXPECT_EQ(log[1].size(), kLineBufferSize);
+        const qsizetype kept = log.size() - 1;
+        const qsizetype leftOut = 3000000 / kLineBufferSize - kept;
+        EXPECT_GT(leftOut, 0);
+        EXPECT_EQ(log.first(), LeftOutNote(leftOut, leftOut * kLineBufferSize));
+        qsizetype chars = 0;
+        for (const QString& l : log.mid(1))
+            chars += l.size();
+        EXPECT_LE(chars, kOutputTailChars);
     }
+}
+
+// The bounded tail on its own: appended and rewritten entries, a second trim
+// that updates its note, and a log someone else cleared meanwhile.
+TEST(OutputTail, KeepsTheLastLinesAndSaysWhatWent)
+{
+    const qsizetype budget = 100;
+    QStringList log;
+    TOutputTail tail(budget);
+    const auto append = [&](const QString& line) {
+        log.append(line);
+        tail.Appended(log);
+    };
+    for (int i = 0; i < 10; ++i)
+        append(QString(10, QChar('a' + i))); // 100 characters: nothing goes yet
+    EXPECT_EQ(log.size(), 10);
+    append("k"); // 101: the oldest lines go down to three quarters, the note is added
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.first(), LeftOutNote(tail.LinesLeftOut(), tail.CharsLeftOut()));
+    EXPECT_EQ(tail.CharsLeftOut(), tail.LinesLeftOut() * 10);
+    EXPECT_EQ(log.last(), "k");
+    EXPECT_EQ(log[1], QString(10, QChar(char16_t(u'a' + tail.LinesLeftOut()))));
+
+    // A rewritten last line that grows past the budget trims as well.
+    const qint64 before = tail.LinesLeftOut();
+    const qsizetype old = log.last().size();
+    log.last() = QString(60, 'z');
+    tail.LastChanged(log, old);
+    EXPECT_GT(tail.LinesLeftOut(), before);
+    EXPECT_EQ(log.first(), LeftOutNote(tail.LinesLeftOut(), tail.CharsLeftOut()));
+    EXPECT_EQ(log.count(log.first()), 1); // one note, updated in place
+    EXPECT_EQ(log.last(), QString(60, 'z'));
+
+    // A cleared log starts again from nothing.
+    log.clear();
+    append("fresh");
+    EXPECT_EQ(log, QStringList{"fresh"});
+    EXPECT_EQ(tail.LinesLeftOut(), 0);
 }
 
 TEST(ConRunArgs, SplitFollowsTheWindowsRules)

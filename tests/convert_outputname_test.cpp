@@ -301,6 +301,47 @@ TEST(ConvertOutputName, UniqueFileNameWidthsAndSeparators)
     EXPECT_EQ(UniqueFileName(f, "-", 1), tmp.file("a.b-10.mp3"));
 }
 
+// A name another row of the batch holds counts as taken, under every policy,
+// though no file of that name exists yet.
+TEST(ConvertOutputName, ReservedNamesCountAsTaken)
+{
+    const struct {
+        int policy;
+        const char *want, *status, *err;
+    } cases[] = {
+        {0, "videos/clip_002.mp3", "OK - Renamed", ""},
+        {1, "videos/clip.mp3", "OK - Overwritten", ""},
+        {2, "videos/clip.mp3", "Skipped", "skip"},
+    };
+    for (const auto& c : cases) {
+        Naming n;
+        TReservedNames reserved;
+        reserved.Reserve(n.at("videos/clip.mp3"));
+        reserved.Reserve(n.at("videos/clip_001.mp3"));
+        n.out.cbOutputExists.SetItemIndex(c.policy);
+        QString status, err;
+        const QString name = GetOutputFileName(n.row, ".mp3", false, TNamingContext{n.out, n.run, n.strings, &reserved},
+                                               status, err);
+        EXPECT_EQ(name, n.at(c.want)) << c.policy;
+        EXPECT_EQ(status, c.status) << c.policy;
+        EXPECT_EQ(err, c.err) << c.policy;
+        reserved.Release(n.at("videos/clip.mp3"));
+        EXPECT_EQ(n.Name(".mp3").name, n.at("videos/clip.mp3")); // without the reservations
+    }
+}
+
+// The root folder as the unattended output folder (what -OUTDIR=/ gives) is
+// the root folder, not the input's folder.
+TEST(ConvertOutputName, RootOutputFolder)
+{
+    Naming n;
+    n.run.bAutoConvert = true;
+    n.run.OutDir = "/";
+    EXPECT_EQ(n.Name(".mp3").name, "/clip.mp3");
+    n.run.OutFile = "x.mp3";
+    EXPECT_EQ(n.Name(".mp3").name, "/x.mp3");
+}
+
 TEST(ConvertOutputName, ForceOutputDirectory)
 {
     testenv::TempDir tmp;

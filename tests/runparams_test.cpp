@@ -97,6 +97,11 @@ TEST_F(RunParams, SwitchTable)
         {{"-SILENT=yes"}, [](const TRunParams& r) { return r.Silent == 0; }, "silent yes ignored"},
         {{"-OUTDIR=\"/tmp/some dir/\""}, [](const TRunParams& r) { return r.OutDir == "/tmp/some dir"; }, "outdir"},
         {{"-outdir=/x/ä\"b\""}, [](const TRunParams& r) { return r.OutDir == "/x/äb"; }, "outdir quotes removed"},
+        // A folder that normalises to nothing is still the folder given.
+        {{"-OUTDIR=/"}, [](const TRunParams& r) { return r.OutDir == "/"; }, "outdir root"},
+        {{"-OUTDIR=/."}, [](const TRunParams& r) { return r.OutDir == "/"; }, "outdir root dot"},
+        {{"-OUTDIR=."}, [](const TRunParams& r) { return r.OutDir == QDir::currentPath(); }, "outdir current"},
+        {{"-OUTDIR="}, [](const TRunParams& r) { return r.OutDir.isEmpty(); }, "outdir empty"},
         {{"-OUTFILE=\"Out File.mp3\""}, [](const TRunParams& r) { return r.OutFile == "Out File.mp3"; }, "outfile"},
         {{"-OutFile=MiXeD.Mp3"}, [](const TRunParams& r) { return r.OutFile == "MiXeD.Mp3"; }, "value keeps case"},
         {{"-JOBS=2"}, [](const TRunParams& r) { return r.Jobs == 2; }, "jobs 2"},
@@ -493,7 +498,7 @@ TEST_F(Unattended, ListFileThatCannotBeRead)
 }
 
 // Ctrl+C (SIGINT to the program) aborts like the Abort button: ffmpeg is
-// asked to stop, the file is cut short, and the status says aborted.
+// asked to stop, the status says aborted, and the cut file is not kept.
 TEST_F(Unattended, InterruptAborts)
 {
     const QString in = tmp.file("long.avi"); // an AVI is accepted whatever the settings say
@@ -507,16 +512,22 @@ TEST_F(Unattended, InterruptAborts)
     ASSERT_TRUE(p.waitForStarted());
     QElapsedTimer t;
     t.start();
-    while (QFileInfo(out).size() == 0 && t.elapsed() < 30000)
+    // ffmpeg writes beside the output until it has finished.
+    const auto written = [&] {
+        const QStringList names = QDir(tmp.path()).entryList({".long.varnello-*.mp3"}, QDir::Files | QDir::Hidden);
+        return names.isEmpty() ? qint64(0) : QFileInfo(tmp.file(names.first())).size();
+    };
+    while (written() == 0 && t.elapsed() < 30000)
         QThread::msleep(20);
-    ASSERT_GT(QFileInfo(out).size(), 0);
+    ASSERT_GT(written(), 0);
     ::kill(pid_t(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("aborted"));
     EXPECT_TRUE(p.readAllStandardOutput().contains(": Aborted"));
-    EXPECT_GT(QFileInfo(out).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(written(), 0); // nor its temporary file
 }
 
 TEST_F(Unattended, FileListArgument)

@@ -246,7 +246,7 @@ TEST_F(ProgressWindow, AbortButtonStopsTheBatchAndASecondPressDoesNothing)
     EXPECT_EQ(r.End, beAborted);
     EXPECT_EQ(list->Text(0, colStatus), "Aborted");
     EXPECT_EQ(list->Text(1, colStatus), "Ready");
-    EXPECT_LT(batchkit::DurationOf(tmp.file("long.mp3")), 299.0);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("long.mp3"))); // an aborted file is not kept
 }
 
 TEST_F(ProgressWindow, AbortWhenIdleHidesAndWidthIsKept)
