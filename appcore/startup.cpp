@@ -295,6 +295,8 @@ void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& se
     };
     LoadSettingsFromIni(settings, ap, context);
     ApplyControlTexts(settings.Encoder, ControlTextsOf(ctx.Strings));
+    // The output folder box offers the directory list from the start.
+    LoadComboList(settings.Output.cbOutDir, ap.ArrListOutputDirectories);
 }
 
 TControlTexts ControlTextsOf(const TAppStrings& strings)

@@ -55,7 +55,7 @@ struct TUnattendedOptions {
     QList<QByteArray> ArgBytes;
     QString ProgramDirectory; // empty: the directory of the running program
     QLocale::Language SystemLanguage = QLocale::English;
-    IPowerOffService* PowerOff = nullptr; // the "Close Windows" choice; none: not carried out
+    IPowerOffService* PowerOff = nullptr; // the shutdown choice; none: not carried out
     std::FILE* Out = stdout;
     std::FILE* Err = stderr;
 };

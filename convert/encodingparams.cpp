@@ -262,7 +262,10 @@ QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEn
         // chapters it does not have, past its own end.
         result += QStringLiteral(" -map_chapters -1");
     } else if (ctx.PreviewFromPercent) {
-        // The preview has put its start into the record.
+        // The preview has put its start into the record and plays this file
+        // to its end: nothing of an earlier preview's range stays.
+        ep.EndOffsetMs = -1;
+        ep.DurationMs = -1;
     } else {
         ep.DurationMs = -1;
         ep.StartOffsetMs = -1;

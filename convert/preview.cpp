@@ -62,9 +62,36 @@ TConsoleRunResult actPlayExecute(TEngineState& ctx, const TEncoderSettings& s, c
                            ? qint32(RoundHalfEven(double(ctx.PreviewPercent) * ctx.CurrentFileInfo.Duration / 100.0))
                            : 0;
     GetEncodingParams(ctx, s, ep, false, row);
+    if (ep.ffplay.isEmpty()) {
+        TConsoleRunResult missing;
+        missing.ErrorText = QStringLiteral("Cannot play: ffplay was not found (looked for \"%1\", for a tools "
+                                           "descriptor beside the program and for \"ffplay\" on the PATH).")
+                                .arg(ctx.AppParams.ToolsDir + QStringLiteral("/FFmpeg64/ffplay"));
+        return missing;
+    }
 
     // The runner takes the tool's path as it is (no command line to quote it in).
+    ctx.EncoderOutput.clear();
     return RunConsoleProcess(ctx.Process, ep.ffplay, ep.ParamsFFplay, &ctx.EncoderOutput, QString(), 5);
+}
+
+QString PreviewOutcomeText(const TEngineState& ctx, const TConsoleRunResult& r)
+{
+    if (!r.Started)
+        return r.ErrorText;
+    // 0: played to the end or closed by the user; SIGKILL: stopped by ClosePreview.
+    if (r.ExitCode == 0 || r.ExitCode == 128 + 9)
+        return QString();
+    QStringList last;
+    for (qsizetype i = ctx.EncoderOutput.size() - 1; i >= 0 && last.size() < 5; --i) {
+        const QString line = ctx.EncoderOutput.at(i).trimmed();
+        if (!line.isEmpty())
+            last.prepend(line);
+    }
+    QString text = QStringLiteral("ffplay could not play the file (exit code %1).").arg(r.ExitCode);
+    if (!last.isEmpty())
+        text += QStringLiteral("\n\n") + last.join(QLatin1Char('\n'));
+    return text;
 }
 
 } // namespace varnello

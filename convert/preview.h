@@ -40,7 +40,16 @@ void SetPreviewStart(TEngineState& ctx, bool fromPercent, int percent = 0);
 // its lines going into ctx.EncoderOutput. Returns when ffplay ends. With an
 // invalid row (or none) nothing is played and the result's Started is false
 // with an empty ErrorText.
+// Without ffplay nothing is started and ErrorText names the tool and where it
+// was looked for.
 TConsoleRunResult actPlayExecute(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row,
                                  const TFileAnalyzer& analyze);
+
+// What the user is told once a preview is over: why nothing was started, or
+// that ffplay ended with an error (its exit code and last lines, which say
+// what it could not do: a damaged file, no audio device). Empty when it
+// played, when the user ended it, or when a new preview or the program
+// stopped it.
+QString PreviewOutcomeText(const TEngineState& ctx, const TConsoleRunResult& r);
 
 } // namespace varnello

@@ -230,8 +230,8 @@ void TFileListModel::SetChecked(int row, bool checked)
         return;
     FActive[row] = checked ? 1 : 0;
     FCheckedCount += checked ? 1 : -1;
-    const QModelIndex i = index(row, colActive);
-    emit dataChanged(i, i, {Qt::CheckStateRole, Qt::DisplayRole, Qt::EditRole});
+    // The whole row: its colours follow the check mark.
+    emit dataChanged(index(row, 0), index(row, colCount - 1));
     EmitListChanged();
 }
 
@@ -760,10 +760,10 @@ void TFileListModel::SetCheckedRows(const std::vector<int>& rows, int mode)
         first = first < 0 ? r : std::min(first, r);
         last = std::max(last, r);
     }
-    // One change notice for the whole span: a view repaints once.
+    // One change notice for the whole span of rows (their colours follow
+    // the check marks): a view repaints once.
     if (first >= 0)
-        emit dataChanged(index(first, colActive), index(last, colActive),
-                         {Qt::CheckStateRole, Qt::DisplayRole, Qt::EditRole});
+        emit dataChanged(index(first, 0), index(last, colCount - 1));
     EmitListChanged();
 }
 

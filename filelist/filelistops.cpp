@@ -168,6 +168,15 @@ QString FileToOpenAfterIconClick(const TFileListModel& Model, const TAppParams& 
     return QFileInfo(f).isFile() ? f : QString();
 }
 
+void RetranslateReadyStatus(TFileListModel& Model, const QString& OldReady, const QString& NewReady)
+{
+    if (OldReady == NewReady)
+        return;
+    for (int row = 0; row < Model.RowCount(); ++row)
+        if (Model.Text(row, colStatus) == OldReady)
+            Model.SetStatus(row, NewReady);
+}
+
 // ---- audio track selector ----------------------------------------------------------------
 
 QStringList AudioTrackItems(const TVideoFileInfo& Info, const TAppStrings& S)
@@ -197,6 +206,13 @@ int RestoredAudioTrackIndex(int rememberedIndex, int itemCount)
     if (rememberedIndex < 0 || rememberedIndex >= itemCount)
         return 0;
     return rememberedIndex;
+}
+
+void UpdateAudioTrackChoice(TComboBoxState& Choice, const TVideoFileInfo& Info, const TAppStrings& S)
+{
+    const int remembered = Choice.ItemIndex;
+    Choice.Items = AudioTrackItems(Info, S);
+    Choice.ItemIndex = RestoredAudioTrackIndex(remembered, Choice.Count());
 }
 
 } // namespace varnello

@@ -8,6 +8,7 @@
 #include "filelist/filelistmodel.h"
 #include "media/tags.h"
 #include "media/videoinfo.h"
+#include "settings/controlstate.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,11 +72,18 @@ QString ExploreDirectoryCaption(const TAppStrings& S, const QString& Directory);
 // a row's icon cell; empty when nothing is to be opened.
 QString FileToOpenAfterIconClick(const TFileListModel& Model, const TAppParams& Params, int Column, int Row);
 
+// After a language switch the rows still waiting say "Ready" in the new
+// language; other statuses stay as the batch wrote them.
+void RetranslateReadyStatus(TFileListModel& Model, const QString& OldReady, const QString& NewReady);
+
 // ---- audio track selector ----------------------------------------------------------
 
 // Item 0 is automatic choice; item k stands for audio stream k - 1.
 QStringList AudioTrackItems(const TVideoFileInfo& Info, const TAppStrings& S);
 // The item index to keep after the items were refilled.
 int RestoredAudioTrackIndex(int rememberedIndex, int itemCount);
+// UpdateCbAudioTrackNo: the choice gets the items of Info's audio streams and
+// keeps its item when the new list still has it, else item 0.
+void UpdateAudioTrackChoice(TComboBoxState& Choice, const TVideoFileInfo& Info, const TAppStrings& S);
 
 } // namespace varnello

@@ -102,6 +102,20 @@ QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFil
         else if (refused && IsMediaFile(f))
             ++*refused;
     }
+    // The system lists a folder in no particular order: each folder's files
+    // go by name, as the list's columns sort them; the folders keep the
+    // search order.
+    const QCollator collator = AlphabeticalCollator();
+    for (qsizetype first = 0; first < names.size();) {
+        const QString dir = DirectoryOf(names.at(first));
+        qsizetype end = first + 1;
+        while (end < names.size() && DirectoryOf(names.at(end)) == dir)
+            ++end;
+        std::stable_sort(names.begin() + first, names.begin() + end, [&](const QString& a, const QString& b) {
+            return collator.compare(a.mid(dir.size()), b.mid(dir.size())) < 0;
+        });
+        first = end;
+    }
     return names;
 }
 
@@ -148,6 +162,12 @@ QString ListLinesLeftOutText(const QString& lstFile, const QList<qint64>& lineNu
            QStringLiteral(" of \"") + lstFile + QStringLiteral("\" ") + (one ? QStringLiteral("is") : QStringLiteral("are")) +
            QStringLiteral(" longer than ") + QString::number(kMaxListLineLength) + QStringLiteral(" characters and ") +
            (one ? QStringLiteral("was") : QStringLiteral("were")) + QStringLiteral(" left out");
+}
+
+bool LoadChosenFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen)
+{
+    screen.UpdateInitialFolders(DirectoryOf(lstFile));
+    return LoadFileList(model, ctx, lstFile, screen);
 }
 
 bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen)

@@ -86,6 +86,9 @@ QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFil
 // part way (the lines before stay); the screen hears why. Over-long lines are
 // left out and reported; the rest still loads. Does not clear StopRequested.
 bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen);
+// The list file chosen in the open dialog: its folder becomes the dialogs'
+// initial folder, then its paths are added as LoadFileList does.
+bool LoadChosenFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen);
 // The path a list file line names, "." directory steps normalised.
 QString ListFileLinePath(const QString& line);
 

@@ -40,7 +40,7 @@ make_video "Concert - live recording.avi" 6 330
 make_video "Interview.avi" 3 550
 make_video "Long lecture.avi" 1800 220 1
 
-display=:$((90 + RANDOM % 9))
+display=:${DISPLAY_NUMBER:-$((90 + RANDOM % 9))}
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 sleep 1

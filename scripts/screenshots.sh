@@ -6,13 +6,19 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh -DVARNELLO_BUILD_TESTS=ON
 mkdir -p docs
 export QT_QPA_PLATFORM=xcb
-run() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
+# DISPLAY_NUMBER=93 picks the virtual display; otherwise a free one is taken.
+if [ -n "${DISPLAY_NUMBER:-}" ]; then
+  run() { xvfb-run -n "$DISPLAY_NUMBER" -s "-screen 0 1600x1000x24" "$@"; }
+else
+  run() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
+fi
 if [ -x build/varnello_dialog_shots ]; then
   run build/varnello_dialog_shots docs
 fi
 # Keep the files small: 8-bit palette PNGs.
 if command -v mogrify >/dev/null; then
-  mogrify -strip -colors 256 docs/window-*.png 2>/dev/null || true
+  mogrify -strip -colors 256 docs/window-*.png docs/mainwindow-audiotracks.png docs/mainwindow-collapsed.png \
+    docs/mainwindow-metadata.png 2>/dev/null || true
 fi
 # The main window with a few generated files, idle and converting.
 bash scripts/screenshot_mainwindow.sh

@@ -22,10 +22,10 @@ struct TControlTexts {
     QString FirstAudioTrack = QStringLiteral("(first audio track)"); // Main.FirstAudioTrack
     QString ExtractAudioStream = QStringLiteral("Try extract original audio stream");
     QStringList OutDirModes = {QStringLiteral("The same as input file"), QStringLiteral("System folder: Desktop"),
-                               QStringLiteral("System folder: My Music"), QStringLiteral("System folder: My Documents"),
+                               QStringLiteral("System folder: Music"), QStringLiteral("System folder: Documents"),
                                QStringLiteral("Custom")};
     QStringList AfterConversion = {QStringLiteral("Do nothing"), QStringLiteral("Close application"),
-                                   QStringLiteral("Close Windows")};
+                                   QStringLiteral("Shut down the computer")};
     QStringList OutputExists = {QStringLiteral("Rename file"), QStringLiteral("Overwrite it"),
                                 QStringLiteral("Skip file")};
     QStringList TagSettings = {QStringLiteral("Copy from source"), QStringLiteral("Add custom metadata"),

@@ -343,4 +343,17 @@ TProfileItemColors ProfileItemColors(const QString& styleName, int itemIndex, co
     return c;
 }
 
+TProfileItemLook ProfileItemLook(const QString& styleName, int itemIndex, const TProfileInfo* profile, bool selected,
+                                 TColor windowTextColor)
+{
+    TProfileItemLook look;
+    look.Colors = ProfileItemColors(styleName, itemIndex, profile, selected, windowTextColor);
+    const TColor bg = look.Colors.Background;
+    look.GradientTop = selected ? bg : ChangeColorBrightness(bg, 4, true);
+    look.GradientBottom = selected ? ChangeColorBrightness(bg, 15, false) : bg;
+    look.Separator = ChangeColorBrightness(bg, 6, false);
+    look.Bold = itemIndex == 1;
+    return look;
+}
+
 } // namespace varnello

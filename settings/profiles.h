@@ -90,4 +90,17 @@ struct TProfileItemColors {
 TProfileItemColors ProfileItemColors(const QString& styleName, int itemIndex, const TProfileInfo* profile,
                                      bool selected, TColor windowTextColor = clSysWindowText);
 
+// How an entry is drawn: its colours, the vertical gradient it is filled
+// with, the line at the top of its text area while the list is open, and the
+// bold "Default encoder settings" entry.
+struct TProfileItemLook {
+    TProfileItemColors Colors;
+    TColor GradientTop = 0;
+    TColor GradientBottom = 0;
+    TColor Separator = 0;
+    bool Bold = false;
+};
+TProfileItemLook ProfileItemLook(const QString& styleName, int itemIndex, const TProfileInfo* profile, bool selected,
+                                 TColor windowTextColor = clSysWindowText);
+
 } // namespace varnello

@@ -158,7 +158,13 @@ void ExploreFileOrDir(const QString& dir, const QString& fileName, IDesktopShell
     }
     if (QFileInfo(fileName).isFile() && shell.ShowFileInFolder(fileName))
         return;
-    shell.OpenUrl(dir);
+    if (!shell.OpenUrl(dir))
+        warnings.ShowWarningBox(NoFolderProgramText(dir), QStringLiteral("Warning"));
+}
+
+QString NoFolderProgramText(const QString& dir)
+{
+    return QStringLiteral("Cannot open directory \"%1\": no program to open folders was found (xdg-open).").arg(dir);
 }
 
 QString ShellFolderPath(int csidl, const QString& fallback)
@@ -203,8 +209,14 @@ QString DesktopEntryExec(const QString& program)
     return EscapeDesktopString(quoted);
 }
 
+QString DesktopEntryIcon(const QString& program, const QString& themeName)
+{
+    const QString beside = QFileInfo(program).absolutePath() + QStringLiteral("/icons/varnello-256.png");
+    return QFileInfo(beside).isFile() ? beside : themeName;
+}
+
 bool CreateShortcut(const QString& target, const QString& folderName, const QString& linkName,
-                    const QString& description)
+                    const QString& description, const QString& icon)
 {
     const QString folder = ConfiguredFolder(folderName);
     if (folder.isEmpty() || linkName.isEmpty() || target.isEmpty())
@@ -219,6 +231,8 @@ bool CreateShortcut(const QString& target, const QString& folderName, const QStr
         entry += QStringLiteral("Comment=") + EscapeDesktopString(description) + '\n';
     entry += QStringLiteral("Exec=") + DesktopEntryExec(targetInfo.absoluteFilePath()) + '\n';
     entry += QStringLiteral("Path=") + EscapeDesktopString(targetInfo.absolutePath()) + '\n';
+    if (!icon.isEmpty())
+        entry += QStringLiteral("Icon=") + EscapeDesktopString(icon) + '\n';
     entry += QStringLiteral("Terminal=false\n");
 
     const QString path = folder + QLatin1Char('/') + linkName;

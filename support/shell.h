@@ -72,6 +72,8 @@ void OpenWithShell(const QString& fileOrAddress, IDesktopShell& shell);
 // The "Explore directory" command: warns when dir is missing, shows file
 // selected when it exists, otherwise opens dir.
 void ExploreFileOrDir(const QString& dir, const QString& fileName, IDesktopShell& shell, IWarningBox& warnings);
+// What the user is told when no program could open the folder dir.
+QString NoFolderProgramText(const QString& dir);
 
 // Special folders by their Windows CSIDL number: 16 desktop, 13 music,
 // 5 documents (the XDG user directories). A known folder that does not exist
@@ -87,7 +89,11 @@ bool ShortcutExists(const QString& folderName, const QString& linkName);
 // is created one level deep when missing. Failures are swallowed; the result
 // only says whether the launcher was written.
 bool CreateShortcut(const QString& target, const QString& folderName, const QString& linkName,
-                    const QString& description);
+                    const QString& description, const QString& icon = QString());
+// The Icon= value for a launcher of program: the icon a build folder keeps
+// beside it (icons/varnello-256.png) by its path, else themeName, the name
+// the installed icon goes by in the desktop's icon theme.
+QString DesktopEntryIcon(const QString& program, const QString& themeName);
 // The Exec= value of a desktop entry that runs program with no arguments,
 // quoted so that no character of the path can add arguments or keys.
 QString DesktopEntryExec(const QString& program);

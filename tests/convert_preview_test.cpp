@@ -79,6 +79,79 @@ TEST(ConvertPreview, PlaysWithTheRightParameters)
     }
 }
 
+// A preview from a percentage right after another file's preview plays the
+// new file from its own middle to its own end.
+TEST(ConvertPreview, PercentStartTakesTheSelectedFilesLength)
+{
+    testenv::TempDir tmp;
+    TAppContext ctx;
+    UseSystemTools(ctx);
+    ctx.AppParams.ffplay = testenv::WriteScript(tmp, "ffplay", "#!/bin/sh\nexit 0\n");
+    const TEncoderSettings s = Defaults().Encoder;
+    const struct {
+        QString file;
+        int seconds;
+        bool fromPercent;
+        int percent;
+        QString params;
+    } steps[] = {
+        {"/v/short.avi", 5, false, 0, " -i \"/v/short.avi\"  -t 0005.000"},
+        {"/v/long.avi", 60, true, 50, " -i \"/v/long.avi\" -ss 0030.000 "},
+        {"/v/short.avi", 5, true, 0, " -i \"/v/short.avi\"  -t 0005.000"},
+    };
+    for (const auto& step : steps) {
+        SetPreviewStart(ctx, step.fromPercent, step.percent);
+        TListRowInfo row;
+        row.RowIndex = 0;
+        row.FullFileName = step.file;
+        const int seconds = step.seconds;
+        actPlayExecute(ctx, s, &row, [seconds](TVideoFileInfo& info, const QString&) {
+            info.Duration = seconds * 1000.0;
+            info.Seconds = seconds;
+        });
+        EXPECT_TRUE(ctx.CurrentEncodingParams.ParamsFFplay.startsWith(step.params))
+            << ctx.CurrentEncodingParams.ParamsFFplay.toStdString();
+    }
+}
+
+// The user hears why nothing played: no ffplay (named, with where it was
+// looked for), or an ffplay that gave up at once with its reason.
+TEST(ConvertPreview, FailuresAreExplained)
+{
+    testenv::TempDir tmp;
+    TListRowInfo row;
+    row.RowIndex = 0;
+    row.FullFileName = "/v/clip.avi";
+    const TFileAnalyzer analyze = [](TVideoFileInfo& info, const QString&) { info.Seconds = 5; };
+    const TEncoderSettings s = Defaults().Encoder;
+    const struct {
+        const char* name;
+        QByteArray script; // empty: no ffplay at all
+        QString expected;  // start of the text; empty: nothing to say
+    } cases[] = {
+        {"missing", "", "Cannot play: ffplay was not found (looked for \""},
+        {"damaged file", "#!/bin/sh\necho 'Input #0'\necho '/v/clip.avi: Invalid data found when processing input'\nexit 1\n",
+         "ffplay could not play the file (exit code 1).\n\nInput #0\n/v/clip.avi: Invalid data found"},
+        {"played", "#!/bin/sh\necho playing\nexit 0\n", ""},
+    };
+    for (const auto& c : cases) {
+        TAppContext ctx;
+        UseSystemTools(ctx);
+        ctx.AppParams.ToolsDir = tmp.file("tools");
+        const testenv::EnvGuard path("PATH", QFile::encodeName(tmp.mkdir("empty")));
+        ctx.AppParams.ffplay = c.script.isEmpty() ? QString() : testenv::WriteScript(tmp, "ffplay", c.script);
+        SetPreviewStart(ctx, false);
+        const TConsoleRunResult r = actPlayExecute(ctx, s, &row, analyze);
+        const QString text = PreviewOutcomeText(ctx, r);
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(text.isEmpty()) << c.name << ": " << text.toStdString();
+        else
+            EXPECT_TRUE(text.startsWith(c.expected)) << c.name << ": " << text.toStdString();
+        if (c.script.isEmpty())
+            EXPECT_TRUE(text.contains(tmp.file("tools") + "/FFmpeg64/ffplay")) << text.toStdString();
+    }
+}
+
 TEST(ConvertPreview, NoRowPlaysNothing)
 {
     TAppContext ctx;

@@ -362,6 +362,21 @@ TEST(FileListDisplay, CommandAvailability)
     EXPECT_EQ(ExploreDirectoryCaption(S, "/home/me/films"), "Open directory \"/home/me/films\"");
 }
 
+TEST(FileListDisplay, ReadyStatusFollowsTheLanguage)
+{
+    TAppContext ctx;
+    testenv::TempDir tmp;
+    TFileListModel m(ctx);
+    for (int i = 0; i < 3; ++i)
+        m.AddToList(tmp.write(QString("r%1.avi").arg(i), "x"), true);
+    ASSERT_EQ(m.Text(0, colStatus), "Ready");
+    m.SetStatus(1, "OK (00:00:02)");
+    RetranslateReadyStatus(m, "Ready", "Bereit");
+    EXPECT_EQ(m.Text(0, colStatus), "Bereit");
+    EXPECT_EQ(m.Text(1, colStatus), "OK (00:00:02)");
+    EXPECT_EQ(m.Text(2, colStatus), "Bereit");
+}
+
 TEST(FileListDisplay, AudioTrackItems)
 {
     TAppStrings S;
@@ -381,6 +396,22 @@ TEST(FileListDisplay, AudioTrackItems)
     EXPECT_EQ(RestoredAudioTrackIndex(2, 3), 2);
     EXPECT_EQ(RestoredAudioTrackIndex(3, 2), 0);
     EXPECT_EQ(RestoredAudioTrackIndex(-1, 2), 0);
+
+    // The choice keeps the second stream while the next file has one, and
+    // falls back to the automatic item for a file with a single stream.
+    TComboBoxState choice;
+    choice.Items = QStringList{"Auto (first audio track)"};
+    choice.SetItemIndex(0);
+    UpdateAudioTrackChoice(choice, Info, S);
+    ASSERT_EQ(choice.Count(), 3);
+    choice.SetItemIndex(2);
+    UpdateAudioTrackChoice(choice, Info, S);
+    EXPECT_EQ(choice.ItemIndex, 2);
+    TVideoFileInfo single = Info;
+    single.NumberOfAudioStreams = 1;
+    UpdateAudioTrackChoice(choice, single, S);
+    EXPECT_EQ(choice.Items.size(), 2);
+    EXPECT_EQ(choice.ItemIndex, 0);
 
     // On a real file with two audio streams.
     TAppContext ctx;

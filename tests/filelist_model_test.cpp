@@ -192,6 +192,11 @@ TEST_F(FileListModel, CheckActionsAreOneChangeEach)
     ASSERT_EQ(m.GetNgCheckedCount(), 3);
     SignalCount data(&m, &QAbstractItemModel::dataChanged);
     SignalCount changed(&m, &TFileListModel::ListChanged);
+    // A row's colours follow its check mark: the change covers whole rows.
+    std::pair<int, int> columns{-1, -1};
+    QObject::connect(&m, &QAbstractItemModel::dataChanged, [&columns](const QModelIndex& a, const QModelIndex& b) {
+        columns = {a.column(), b.column()};
+    });
 
     struct Step {
         std::function<void()> act;
@@ -220,6 +225,7 @@ TEST_F(FileListModel, CheckActionsAreOneChangeEach)
         EXPECT_EQ(got, s.expected);
         EXPECT_EQ(data.count(), 1);
         EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(columns, std::make_pair(0, int(colCount) - 1));
         EXPECT_EQ(m.GetNgCheckedCount(), int(s.expected.count(true)));
     }
 }

@@ -129,6 +129,13 @@ TEST_F(FileListSources, LoadingAwkwardListFiles)
     ASSERT_EQ(screen.notRead.size(), 2);
     EXPECT_TRUE(screen.notRead[0].startsWith(tmp.file("none.lst") + "|No such file")) << qPrintable(screen.notRead[0]);
     EXPECT_TRUE(screen.notRead[1].startsWith(tmp.file("folder.lst") + "|")) << qPrintable(screen.notRead[1]);
+
+    // A list chosen in the open dialog moves the dialogs' initial folder.
+    screen.folders.clear();
+    TFileListModel m3(ctx);
+    ASSERT_TRUE(LoadChosenFileList(m3, ctx, lst, screen));
+    EXPECT_EQ(m3.RowCount(), 3);
+    EXPECT_EQ(screen.folders, QStringList{QFileInfo(lst).absolutePath()});
 }
 
 // A line far beyond any path is read past, not held, and named with its
@@ -267,18 +274,20 @@ TEST_F(FileListSources, SavedListWithChaptersLoadsAsOneFileAgain)
 
 TEST_F(FileListSources, FolderSearchFiltersAndKeepsOrder)
 {
+    // Created out of order: each folder's files still arrive by name.
+    touch("f/c10.avi");
     touch("f/b.avi");
+    touch("f/c9.avi");
     touch("f/a.AVI");
     touch("f/notes.txt");
     touch("f/clip.mp4");
-    touch("f/sub/c.divx");
+    touch("f/sub/y.divx");
+    touch("f/sub/x.avi");
     touch("f/sub/deeper/d.xvid");
     QFile::link(tmp.file("f"), tmp.file("f/sub/loop")); // a link back up: must end
     TFileListModel m(ctx);
     AddFolder(m, ctx, tmp.file("f"), screen);
-    QStringList names = Names(m);
-    EXPECT_EQ(names.size(), 4);
-    EXPECT_EQ(QStringList(names.mid(2)), QStringList({"c.divx", "d.xvid"}));
+    EXPECT_EQ(Names(m), QStringList({"a.AVI", "b.avi", "c10.avi", "c9.avi", "x.avi", "y.divx", "d.xvid"}));
     EXPECT_EQ(screen.folders, QStringList({tmp.file("f")}));
     EXPECT_EQ(screen.openUpdates, 0);
     EXPECT_GE(screen.footers, 2);
@@ -286,7 +295,7 @@ TEST_F(FileListSources, FolderSearchFiltersAndKeepsOrder)
     ctx.AppParams.AcceptAllMediaFiles = true;
     TFileListModel all(ctx);
     AddFolder(all, ctx, tmp.file("f"), screen);
-    EXPECT_EQ(all.RowCount(), 5); // clip.mp4 as well, notes.txt never
+    EXPECT_EQ(all.RowCount(), 8); // clip.mp4 as well, notes.txt never
 
     // Nothing chosen, or no folder: nothing happens.
     TFileListModel none(ctx);

@@ -182,6 +182,34 @@ TEST(LangShippedFiles, TranslationsLoadAndNameTheirLanguage)
     }
 }
 
+// On Linux the shipped files say what these choices do here: power off,
+// the XDG folders, shell scripts.
+TEST(LangShippedFiles, NameWhatTheChoicesDoOnLinux)
+{
+    const struct {
+        const char* File;
+        QString Shutdown, Music, Documents, SaveScript, ShellFilter;
+    } cases[] = {
+        {"English.ini", "Shut down the computer", "System folder: Music", "System folder: Documents",
+         "Save script file...", "Shell scripts (*.sh)"},
+        {"German.ini", "Computer herunterfahren", "Systemordner: Musik", "Systemordner: Dokumente",
+         "Skriptdatei speichern...", "Shell-Skripte (*.sh)"},
+        {"Polish.ini", "Wyłącz komputer", "Folder systemowy: Muzyka", "Folder systemowy: Dokumenty",
+         "Zapisz plik skryptu...", "Skrypty powłoki (*.sh)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        TAppStrings s;
+        ASSERT_TRUE(s.LoadFromFile(ShippedLangDir() + "/" + c.File));
+        EXPECT_EQ(s.Main.cbAfterConversion_CloseWindows, c.Shutdown);
+        EXPECT_EQ(s.Main.OutDirMode_MyMusic, c.Music);
+        EXPECT_EQ(s.Main.OutDirMode_MyDocuments, c.Documents);
+        EXPECT_EQ(s.Main.actSaveBAT, c.SaveScript);
+        EXPECT_EQ(s.Main.dlgSaveSH_Filter, c.ShellFilter);
+        EXPECT_TRUE(s.Main.dlgSaveBAT_Filter.endsWith("(*.bat)")) << s.Main.dlgSaveBAT_Filter.toStdString();
+    }
+}
+
 // Each case writes one file and names the entries it changes; every other
 // entry must keep its English text.
 TEST(LangLoadFromFile, ReadingRules)

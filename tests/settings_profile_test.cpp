@@ -470,6 +470,19 @@ TEST(SettingsProfile, EntryColours)
     }
 }
 
+TEST(SettingsProfile, EntryLook)
+{
+    const TProfileItemLook plain = ProfileItemLook("Windows", 0, nullptr, false);
+    EXPECT_EQ(plain.GradientBottom, Rgb(91, 91, 91));
+    EXPECT_EQ(plain.GradientTop, ChangeColorBrightness(Rgb(91, 91, 91), 4, true));
+    EXPECT_EQ(plain.Separator, ChangeColorBrightness(Rgb(91, 91, 91), 6, false));
+    EXPECT_FALSE(plain.Bold);
+    const TProfileItemLook selected = ProfileItemLook("Windows", 3, nullptr, true);
+    EXPECT_EQ(selected.GradientTop, Rgb(39, 126, 222));
+    EXPECT_EQ(selected.GradientBottom, ChangeColorBrightness(Rgb(39, 126, 222), 15, false));
+    EXPECT_TRUE(ProfileItemLook("Luna", 1, nullptr, false).Bold); // "Default encoder settings"
+}
+
 TEST(SettingsProfile, SaveIntoMissingFolderFails)
 {
     testenv::TempDir dir;

@@ -17,7 +17,7 @@ public:
     bool OpenUrl(const QString& target) override
     {
         opened << target;
-        return true;
+        return openWorks;
     }
     bool ShowFileInFolder(const QString& file) override
     {
@@ -25,6 +25,7 @@ public:
         return showWorks;
     }
     bool showWorks = true;
+    bool openWorks = true;
     QStringList opened, shown;
 };
 
@@ -59,6 +60,7 @@ TEST(ShellTest, ExploreFileOrDir)
         QString dir, file;
         bool showWorks;
         QStringList warnings, shown, opened;
+        bool openWorks = true;
     } cases[] = {
         {missingDir,
          missingDir + "/a.mp3",
@@ -70,10 +72,19 @@ TEST(ShellTest, ExploreFileOrDir)
         {dir, file, false, {}, {file}, {dir}}, // no file manager service: open the folder
         {dir, tmp.file("missing.mp3"), true, {}, {}, {dir}},
         {dir, tmp.path(), true, {}, {}, {dir}}, // a directory is not a file to select
+        // Neither a file manager service nor a program to open folders: the user hears of it.
+        {dir,
+         file,
+         false,
+         {"Warning|Cannot open directory \"" + dir + "\": no program to open folders was found (xdg-open)."},
+         {file},
+         {dir},
+         false},
     };
     for (const auto& c : cases) {
         RecordingShell shell;
         shell.showWorks = c.showWorks;
+        shell.openWorks = c.openWorks;
         RecordingWarnings warnings;
         ExploreFileOrDir(c.dir, c.file, shell, warnings);
         EXPECT_EQ(warnings.boxes, c.warnings) << c.file.toStdString();
@@ -146,7 +157,8 @@ TEST_F(ShellFolderTest, ShortcutIsCreatedOnceAsExecutableLauncher)
     EXPECT_FALSE(ShortcutExists("Desktop", link));
     const QString target = tmp.write("prog dir/varnello", "#!/bin/sh\n");
     // The desktop folder is missing: it is created, one level.
-    ASSERT_TRUE(CreateShortcut(target, "Desktop", link, "Varnello 1.3  [64-bit]"));
+    ASSERT_TRUE(CreateShortcut(target, "Desktop", link, "Varnello 1.3  [64-bit]",
+                               DesktopEntryIcon(target, "org.varnello.Varnello")));
     EXPECT_TRUE(ShortcutExists("Desktop", link));
 
     const QString path = home + "/Schreibtisch/" + link;
@@ -159,6 +171,11 @@ TEST_F(ShellFolderTest, ShortcutIsCreatedOnceAsExecutableLauncher)
     EXPECT_TRUE(text.contains("\nName=Varnello\n"));
     EXPECT_TRUE(text.contains("\nComment=Varnello 1.3  [64-bit]\n"));
     EXPECT_TRUE(text.contains("\nExec=\"" + target + "\"\n"));
+    // No icon file beside the program: the installed icon by its theme name.
+    EXPECT_TRUE(text.contains("\nIcon=org.varnello.Varnello\n")) << text.toStdString();
+    // A build folder's rendered icon is taken by its path.
+    const QString rendered = tmp.write("prog dir/icons/varnello-256.png", "png");
+    EXPECT_EQ(DesktopEntryIcon(target, "org.varnello.Varnello"), rendered);
 
     EXPECT_FALSE(CreateShortcut(target, "NoSuchFolder", link, ""));
     EXPECT_FALSE(ShortcutExists("NoSuchFolder", link));

@@ -3,6 +3,7 @@
 // progress in the title, and the close paths.
 #include "appcore/startup.h"
 #include "core/identity.h"
+#include "settings/listfile.h"
 #include "settings/profiles.h"
 #include "ui/filelist/celldelegate.h"
 #include "ui/filelist/filelistview.h"
@@ -10,6 +11,7 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/windowsession.h"
 #include "ui/panels/collapsible.h"
+#include "ui/panels/metadatapanel.h"
 #include "ui/panels/settingspanel.h"
 
 #include "../testenv.h"
@@ -27,6 +29,16 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSplitter>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +226,7 @@ TEST_F(MainWindow, BatchEndInTheTrayIsAnnouncedAndTheNoticeBringsTheWindowBack)
     } notifier;
     TMainWindow& w = Start({Media("a.avi")});
     w.BatchEndNotice().SetNotifier(&notifier);
+    w.SetTrayAvailable([] { return true; }); // as on a desktop with a tray
     w.Actions()["actMinimizeToTray"]->trigger();
     ASSERT_FALSE(w.isVisible());
     ASSERT_EQ(w.actConvertExecute().Converted, 1);
@@ -368,13 +381,215 @@ TEST_F(MainWindow, SelectedRowsArePaintedInTheSelectionColours)
     EXPECT_EQ(view.SelectedRows(), QList<int>{});
 }
 
+// Without a tray (GNOME without an extension, a bare X server) the window
+// is minimised: it can always be brought back.
+TEST_F(MainWindow, MinimizeToTrayWithoutATrayMinimises)
+{
+    TMainWindow& w = Start();
+    w.SetTrayAvailable([] { return false; });
+    w.show();
+    w.Actions()["actMinimizeToTray"]->trigger();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
+    auto* tray = w.findChild<QSystemTrayIcon*>("ti");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_FALSE(tray->isVisible());
+}
+
+// Selecting a file with two audio streams lists both; the second one chosen
+// is the one converted.
+TEST_F(MainWindow, AudioTrackChoiceListsTheStreamsAndConvertsTheChosenOne)
+{
+    const QString two = Media("two.avi", "mp4_two_audio");
+    TMainWindow& w = Start({two});
+    ASSERT_EQ(w.Model().RowCount(), 1);
+    QComboBox* tracks = Combo("cbAudioTrackNo");
+    EXPECT_EQ(tracks->count(), 1);
+    w.View().selectRow(0);
+    ASSERT_EQ(tracks->count(), 3);
+    EXPECT_EQ(tracks->itemText(0), "Auto (first audio track)");
+    EXPECT_TRUE(tracks->itemText(1).startsWith("1: ")) << tracks->itemText(1).toStdString();
+    EXPECT_TRUE(tracks->itemText(2).startsWith("2: AC-3")) << tracks->itemText(2).toStdString();
+    tracks->setCurrentIndex(2);
+    Combo("cbOutputFormat")->setCurrentIndex(2); // the original stream, unchanged
+
+    // Another language keeps the streams and the choice.
+    w.SetLang();
+    EXPECT_EQ(tracks->count(), 3);
+    EXPECT_EQ(tracks->currentIndex(), 2);
+
+    const TBatchResult r = w.actConvertExecute();
+    ASSERT_EQ(r.Converted, 1);
+    QStringList outputs = QDir(tmp.path()).entryList({"two.*"}, QDir::Files);
+    outputs.removeAll("two.avi");
+    ASSERT_EQ(outputs.size(), 1) << outputs.join(",").toStdString();
+    QProcess probe;
+    probe.start(testenv::ToolOnPath("ffprobe"), {"-v", "error", "-select_streams", "a", "-show_entries",
+                                                  "stream=codec_name", "-of", "csv=p=0", tmp.file(outputs.first())});
+    ASSERT_TRUE(probe.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "ac3");
+}
+
+// The output folder box offers the directory list from the start.
+TEST_F(MainWindow, OutputFolderListIsFilledAtStartUp)
+{
+    TAppParams ap = Paths();
+    ap.ArrListOutputDirectories = {{true, "/srv/music"}, {false, "/srv/off"}, {true, "/home/me/out"}};
+    ASSERT_TRUE(SaveListFiles(ap));
+    Start();
+    QComboBox* dirs = Combo("cbOutDir");
+    ASSERT_EQ(dirs->count(), 2);
+    EXPECT_EQ(dirs->itemText(0), "/srv/music");
+    EXPECT_EQ(dirs->itemText(1), "/home/me/out");
+}
+
+// Space checks or unchecks the selected rows; Tab leaves the list.
+TEST_F(MainWindow, ListKeys)
+{
+    TMainWindow& w = Start({Media("a.avi"), Media("b.avi"), Media("c.avi")});
+    w.show();
+    QApplication::setActiveWindow(&w);
+    TFileListView& view = w.View();
+    view.setFocus();
+    view.selectionModel()->setCurrentIndex(w.Model().index(0, colFileName), QItemSelectionModel::NoUpdate);
+    view.selectRow(0);
+    view.selectionModel()->select(w.Model().index(1, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_FALSE(w.Model().IsChecked(0));
+    EXPECT_FALSE(w.Model().IsChecked(1));
+    EXPECT_TRUE(w.Model().IsChecked(2));
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_TRUE(w.Model().IsChecked(0));
+    EXPECT_TRUE(w.Model().IsChecked(1));
+
+    ASSERT_TRUE(view.hasFocus());
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_FALSE(view.hasFocus());
+    EXPECT_EQ(view.currentIndex().row(), 0);
+}
+
+// The mouse wheel over a setting the user is not working with scrolls the
+// panel and leaves the setting alone.
+TEST_F(MainWindow, WheelChangesOnlyTheFocusedSetting)
+{
+    TMainWindow& w = Start();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.Actions()["actPanels_ShowAudio"]->trigger();
+    QComboBox* sampling = Combo("cbAudioSampling");
+    ASSERT_EQ(sampling->currentIndex(), 0);
+    const auto turn = [](QWidget* target) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &wheel);
+    };
+    turn(sampling);
+    EXPECT_EQ(sampling->currentIndex(), 0);
+    EXPECT_NE(sampling->focusPolicy(), Qt::WheelFocus);
+    sampling->setFocus();
+    ASSERT_TRUE(sampling->hasFocus());
+    turn(sampling);
+    EXPECT_EQ(sampling->currentIndex(), 1);
+}
+
+// With the metadata panel open, every control of the settings column has
+// the room it needs, at the default size and at the smallest one.
+TEST_F(MainWindow, SettingsColumnIsNeverCutOff)
+{
+    TMainWindow& w = Start();
+    w.MetadataPanel().SetExpanded(true);
+    w.show();
+    for (const QSize size : {QSize(1024, 722), QSize(kMainWindowMinWidth, kMainWindowMinHeight)}) {
+        w.resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.MetadataPanel().isVisible());
+        TSettingsPanel& panel = w.SettingsPanel();
+        const int right = panel.mapTo(&w, QPoint(panel.width(), 0)).x();
+        EXPECT_LE(right, w.width()) << size.width();
+        for (QWidget* c : panel.findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(&panel) || c->inherits("QScrollBar") || !c->parentWidget() ||
+                c->parentWidget()->inherits("QScrollArea"))
+                continue;
+            if (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c)) {
+                EXPECT_GE(c->width(), c->minimumSizeHint().width())
+                    << size.width() << " " << c->objectName().toStdString() << " " << c->metaObject()->className();
+                const int cRight = c->mapTo(&panel, QPoint(c->width(), 0)).x();
+                EXPECT_LE(cRight, panel.width()) << size.width() << " " << c->objectName().toStdString();
+            }
+        }
+    }
+}
+
+// A list name typed without ".lst": the dialog asks about the file it will
+// really write, and "No" leaves that file alone.
+TEST_F(MainWindow, SavingAListAsksAboutTheNameWithItsExtension)
+{
+    TMainWindow& w = Start({Media("a.avi")});
+    w.show();
+    const QString existing = tmp.write("mylist.lst", "keep\r\n");
+    QString question;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(tmp.file("mylist"));
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+            QTimer::singleShot(0, [] {
+                if (auto* still = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                    still->reject();
+            });
+        });
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    w.Actions()["actSaveFileList"]->trigger();
+    EXPECT_TRUE(question.contains("mylist.lst")) << question.toStdString();
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "keep\r\n");
+}
+
+// The closed profile box shows its entry's colours (the native look: white
+// on dark grey).
+TEST_F(MainWindow, ProfileBoxInItsEntrysColours)
+{
+    Start();
+    QComboBox* box = Combo("cbProfileNew");
+    ASSERT_GE(box->count(), 2);
+    EXPECT_EQ(box->palette().color(QPalette::Button), QColor(91, 91, 91));
+    EXPECT_EQ(box->palette().color(QPalette::ButtonText), QColor(Qt::white));
+}
+
 TEST_F(MainWindow, SettingsPanelFolding)
 {
     TMainWindow& w = Start();
+    w.show();
+    QCoreApplication::processEvents();
     TSettingsPanel& panel = w.SettingsPanel();
-    w.Actions()["actShowHideSettingsPanel"]->trigger();
+    const int openWidth = panel.width();
+    QAction* expander = w.Actions()["actShowHideSettingsPanel"];
+    EXPECT_EQ(expander->toolTip(), "Hide settings panel");
+    expander->trigger();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(panel.IsCollapsed());
-    EXPECT_EQ(w.Actions()["actShowHideSettingsPanel"]->text(), "<<");
+    EXPECT_EQ(expander->text(), "<<");
+    EXPECT_EQ(expander->toolTip(), "Show settings panel");
+    // A narrow strip; the list takes the rest.
+    EXPECT_EQ(panel.width(), 24);
+    auto* splitter = w.findChild<QSplitter*>("spMain");
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->widget(0)->width() + splitter->handleWidth() + panel.width(), splitter->width());
+    expander->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.width(), openWidth);
+    EXPECT_EQ(expander->toolTip(), "Hide settings panel");
+    expander->trigger();
     w.Actions()["actPanels_ShowAudio"]->trigger(); // shows the column with only the audio panel open
     EXPECT_FALSE(panel.IsCollapsed());
     EXPECT_EQ(w.Actions()["actPanels_ShowAudio"]->shortcut(), QKeySequence("Shift+Ctrl+3"));

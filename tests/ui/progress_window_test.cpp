@@ -6,9 +6,11 @@
 #include "ui/dialogs/progress/formprogress.h"
 #include "core/identity.h"
 #include "ui/mainwindow/batchscreen.h"
+#include "ui/style/stylepalette.h"
 #include "uitestkit.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -100,6 +102,42 @@ TEST_F(ProgressWindow, ShowsTheRunningFileAndClosesAfterTheBatch)
     EXPECT_TRUE(form->isVisible());
 }
 
+// The status in the OK and error colours, long paths shortened in the
+// middle (the file name stays), the bar in the style's colours.
+TEST_F(ProgressWindow, ColoursAndLongPaths)
+{
+    form->show();
+    form->resize(600, form->height());
+    QCoreApplication::processEvents();
+    auto* status = Child<QLabel>(form.get(), "lblStatusValue");
+    for (const TColor c : {ctx.AppParams.ColorOK, ctx.AppParams.ColorError}) {
+        form->SetStatusColor(c);
+        EXPECT_EQ(status->palette().color(QPalette::WindowText), ToQColor(c));
+    }
+    form->SetStatusColor(clSysWindowText);
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), form->palette().color(QPalette::WindowText));
+
+    const QString path = "/media/archive/" + QString("very long folder name/").repeated(12) + "holiday clip.avi";
+    form->SetInputFileText(path);
+    auto* input = Child<QLabel>(form.get(), "lblInputFileValue");
+    const QString shown = TFormProgress::ShownText(input);
+    EXPECT_EQ(input->text(), path);
+    EXPECT_TRUE(shown.startsWith("/media/archive/")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("holiday clip.avi")) << shown.toStdString();
+    EXPECT_LT(shown.size(), path.size());
+    EXPECT_LE(input->fontMetrics().horizontalAdvance(shown), input->width());
+
+    auto* bar = Child<QProgressBar>(form.get(), "pbProgress");
+    ctx.AppParams.StyleName = "Carbon";
+    form->SetStyleColors();
+    const TColorScheme carbon = GetStyleColorScheme(DefaultColorSchemes(), "Carbon");
+    EXPECT_TRUE(bar->styleSheet().contains(ToQColor(carbon.ProgressLevel0Start).name())) << bar->styleSheet().toStdString();
+    EXPECT_TRUE(bar->styleSheet().contains(ToQColor(carbon.ProgressBackground).name()));
+    ctx.AppParams.StyleName = "Windows";
+    form->SetStyleColors();
+    EXPECT_TRUE(bar->styleSheet().isEmpty());
+}
+
 TEST_F(ProgressWindow, TwoAtOnceShowALineEach)
 {
     ctx.AppParams.SimultaneousConversions = 2;
@@ -143,6 +181,15 @@ TEST_F(ProgressWindow, ViewInterfaceReachesWindowAndTitle)
     view.SetJobLine(1, {3, "/in/b.avi", "/out/b.mp3", 10, "", "", -1});
     EXPECT_FALSE(jobs->isHidden());
     EXPECT_GT(form->height(), plainHeight);
+    // A third and fourth line: the window grows so that no line is cut.
+    view.SetJobLine(2, {4, "/in/c.avi", "/out/c.mp3", 5, "", "", -1});
+    view.SetJobLine(3, {5, "/in/d.avi", "/out/d.mp3", 1, "", "", -1});
+    QCoreApplication::processEvents();
+    for (const char* name : {"lblJob0", "lblJob1", "lblJob2", "lblJob3"}) {
+        auto* line = Child<QLabel>(form.get(), name);
+        EXPECT_GE(line->height(), line->fontMetrics().height()) << name;
+        EXPECT_LE(line->mapTo(form.get(), QPoint(0, line->height())).y(), form->height()) << name;
+    }
     EXPECT_EQ(Text("lblJob0"), "[1] a.avi -> a.mp3   42%   00:00:05.00 / 00:00:12   2.1x   1:15 left");
     EXPECT_EQ(Text("lblJob1"), "[3] b.avi -> b.mp3   10%");
     view.SetJobLine(0, TJobProgressLine{}); // a slot freed keeps its place

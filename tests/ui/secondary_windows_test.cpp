@@ -21,6 +21,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -126,6 +129,23 @@ TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
     EXPECT_TRUE(windows->Errors()->LogText().contains("broken.avi\" is probably damaged!"));
     EXPECT_EQ(windows->Progress()->ProgressPosition(), 100);
     EXPECT_FALSE(windows->Progress()->isVisible()); // "Close after conversion"
+    // The last row converted: its status in the OK colour.
+    EXPECT_EQ(Child<QLabel>(windows->Progress(), "lblStatusValue")->palette().color(QPalette::WindowText),
+              QColor(31, 108, 224));
+    // The entry shows from its first character.
+    auto* memo = Child<QPlainTextEdit>(windows->Errors(), "me");
+    EXPECT_EQ(memo->horizontalScrollBar()->value(), 0);
+
+    // A clean batch after it: F11 shows the log as it is now, empty.
+    Action("actShowHideFormErrors")->trigger();
+    ASSERT_FALSE(windows->Errors()->isVisible());
+    w.Model().SetChecked(0, false);
+    EXPECT_EQ(w.actConvertExecute().Failed, 0);
+    Action("actShowHideFormErrors")->trigger();
+    EXPECT_TRUE(windows->Errors()->isVisible());
+    EXPECT_EQ(windows->Errors()->LogText(), "");
+    EXPECT_EQ(windows->Errors()->windowTitle(), session->Context().Strings.Errors.Caption);
+    Action("actShowHideFormErrors")->trigger();
 
     // The progress window's keys and the style go into the settings file.
     windows->Progress()->Settings().CloseAfterConversion = false;
@@ -155,6 +175,13 @@ TEST_F(SecondaryWindows, LanguageAndStyleSwitchReachTheMainWindow)
     EXPECT_EQ(Action("actConvert")->text(), session->Context().Strings.Main.actConvert);
     EXPECT_NE(w.menuBar()->actions().first()->text(), fileMenuBefore);
     EXPECT_EQ(windows->Progress()->windowTitle(), "Konvertierung");
+    // Texts already shown follow too, and the options re-fit their longer texts.
+    EXPECT_EQ(Child<QLabel>(&w, "lblStatus")->text(), "Bereit");
+    QCoreApplication::processEvents();
+    for (QLabel* label : windows->Options()->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(windows->Options()) && !label->text().isEmpty())
+            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+    }
 
     // A dark style colours every window through the application's palette.
     auto* styles = Child<QComboBox>(windows->Options(), "cbVisualStyles");
@@ -167,6 +194,51 @@ TEST_F(SecondaryWindows, LanguageAndStyleSwitchReachTheMainWindow)
     EXPECT_LT(windows->Progress()->palette().color(QPalette::Window).lightness(), 100);
     EXPECT_LT(w.palette().color(QPalette::Window).lightness(), 100);
     windows->Styles().SetStyle("Windows");
+}
+
+// The tray's show/hide takes the options, progress and about windows along.
+TEST_F(SecondaryWindows, TrayHidesAndRestoresTheWindowsWithTheMainWindow)
+{
+    TMainWindow& w = Start();
+    w.SetTrayAvailable([] { return true; });
+    w.show();
+    Action("actShowOptions")->trigger();
+    Action("actAbout")->trigger();
+    ASSERT_TRUE(windows->Options()->isVisible());
+    Action("actShowHideMainWindow")->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(windows->Options()->isVisible());
+    EXPECT_FALSE(windows->About()->isVisible());
+    EXPECT_FALSE(windows->Progress()->isVisible());
+    Action("actShowHideMainWindow")->trigger();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(windows->Options()->isVisible());
+    EXPECT_TRUE(windows->About()->isVisible());
+    EXPECT_FALSE(windows->Progress()->isVisible()); // it was not open
+}
+
+// F2, F10 and F11 close their window again while it has the focus.
+TEST_F(SecondaryWindows, KeysToggleTheirWindowFromInsideIt)
+{
+    const QString a = Media("a.avi", "avi_mp3");
+    TMainWindow& w = Start({a});
+    w.show();
+    const struct {
+        const char* action;
+        Qt::Key key;
+        QWidget* window;
+    } toggles[] = {
+        {"actShowCmdLine", Qt::Key_F2, windows->CmdLine()},
+        {"actShowHideFileInfo", Qt::Key_F10, windows->FileInfo()},
+        {"actShowHideFormErrors", Qt::Key_F11, windows->Errors()},
+    };
+    for (const auto& t : toggles) {
+        Action(t.action)->trigger();
+        ASSERT_TRUE(t.window->isVisible()) << t.action;
+        QApplication::setActiveWindow(t.window);
+        QTest::keyClick(t.window, t.key);
+        EXPECT_FALSE(t.window->isVisible()) << t.action;
+    }
 }
 
 } // namespace
@@ -213,6 +285,12 @@ TEST_F(SecondaryWindows, FileInformationFollowsTheRowAndSavesTheReport)
     const QString saved = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(saved.contains("AUDIO STREAM 2"));
     EXPECT_TRUE(saved.contains("TOOLS INFO"));
+    // MediaInfo's version, as the command line's reports have it.
+    if (!session->Context().AppParams.MediaInfoDll.isEmpty()) {
+        EXPECT_TRUE(saved.contains(" File description: MediaInfoLib - v")) << saved.toStdString();
+        Action("actToolsInfo")->trigger();
+        EXPECT_TRUE(windows->ToolsInfo()->Text().contains(" File description: MediaInfoLib - v"));
+    }
     EXPECT_EQ(saved.section("\r\n", 0, 3), form->GetInfoAsText().section("\r\n", 0, 3));
 
     Action("actShowHideFileInfo")->trigger();

@@ -3,7 +3,9 @@
 #include "ui/dialogs/update/formcheckupdate.h"
 #include "uitestkit.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -84,6 +86,30 @@ TEST_F(UpdateWindow, NoServerSaysSoInTheFailureColours)
     EXPECT_EQ(form.MemoText(), "Can not connect to the server.\nPlease try again in a few minutes.");
     EXPECT_EQ(Child<QPlainTextEdit>(&form, "me")->palette().color(QPalette::Base), QColor(250, 218, 218));
     EXPECT_FALSE(Child<QPushButton>(&form, "btnDownload")->isVisible());
+
+    // The colours as drawn: they hold through a switch to a dark style, and a
+    // later answer shows on its own colour, not on the failure's.
+    auto* me = Child<QPlainTextEdit>(&form, "me");
+    const auto drawn = [me] {
+        const QImage image = me->grab().toImage();
+        const QPoint inside = me->viewport()->geometry().bottomRight() - QPoint(3, 3);
+        return image.pixelColor(inside);
+    };
+    const QPalette previousPalette = QApplication::palette();
+    const QString previousSheet = qApp->styleSheet();
+    QPalette dark(QColor(0x5E, 0x5E, 0x5E), QColor(0x48, 0x48, 0x48));
+    dark.setColor(QPalette::Base, QColor(0x42, 0x42, 0x42));
+    QApplication::setPalette(dark);
+    qApp->setStyleSheet("QPlainTextEdit { background-color: #424242; color: #E6E6E6; }");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawn(), QColor(250, 218, 218));
+    OneAnswerServer server("[VersionInfo]\r\nLastVersion=9.0\r\n");
+    form.Checker().SetServer(server.Address());
+    Check(form);
+    ASSERT_EQ(form.Status(), usUpdateAvailable);
+    EXPECT_EQ(drawn(), QColor(230, 240, 227));
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "appcore/appcontext.h"
 #include "convert/batch.h"
 #include "convert/script.h"
+#include "filelist/fileinforeport.h"
 #include "lang/langinilist.h"
 #include "media/toolrun.h"
 #include "services/toolsreport.h"
@@ -51,14 +52,13 @@ TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main
     toolsInfo_ = new TFormToolsInfo(
         ctx_,
         [this] {
-            TToolsReportContext report;
-            report.Run = ConsoleToolReader(ctx_.Process);
-            return BuildToolsReport(ctx_.AppParams, kToolsInfoLabelWidth, report);
+            return BuildToolsReport(ctx_.AppParams, kToolsInfoLabelWidth, ProgramToolsContext(ctx_.Process));
         },
         &main_);
     update_ = new TFormCheckUpdate(ctx_, &main_);
     dirList_ = new TFormListFileEdit(ctx_, &main_);
 
+    connect(errors_, &TFormErrors::LogCleared, this, [this] { main_.ErrorLog().ClearErrorLog(); });
     // The command line follows the selected row and the encoder controls.
     connect(&main_.View(), &ui::TFileListView::SelectionChangedRows, cmdLine_, &TFormCmdLine::Refresh);
     connect(&main_.SettingsPanel(), &ui::TSettingsPanel::RulesInputChanged, cmdLine_, &TFormCmdLine::Refresh);
@@ -111,6 +111,11 @@ void TSecondaryWindows::BatchStarted(TEncoderMonitor& monitor)
     progress_->SetMonitor(&monitor);
 }
 
+void TSecondaryWindows::ProgressStatusColor(TColor color)
+{
+    progress_->SetStatusColor(color);
+}
+
 void TSecondaryWindows::BatchEnded()
 {
     progress_->SetMonitor(nullptr);
@@ -133,10 +138,13 @@ void TSecondaryWindows::ShowProgressWindow()
 
 void TSecondaryWindows::ToggleErrorLog()
 {
-    if (errors_->isVisible())
+    if (errors_->isVisible()) {
         errors_->hide();
-    else
-        errors_->ShowCentered();
+        return;
+    }
+    // Always the log as it is now: a later batch may have emptied it.
+    errors_->ShowLog(main_.ErrorLog());
+    errors_->ShowCentered();
 }
 
 void TSecondaryWindows::ToggleCommandLine()
@@ -219,6 +227,24 @@ void TSecondaryWindows::StayOnTopChanged(bool)
     for (TVarnelloDialog* w : Windows())
         if (w->isVisible())
             w->raise();
+}
+
+void TSecondaryWindows::HideWithMainWindow()
+{
+    hiddenWithMain_.clear();
+    for (TVarnelloDialog* w : std::initializer_list<TVarnelloDialog*>{options_, progress_, about_}) {
+        if (w->isVisible()) {
+            hiddenWithMain_.append(w);
+            w->hide();
+        }
+    }
+}
+
+void TSecondaryWindows::ShowWithMainWindow()
+{
+    for (TVarnelloDialog* w : std::as_const(hiddenWithMain_))
+        w->show();
+    hiddenWithMain_.clear();
 }
 
 void TSecondaryWindows::CloseAll()

@@ -61,6 +61,7 @@ public:
     IErrorWindow* ErrorWindow() override;
     void BatchStarted(TEncoderMonitor& monitor) override;
     void BatchEnded() override;
+    void ProgressStatusColor(TColor color) override;
     const TProgressSettings* ProgressSettings() override;
     std::optional<QString> ActiveStyleName() override;
     void ShowProgressWindow() override;
@@ -73,6 +74,8 @@ public:
     void CheckUpdate() override;
     void ToggleFileInfo(int row) override;
     void StayOnTopChanged(bool onTop) override;
+    void HideWithMainWindow() override;
+    void ShowWithMainWindow() override;
     void CloseAll() override;
 
 private:
@@ -94,6 +97,7 @@ private:
     TFormToolsInfo* toolsInfo_;
     TFormCheckUpdate* update_;
     TFormFileInfo* fileInfo_;
+    QList<TVarnelloDialog*> hiddenWithMain_; // shown again with the main window
 };
 
 } // namespace varnello

@@ -8,17 +8,59 @@
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QUrl>
 
 namespace varnello::ui {
+
+namespace {
+
+// The column header; the check-box column shows a check box that says
+// whether all, some or none of the rows are checked.
+class TListHeader : public QHeaderView {
+public:
+    TListHeader(const TFileListModel& model, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), model_(model) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QHeaderView::paintEvent(e);
+        if (isSectionHidden(colActive))
+            return;
+        const QRect section(sectionViewportPosition(colActive), 0, sectionSize(colActive), viewport()->height());
+        QStyleOptionButton box;
+        box.initFrom(this);
+        const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+        box.rect = QRect(section.center().x() - size / 2, section.center().y() - size / 2, size, size);
+        const int rows = model_.RowCount();
+        const int checked = model_.GetNgCheckedCount();
+        box.state = QStyle::State_Enabled;
+        box.state |= rows > 0 && checked == rows ? QStyle::State_On
+                     : checked > 0                ? QStyle::State_NoChange
+                                                  : QStyle::State_Off;
+        QPainter painter(viewport());
+        painter.setClipRect(section);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+    }
+
+private:
+    const TFileListModel& model_;
+};
+
+} // namespace
 
 TFileListView::TFileListView(TFileListModel& model, const TFileIconList& icons, QWidget* parent)
     : QTableView(parent), model_(model)
 {
     setObjectName(QStringLiteral("ng"));
+    setHorizontalHeader(new TListHeader(model, this));
     setModel(&model);
+    connect(&model, &TFileListModel::ListChanged, this,
+            [this] { horizontalHeader()->viewport()->update(); });
     delegate_ = new TFileListDelegate(model, icons, this);
     setItemDelegate(delegate_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -30,9 +72,13 @@ TFileListView::TFileListView(TFileListModel& model, const TFileIconList& icons, 
     setDropIndicatorShown(true);
     setWordWrap(false);
     setTextElideMode(Qt::ElideMiddle);
+    // Tab leaves the list for the next control instead of walking its cells.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setSortIndicatorShown(false);
+    // The sort column and direction show once the list was sorted.
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     horizontalHeader()->setMinimumSectionSize(18);
@@ -185,11 +231,14 @@ int TFileListView::SelectedRow() const
 
 void TFileListView::HeaderClicked(int section)
 {
-    if (section == colIcon || IsInternalColumn(TFileListColumn(section)))
+    if (section == colIcon || IsInternalColumn(TFileListColumn(section))) {
+        horizontalHeader()->setSortIndicator(sortColumn_, order_); // the header flipped it
         return;
+    }
     order_ = (section == sortColumn_ && order_ == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortColumn_ = section;
     model_.sort(section, order_);
+    horizontalHeader()->setSortIndicator(section, order_);
 }
 
 void TFileListView::dragEnterEvent(QDragEnterEvent* e)
@@ -245,6 +294,25 @@ void TFileListView::mouseReleaseEvent(QMouseEvent* e)
     const QModelIndex i = indexAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton && i.isValid() && i.column() == colIcon)
         emit IconClicked(i.row());
+}
+
+void TFileListView::keyPressEvent(QKeyEvent* e)
+{
+    // Space sets the selected rows' check marks to the opposite of the
+    // current row's.
+    if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {
+        const QList<int> rows = SelectedRows();
+        if (!rows.isEmpty()) {
+            const int current = currentIndex().isValid() ? currentIndex().row() : rows.first();
+            if (model_.IsChecked(current))
+                model_.actUncheckSelected(rows);
+            else
+                model_.actCheckSelected(rows);
+        }
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
 }
 
 void TFileListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

@@ -56,7 +56,7 @@ const TActionDef kActions[] = {
     {"actStayOnTop", &M::actStayOnTop, nullptr, nullptr, "go-top", QStyle::SP_TitleBarShadeButton, true},
     {"actMinimizeToTray", &M::actMinimizeToTray, nullptr, "Shift+Ctrl+M", "go-down", QStyle::SP_TitleBarMinButton},
     {"actShowHideMainWindow", &M::actMinimizeToTray, nullptr, nullptr, "", kNoIcon},
-    {"actExit", &M::actExit, nullptr, nullptr, "application-exit", QStyle::SP_DialogCloseButton},
+    {"actExit", &M::actExit, nullptr, "Ctrl+Q", "application-exit", QStyle::SP_DialogCloseButton},
     {"actEsc", nullptr, "", "Esc", "", kNoIcon},
     {"actHelp", nullptr, "Help", "F1", "help-browser", QStyle::SP_DialogHelpButton},
     {"actGoToHomePage", &M::actGoToHomePage, nullptr, nullptr, "go-home", QStyle::SP_DirHomeIcon},
@@ -97,6 +97,9 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent)
         byName_.insert(a->objectName(), a);
         ordered_.append(a);
     }
+    // These keys open a window and close it again, also from inside it.
+    for (const char* name : {"actShowCmdLine", "actShowHideFileInfo", "actShowHideFormErrors"})
+        get(QString::fromLatin1(name))->setShortcutContext(Qt::ApplicationShortcut);
     Retranslate(TAppStrings{});
 }
 

@@ -3,6 +3,7 @@
 #include "appcore/controlrules.h"
 #include "appcore/runparams.h"
 #include "appcore/startup.h"
+#include "convert/encodingparams.h"
 #include "convert/preview.h"
 #include "core/identity.h"
 #include "filelist/columns.h"
@@ -15,6 +16,7 @@
 #include "ui/panels/metadatapanel.h"
 #include "ui/panels/profiledelegate.h"
 #include "ui/panels/settingspanel.h"
+#include "ui/panels/wheelguard.h"
 
 #include <QScreen>
 #include <QApplication>
@@ -42,7 +44,8 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
       icons_(&iconList_),
       model_(std::make_unique<TFileListModel>(ctx)),
       warnings_(this),
-      errorBox_(this)
+      errorBox_(this),
+      trayAvailable_([] { return QSystemTrayIcon::isSystemTrayAvailable(); })
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(kAppTitle);
@@ -60,15 +63,26 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
 
     connect(model_.get(), &TFileListModel::ListChanged, this, &TMainWindow::InitControls);
     connect(model_.get(), &TFileListModel::AnalysisProgress, this, &TMainWindow::ShowAnalysisProgress);
+    connect(view_, &TFileListView::SelectionChangedRows, this, &TMainWindow::UpdateCbAudioTrackNo);
     connect(view_, &TFileListView::SelectionChangedRows, this, &TMainWindow::InitControls);
+    // A removed or re-added file is analysed afresh when it is selected again.
+    connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, [this] { trackInfoFile_.clear(); });
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] { trackInfoFile_.clear(); });
+    connect(settingsPanel_, &TSettingsPanel::CollapsedChanged, this, &TMainWindow::SettingsPanelCollapsedChanged);
     connect(view_, &TFileListView::PathsDropped, this, &TMainWindow::AddDroppedPaths);
     connect(view_, &TFileListView::IconClicked, this, &TMainWindow::OpenIconFile);
     connect(settingsPanel_, &TSettingsPanel::RulesInputChanged, this, &TMainWindow::InitControls);
     connect(metadataPanel_, &TMetadataPanel::RulesInputChanged, this, &TMainWindow::InitControls);
     connect(abortButton_, &QPushButton::clicked, this, &TMainWindow::actAbort);
-    settingsPanel_->ProfileList()->setItemDelegate(
-        new TProfileDelegate(profiles_, [this] { return ctx_.AppParams.StyleName; }, settingsPanel_->ProfileList()));
-    status_->setText(ctx_.Strings.Main.Ready);
+    TWheelGuard::Install(settingsPanel_);
+    TWheelGuard::Install(metadataPanel_);
+    profileDelegate_ =
+        new TProfileDelegate(profiles_, [this] { return ctx_.AppParams.StyleName; }, settingsPanel_->ProfileList());
+    settingsPanel_->ProfileList()->setItemDelegate(profileDelegate_);
+    connect(settingsPanel_->ProfileList(), &QComboBox::currentIndexChanged, this,
+            [this] { profileDelegate_->ColourClosedBox(settingsPanel_->ProfileList()); });
+    readyText_ = ctx_.Strings.Main.Ready;
+    status_->setText(readyText_);
 }
 
 TMainWindow::~TMainWindow()
@@ -140,6 +154,7 @@ void TMainWindow::SetLang()
     const TControlTexts texts = ControlTextsOf(S);
     SyncFromControls();
     ApplyControlTexts(settings_.Encoder, texts);
+    RefillAudioTrackChoice();
     settings_.Output.cbOutDirMode.Items = texts.OutDirModes;
     settings_.Output.cbOutputExists.Items = texts.OutputExists;
     settings_.Tags.cbTagSettings.Items = texts.TagSettings;
@@ -148,6 +163,10 @@ void TMainWindow::SetLang()
     settingsPanel_->SetLang(S);
     metadataPanel_->SetLang(S);
     model_->LanguageChanged();
+    RetranslateReadyStatus(*model_, readyText_, M.Ready);
+    if (status_->text() == readyText_)
+        status_->setText(M.Ready);
+    readyText_ = M.Ready;
     updating_ = false;
     windows_->LanguageChanged();
     InitControls();
@@ -207,6 +226,7 @@ void TMainWindow::GetProfiles()
     SetComboItems(box, ProfileComboItems(profiles_, ctx_.Strings.Main.cbProfile_TheLastSessionSettings,
                                          ctx_.Strings.Main.cbProfile_DefaultSettings));
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
+    profileDelegate_->ColourClosedBox(box);
 }
 
 void TMainWindow::ParseCommandLine(const QStringList& args)
@@ -256,10 +276,52 @@ void TMainWindow::SyncToControls()
 {
     const bool wasUpdating = updating_;
     updating_ = true;
+    RefillAudioTrackChoice();
     settingsPanel_->LoadFrom(settings_);
     metadataPanel_->LoadFrom(settings_.Tags);
     updating_ = wasUpdating;
     InitControls();
+}
+
+void TMainWindow::UpdateCbAudioTrackNo()
+{
+    // The tools are busy while a batch or a preview runs; the choice keeps its items.
+    const int row = view_->SelectedRow();
+    if (!model_->IsValidRowIndex(row) || ctx_.ConversionRunning || ctx_.Process.CurrentChild.ProcessId != 0)
+        return;
+    const QString file = model_->GetNgFullFileName(row);
+    if (trackInfo_ && file == trackInfoFile_)
+        return;
+    auto info = std::make_unique<TVideoFileInfo>();
+    MediaFileAnalyzer(ctx_)(*info, file);
+    trackInfo_ = std::move(info);
+    trackInfoFile_ = file;
+    ReadCombo(settingsPanel_->AudioTrackList(), settings_.Encoder.cbAudioTrackNo);
+    RefillAudioTrackChoice();
+    FillCombo(settingsPanel_->AudioTrackList(), settings_.Encoder.cbAudioTrackNo);
+}
+
+void TMainWindow::RefillAudioTrackChoice()
+{
+    if (trackInfo_)
+        UpdateAudioTrackChoice(settings_.Encoder.cbAudioTrackNo, *trackInfo_, ctx_.Strings);
+}
+
+void TMainWindow::SettingsPanelCollapsedChanged(bool collapsed)
+{
+    // Folded, the column is a narrow strip and the list takes the rest;
+    // unfolded, it comes back at the width it had.
+    const QList<int> sizes = spMain_->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    if (collapsed) {
+        settingsPanelWidth_ = sizes[1];
+        spMain_->setSizes({total - settingsPanel_->minimumWidth(), settingsPanel_->minimumWidth()});
+    } else {
+        const int width = qMax(settingsPanelWidth_, settingsPanel_->minimumWidth());
+        spMain_->setSizes({qMax(0, total - width), width});
+    }
 }
 
 void TMainWindow::CalcFooterNow()
@@ -340,6 +402,9 @@ void TMainWindow::changeEvent(QEvent* e)
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::LanguageChange && !updating_)
         SetLang();
+    // Another style: the closed profile box takes its entry's new colours.
+    if ((e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) && profileDelegate_)
+        profileDelegate_->ColourClosedBox(settingsPanel_->ProfileList());
 }
 
 void TMainWindow::closeEvent(QCloseEvent* e)

@@ -17,6 +17,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +36,7 @@ class TFileListView;
 class TFooterBar;
 class TMainActions;
 class TMetadataPanel;
+class TProfileDelegate;
 class TSettingsPanel;
 
 class TMainWindow : public QMainWindow, private IFileListScreen, private IBatchControls, private ICloseRequest {
@@ -61,12 +63,16 @@ public:
     TBatchEndNotice& BatchEndNotice() { return batchEndNotice_; }
     // The file list's look (font, rows, grid options) from the settings.
     void ApplyListAppearance();
+    // Whether the desktop shows tray icons; by default the system's answer.
+    void SetTrayAvailable(std::function<bool()> available) { trayAvailable_ = std::move(available); }
 
     TFileListModel& Model() { return *model_; }
     TFileListView& View() { return *view_; }
     TMainActions& Actions() { return *actions_; }
     TSettingsPanel& SettingsPanel() { return *settingsPanel_; }
     TMetadataPanel& MetadataPanel() { return *metadataPanel_; }
+    // The error log of the last batch.
+    TErrorLog& ErrorLog() { return errorLog_; }
     // The settings as the controls show them now.
     const TMainSettings& Settings();
     // True once the window has finished closing (settings saved or not).
@@ -116,6 +122,10 @@ private:
     void ShowFromNotice();
     void OpenIconFile(int row);
     void CalcFooterNow();
+    // UpdateCbAudioTrackNo: the audio track choice lists the selected file's streams.
+    void UpdateCbAudioTrackNo();
+    void RefillAudioTrackChoice();
+    void SettingsPanelCollapsedChanged(bool collapsed);
 
     // IFileListScreen. Adding runs to its end without pumping messages (the
     // analysis runs in the background); the footer follows ListChanged, once
@@ -128,6 +138,7 @@ private:
     // IBatchControls
     void DisableAll() override;
     void EnableAll() override;
+    void SetStatusColor(TColor color) override { windows_->ProgressStatusColor(color); }
     // ICloseRequest
     void RequestClose() override;
 
@@ -162,10 +173,17 @@ private:
     QMenu* playMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QLabel* status_ = nullptr;
+    TProfileDelegate* profileDelegate_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QPushButton* abortButton_ = nullptr;
     std::unique_ptr<TStatusProgressView> progressView_;
     TEncoderMonitor* monitor_ = nullptr; // while a batch runs
+    std::function<bool()> trayAvailable_;
+    // The analysis behind the audio track choice, and the file it is of.
+    std::unique_ptr<TVideoFileInfo> trackInfo_;
+    QString trackInfoFile_;
+    int settingsPanelWidth_ = 0; // the column's width before it was folded
+    QString readyText_;          // "Ready" in the language the rows were given it
 
     bool updating_ = false;
     bool closing_ = false;

@@ -9,6 +9,7 @@
 #include "support/fileutil.h"
 #include "support/shell.h"
 #include "ui/dialogs/cmdline/formcmdline.h"
+#include "ui/dialogs/common/varnellodialog.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/mainwindow/actions.h"
 #include "ui/panels/metadatapanel.h"
@@ -223,16 +224,17 @@ void TMainWindow::actLoadFileList()
     if (file.isEmpty())
         return;
     BeginLongOperation();
-    LoadFileList(*model_, ctx_, file, *this);
+    LoadChosenFileList(*model_, ctx_, file, *this);
     model_->RenumNg();
     EndLongOperation();
 }
 
 void TMainWindow::actSaveFileList()
 {
-    QString file = QFileDialog::getSaveFileName(this, actions_->get(QStringLiteral("actSaveFileList"))->toolTip(),
-                                                StartDir(settings_.LastDir, ProgramDir()),
-                                                QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgSaveFileList_Filter)));
+    QString file = AskSaveFileName(this, actions_->get(QStringLiteral("actSaveFileList"))->toolTip(),
+                                   StartDir(settings_.LastDir, ProgramDir()),
+                                   QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgSaveFileList_Filter)),
+                                   QStringLiteral("lst"));
     if (file.isEmpty())
         return;
     file = WithDefaultExtension(file, QStringLiteral(".lst"));
@@ -342,8 +344,9 @@ void TMainWindow::actPlay(bool fromPercent, int percent)
     ctx_.Process.LineHandler = &pump_;
     const TConsoleRunResult r = actPlayExecute(ctx_, settings_.Encoder, &info, MediaFileAnalyzer(ctx_));
     ctx_.Process.LineHandler = previous;
-    if (!r.Started && !r.ErrorText.isEmpty())
-        warnings_.ShowWarningBox(r.ErrorText, QString());
+    const QString outcome = PreviewOutcomeText(ctx_, r);
+    if (!outcome.isEmpty() && !closing_)
+        warnings_.ShowWarningBox(outcome, QString());
 }
 
 void TMainWindow::actLoadProfile()
@@ -360,9 +363,9 @@ void TMainWindow::actLoadProfile()
 
 void TMainWindow::actSaveProfile()
 {
-    QString file = QFileDialog::getSaveFileName(this, actions_->get(QStringLiteral("actSaveProfile"))->toolTip(),
-                                                ctx_.AppParams.ProfilesDir,
-                                                QtFilter(ctx_.Strings.Main.dlgSaveProfile_Filter));
+    QString file = AskSaveFileName(this, actions_->get(QStringLiteral("actSaveProfile"))->toolTip(),
+                                   ctx_.AppParams.ProfilesDir, QtFilter(ctx_.Strings.Main.dlgSaveProfile_Filter),
+                                   QStringLiteral("ini"));
     if (file.isEmpty())
         return;
     file = WithDefaultExtension(file, QStringLiteral(".ini"));
@@ -417,7 +420,9 @@ void TMainWindow::actExploreOutDir()
 {
     SyncFromControls();
     TXdgDesktopShell desktop;
-    OpenWithShell(StartDir(settings_.Output.cbOutDir.Text, ProgramDir()), desktop);
+    const QString dir = StartDir(settings_.Output.cbOutDir.Text, ProgramDir());
+    if (!desktop.OpenUrl(dir))
+        warnings_.ShowWarningBox(NoFolderProgramText(dir), QStringLiteral("Warning"));
 }
 
 void TMainWindow::actExploreDirectory()
@@ -450,6 +455,11 @@ void TMainWindow::actStayOnTop(bool on)
 
 void TMainWindow::actMinimizeToTray()
 {
+    // Without a tray the window would be lost: it is minimised instead.
+    if (!trayAvailable_()) {
+        showMinimized();
+        return;
+    }
     tray_->show();
     hide();
     InitControls();
@@ -458,9 +468,15 @@ void TMainWindow::actMinimizeToTray()
 void TMainWindow::actShowHideMainWindow()
 {
     if (isVisible()) {
+        if (!trayAvailable_()) {
+            showMinimized();
+            return;
+        }
+        windows_->HideWithMainWindow();
         hide();
     } else {
         show();
+        windows_->ShowWithMainWindow();
         if (ctx_.ConversionRunning)
             windows_->ShowProgressWindow();
     }

@@ -25,6 +25,8 @@ public:
     // it); BatchEnded when it is gone.
     virtual void BatchStarted(TEncoderMonitor& /*monitor*/) {}
     virtual void BatchEnded() {}
+    // The colour the progress window's status line is drawn in.
+    virtual void ProgressStatusColor(TColor /*color*/) {}
     // What the settings file saves of the windows: the progress window's
     // keys and the active style; null / nullopt: not written.
     virtual const TProgressSettings* ProgressSettings() { return nullptr; }
@@ -41,6 +43,10 @@ public:
     virtual void ToggleAbout() {}
     // Stay-on-top changed: the open windows go above the main window again.
     virtual void StayOnTopChanged(bool /*onTop*/) {}
+    // The main window goes to the tray: the options, progress and about
+    // windows go with it, and come back when it is shown again.
+    virtual void HideWithMainWindow() {}
+    virtual void ShowWithMainWindow() {}
     // The main window closes (CloseAllSecondaryForms).
     virtual void CloseAll() {}
     // The string table changed.

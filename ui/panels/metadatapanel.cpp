@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 namespace varnello::ui {
@@ -29,7 +32,18 @@ QLineEdit* NewEdit(const char* name, QWidget* parent)
 TMetadataPanel::TMetadataPanel(TMainActions& actions, QWidget* parent)
     : TCollapsiblePanel(QStringLiteral("fpTag"), parent), actions_(actions)
 {
-    QWidget* w = Content();
+    // The fields scroll sideways in a narrow window rather than pressing
+    // the list and the settings column into each other.
+    auto* outer = new QVBoxLayout(Content());
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(Content());
+    scroll_->setObjectName(QStringLiteral("fpTag_scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_);
+    QWidget* w = new QWidget(scroll_);
+    fields_ = w;
     auto* g = new QGridLayout(w);
     g->setContentsMargins(8, 4, 8, 6);
     g->setHorizontalSpacing(6);
@@ -52,8 +66,12 @@ TMetadataPanel::TMetadataPanel(TMainActions& actions, QWidget* parent)
     edTagTrackNo_ = NewEdit("edTagTrackNo", w);
     lblTagNoSep_ = new QLabel(QStringLiteral("/"), w);
     edTagTrackNo2_ = NewEdit("edTagTrackNo2", w);
-    for (QLineEdit* e : {edTagYear_, edTagTrackNo_, edTagTrackNo2_})
-        e->setMaximumWidth(60);
+    // Wide enough for a four-digit year.
+    const int numberWidth = edTagYear_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16;
+    for (QLineEdit* e : {edTagYear_, edTagTrackNo_, edTagTrackNo2_}) {
+        e->setMinimumWidth(numberWidth);
+        e->setMaximumWidth(qMax(60, numberWidth));
+    }
     lblTagGenre_ = new QLabel(w);
     cbTagGenres_ = new QComboBox(w);
     cbTagGenres_->setObjectName(QStringLiteral("cbTagGenres"));
@@ -119,6 +137,12 @@ TMetadataPanel::TMetadataPanel(TMainActions& actions, QWidget* parent)
     g->addLayout(bottom, 4, 0, 1, 5);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(4, 1);
+
+    for (QComboBox* c : {cbTagSettings_, cbTagGenres_, cbMP3TagsToWrite_, cbAACTagsToWrite_}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(10);
+    }
+    scroll_->setWidget(w);
 
     connect(btnTagFileName_, &QToolButton::clicked, this, &TMetadataPanel::PutFileNamePlaceholder);
     connect(cbTagSettings_, &QComboBox::currentIndexChanged, this, &TMetadataPanel::RulesInputChanged);
@@ -210,6 +234,26 @@ void TMetadataPanel::SetLang(const TAppStrings& S)
     chTagAutoNumbering_->setText(M.chTagAutoNumbering);
     lblMP3TagsToWrite_->setText(M.MP3TagsToWrite);
     lblAACTagsToWrite_->setText(M.AACTagsToWrite);
+    FitHeight();
+}
+
+void TMetadataPanel::FitHeight()
+{
+    // The fields keep the width their texts need (measured with the look
+    // they are drawn in); a narrower list scrolls them sideways. All rows
+    // always show; the sideways scroll bar, when needed, adds its height.
+    const int need = fields_->layout()->sizeHint().width();
+    if (fields_->minimumWidth() != need)
+        fields_->setMinimumWidth(need);
+    const bool sideways = need > scroll_->width();
+    const int bar = sideways ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
+    scroll_->setFixedHeight(fields_->sizeHint().height() + bar);
+}
+
+void TMetadataPanel::resizeEvent(QResizeEvent* e)
+{
+    TCollapsiblePanel::resizeEvent(e);
+    FitHeight();
 }
 
 void TMetadataPanel::SetGenres(const QStringList& genres)

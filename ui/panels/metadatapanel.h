@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QToolButton;
 
 namespace varnello::ui {
@@ -40,8 +41,15 @@ public:
 signals:
     void RulesInputChanged();
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
+    void FitHeight();
+
     TMainActions& actions_;
+    QScrollArea* scroll_;
+    QWidget* fields_;
     QComboBox* cbTagSettings_;
     QLabel* lblTagSettings_;
     QLabel* lblArtist_;

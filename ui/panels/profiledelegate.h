@@ -1,6 +1,7 @@
 // Draws the entries of the profile list in the colours each profile asks
-// for (the core's ProfileItemColors decides, style and selection included),
-// two lines high so that a two-line display name fits.
+// for (the core's ProfileItemLook decides: style, selection, gradient,
+// separator, the bold default entry), two lines high so that a two-line
+// display name fits.
 #pragma once
 
 #include "settings/profiles.h"
@@ -10,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+class QComboBox;
+
 namespace varnello::ui {
 
 class TProfileDelegate : public QStyledItemDelegate {
@@ -18,8 +21,12 @@ public:
                      QObject* parent = nullptr);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The closed box takes the colours of the entry it shows.
+    void ColourClosedBox(QComboBox* box) const;
 
 private:
+    TProfileItemLook LookOf(int item, bool selected, const QPalette& palette) const;
+
     const std::vector<TProfileInfo>& profiles_;
     std::function<QString()> styleName_;
 };

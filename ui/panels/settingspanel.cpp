@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -108,8 +109,18 @@ TSettingsPanel::TSettingsPanel(TMainActions& actions, QWidget* parent) : QWidget
         connect(c, &QComboBox::currentIndexChanged, this, &TSettingsPanel::RulesInputChanged);
     for (QCheckBox* c : {chTimeStart_, chTimeEnd_})
         connect(c, &QCheckBox::toggled, this, &TSettingsPanel::RulesInputChanged);
-    setMinimumWidth(80);
+    setMinimumWidth(ExpandedMinimumWidth());
     resize(kPanelWidth, height());
+}
+
+int TSettingsPanel::ExpandedMinimumWidth() const
+{
+    // What the panels need so that no control is cut off; they scroll
+    // vertically, never sideways.
+    const QWidget* inner = scroll_->widget();
+    const int content = inner ? inner->minimumSizeHint().width() : 0;
+    const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+    return qMax(qMax(content + bar, strip_->sizeHint().width()), 80);
 }
 
 void TSettingsPanel::BuildOutput()
@@ -129,7 +140,6 @@ void TSettingsPanel::BuildOutput()
     btnBrowseOutDir_->setObjectName(QStringLiteral("btnBrowseOutDir"));
     btnBrowseOutDir_->setDefaultAction(actions_["actBrowseOutDir"]);
     btnBrowseOutDir_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnBrowseOutDir_->setFixedWidth(26);
     g->addWidget(cbOutDir_, 1, 0, 1, 2);
     g->addWidget(btnEditOutputDirList_, 1, 2);
     g->addWidget(btnBrowseOutDir_, 1, 3);
@@ -184,10 +194,10 @@ void TSettingsPanel::BuildAudio()
     addRow(lblLamePreset_, cbPresets_);
     cbAudioBitrate_ = NewCombo("cbAudioBitrate", w);
     lblAudioKbps_ = new QLabel(QStringLiteral("kbit/s"), w);
-    btnBitrateInfo_ = new QPushButton(QStringLiteral("Info"), w);
+    // A compact button: a push button's least width would not fit the row.
+    btnBitrateInfo_ = new QToolButton(w);
+    btnBitrateInfo_->setText(QStringLiteral("Info"));
     btnBitrateInfo_->setObjectName(QStringLiteral("btnAudioBitrateInfo"));
-    btnBitrateInfo_->setAutoDefault(false);
-    btnBitrateInfo_->setMaximumWidth(48);
     addRow(lblAudioBitrate_, cbAudioBitrate_, lblAudioKbps_, btnBitrateInfo_);
     cbAudioSampling_ = NewCombo("cbAudioSampling", w);
     lblAudioHz_ = new QLabel(QStringLiteral("Hz"), w);
@@ -481,7 +491,20 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     const QString units[] = {M.lblTimeH, M.lblTimeM, M.lblTimeS, M.lblTimeMs};
     for (int i = 0; i < 4; ++i)
         timeUnitLabels_[i]->setText(units[i]);
-    btnExpander_->setToolTip(collapsed_ ? M.actShowSettingsPanel : M.actHideSettingsPanel);
+    showHint_ = M.actShowSettingsPanel;
+    hideHint_ = M.actHideSettingsPanel;
+    UpdateExpanderHint();
+    // Texts of another length: the column needs another width.
+    if (!collapsed_)
+        setMinimumWidth(ExpandedMinimumWidth());
+}
+
+void TSettingsPanel::UpdateExpanderHint()
+{
+    // The button shows its action's hint, so the hint goes on the action.
+    QAction* expander = actions_["actShowHideSettingsPanel"];
+    expander->setText(collapsed_ ? QStringLiteral("<<") : QStringLiteral(">>>"));
+    expander->setToolTip(collapsed_ ? showHint_ : hideHint_);
 }
 
 void TSettingsPanel::SetCollapsed(bool collapsed)
@@ -491,12 +514,11 @@ void TSettingsPanel::SetCollapsed(bool collapsed)
     scroll_->setVisible(!collapsed);
     for (QToolButton* b : stripButtons_)
         b->setVisible(!collapsed);
-    actions_["actShowHideSettingsPanel"]->setText(collapsed ? QStringLiteral("<<") : QStringLiteral(">>>"));
+    UpdateExpanderHint();
     if (collapsed) {
-        setMinimumWidth(kCollapsedWidth);
-        setMaximumWidth(btnExpander_->sizeHint().width() + 4);
+        setFixedWidth(kCollapsedWidth);
     } else {
-        setMinimumWidth(80);
+        setMinimumWidth(ExpandedMinimumWidth());
         setMaximumWidth(QWIDGETSIZE_MAX);
     }
     if (changed)

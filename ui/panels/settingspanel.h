@@ -39,6 +39,8 @@ public:
 
     // The profile list (its items and colours come from the window).
     QComboBox* ProfileList() const { return cbProfileNew_; }
+    // The audio track choice (its items follow the selected file).
+    QComboBox* AudioTrackList() const { return cbAudioTrackNo_; }
 
     // Folding: the whole column (to a narrow strip) and the four panels.
     bool IsCollapsed() const { return collapsed_; }
@@ -59,10 +61,14 @@ private:
     void BuildAdditional();
     void UpdateVolumeLabel();
     void FillItemLists();
+    void UpdateExpanderHint();
+    int ExpandedMinimumWidth() const;
 
     TMainActions& actions_;
     bool collapsed_ = false;
     TControlTexts texts_; // the language texts of the list items
+    QString showHint_;
+    QString hideHint_;
     QWidget* strip_;
     QToolButton* btnExpander_;
     QList<QToolButton*> stripButtons_;
@@ -92,7 +98,7 @@ private:
     QLabel* lblAudioBitrate_;
     QComboBox* cbAudioBitrate_;
     QLabel* lblAudioKbps_;
-    QPushButton* btnBitrateInfo_;
+    QToolButton* btnBitrateInfo_;
     QLabel* lblAudioSampling_;
     QComboBox* cbAudioSampling_;
     QLabel* lblAudioHz_;

@@ -45,6 +45,19 @@ QColor ToQColor(TColor color)
     return QColor(rgb.Red, rgb.Green, rgb.Blue);
 }
 
+QColor PaletteColorOf(TColor color, const QPalette& palette)
+{
+    switch (color) {
+    case clSysWindow: return palette.color(QPalette::Base);
+    case clSysWindowText: return palette.color(QPalette::WindowText);
+    case clSysBtnFace: return palette.color(QPalette::Button);
+    case clSysBtnText: return palette.color(QPalette::ButtonText);
+    case clSysHighlight: return palette.color(QPalette::Highlight);
+    case clSysHighlightText: return palette.color(QPalette::HighlightedText);
+    default: return ToQColor(color);
+    }
+}
+
 QPalette StylePalette(const TStyleDefinition& def)
 {
     const QColor button = ToQColor(def.Color(QStringLiteral("Button")).value_or(0));

@@ -16,6 +16,9 @@ namespace varnello {
 
 // A colour value of the program (red in the low byte; system colours resolved).
 QColor ToQColor(TColor color);
+// The same, with the system colours the palette has (window, window text,
+// button face and text, highlight) taken from palette.
+QColor PaletteColorOf(TColor color, const QPalette& palette);
 
 // The style's palette: every role the file names, in every colour group;
 // Light, Mid, Dark and Shadow derived from Button when the file leaves them

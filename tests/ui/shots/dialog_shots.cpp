@@ -12,8 +12,17 @@
 #include "ui/dialogs/progress/formprogress.h"
 #include "ui/dialogs/toolsinfo/formtoolsinfo.h"
 #include "ui/dialogs/update/formcheckupdate.h"
+#include "ui/filelist/filelistview.h"
+#include "ui/mainwindow/actions.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/windowsession.h"
+#include "ui/panels/metadatapanel.h"
+#include "ui/panels/settingspanel.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QScreen>
 #include <QDir>
 #include <QPalette>
 #include <QPixmap>
@@ -25,6 +34,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 using namespace varnello;
 
@@ -66,6 +76,82 @@ void Save(QWidget* w, const QString& folder, const QString& name)
     w->hide();
 }
 
+void Settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(30);
+    }
+}
+
+// The whole screen area of a window, with anything open over it (a list
+// that drops down).
+void SaveScreenOf(QWidget* w, const QString& folder, const QString& name)
+{
+    Settle();
+    const QRect r = w->frameGeometry();
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    const QString file = folder + "/" + name + ".png";
+    if (!shot.save(file))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+}
+
+// The main window as a person sees it: a file with two audio streams
+// selected and the audio track list open, the settings panel folded, the
+// metadata panel open at the default size.
+void MainWindowShots(const QString& out, const QString& sourceDir)
+{
+    QTemporaryDir tmp;
+    const QString prog = tmp.filePath("prog");
+    for (const char* folder : {"lang", "styles"}) {
+        QDir().mkpath(prog + "/" + folder);
+        const QDir from(sourceDir + "/" + folder);
+        for (const QString& name : from.entryList({"*.ini"}, QDir::Files))
+            QFile::copy(from.filePath(name), prog + "/" + folder + "/" + name);
+    }
+    QFile ini(prog + "/Varnello.ini");
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write("[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    ini.close();
+    const QString two = tmp.filePath("Film with two languages.mkv");
+    QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25",
+                                 "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-f", "lavfi", "-i",
+                                 "sine=frequency=660:duration=3", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v",
+                                 "mpeg4", "-c:a:0", "libmp3lame", "-b:a:0", "192k", "-c:a:1", "ac3", "-ac:a:1", "2",
+                                 "-b:a:1", "384k", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1",
+                                 "language=ger", "-shortest", two});
+    const QString one = tmp.filePath("Holiday at the sea 2024.avi");
+    QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=4:size=320x240:rate=25",
+                                 "-f", "lavfi", "-i", "sine=frequency=330:duration=4", "-c:v", "mpeg4", "-c:a",
+                                 "libmp3lame", "-shortest", one});
+
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    ui::TWindowSession session;
+    session.Start({{one, two}, prog, QLocale::English});
+    ui::TMainWindow& w = session.Window();
+    w.move(0, 0);
+    w.resize(1024, 722);
+    Settle();
+    w.View().selectRow(1);
+    w.Actions()["actPanels_ShowAudio"]->trigger();
+    auto* tracks = w.findChild<QComboBox*>("cbAudioTrackNo");
+    tracks->setCurrentIndex(2);
+    Settle();
+    tracks->showPopup();
+    SaveScreenOf(&w, out, "mainwindow-audiotracks");
+    tracks->hidePopup();
+
+    w.Actions()["actShowHideSettingsPanel"]->trigger();
+    SaveScreenOf(&w, out, "mainwindow-collapsed");
+    w.Actions()["actShowHideSettingsPanel"]->trigger();
+
+    w.Actions()["actPanels_ShowOutput"]->trigger();
+    w.MetadataPanel().SetExpanded(true);
+    SaveScreenOf(&w, out, "mainwindow-metadata");
+    w.MetadataPanel().SetExpanded(false);
+    w.hide();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,7 +173,6 @@ int main(int argc, char** argv)
     ctx.AppParams.LanguageIni = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("English.ini");
     SwitchLanguage(ctx.Strings, ctx.AppParams.LangDir, ctx.AppParams.LanguageIni);
     ctx.AppParams.StylesDir = tmp.path();
-    ctx.AppParams.StyleName = "Carbon";
     TLangIniList languages = PrepareLangIniList(ctx.AppParams.LangDir);
     TListAppearance list;
 
@@ -106,10 +191,15 @@ int main(int argc, char** argv)
                        "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "mpeg4", "-c:a", "libmp3lame",
                        "-shortest", clip});
 
-    const std::pair<const char*, QPalette> looks[] = {{"light", QApplication::style()->standardPalette()},
-                                                      {"dark", DarkPalette()}};
-    for (const auto& [look, palette] : looks) {
+    MainWindowShots(out, QCoreApplication::applicationDirPath());
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+
+    // The light look is a light style's, the dark one Carbon's (bar colours included).
+    const std::tuple<const char*, QPalette, const char*> looks[] = {
+        {"light", QApplication::style()->standardPalette(), "Luna"}, {"dark", DarkPalette(), "Carbon"}};
+    for (const auto& [look, palette, style] : looks) {
         QApplication::setPalette(palette);
+        ctx.AppParams.StyleName = style;
         const QString suffix = QStringLiteral("-") + look;
 
         TFormProgress progress(ctx);
@@ -123,7 +213,20 @@ int main(int argc, char** argv)
         progress.SetProgressPosition(37);
         progress.SetAbortCaption(ctx.Strings.Main.Abort);
         progress.SetWindowCaption("Progress: 37% (2 / 5)");
+        progress.SetStyleColors();
         Save(&progress, out, "window-progress" + suffix);
+        // A file done, its status in the OK colour; a long path shortened in the middle.
+        progress.SetInputFileText("/home/user/Videos/Family/2024/Summer holiday at the sea with grandparents/"
+                                  "Day three - boat trip.avi");
+        progress.SetStatusText("OK (00:00:04)");
+        progress.SetStatusColor(ctx.AppParams.ColorOK);
+        progress.SetProgressPosition(100);
+        Save(&progress, out, "window-progress-status" + suffix);
+        progress.SetStatusText("Error (1)");
+        progress.SetStatusColor(ctx.AppParams.ColorError);
+        Save(&progress, out, "window-progress-error" + suffix);
+        progress.SetStatusColor(clSysWindowText);
+        progress.SetInputFileText("/home/user/Videos/holiday clip.avi");
         // Two conversions at once.
         progress.SetJobLine(0, {2, "/home/user/Videos/holiday clip.avi", "/home/user/Music/holiday clip.mp3", 37,
                                 "00:01:05.43 / 00:03:20", "42.1x", 4});

@@ -91,6 +91,11 @@ QString AskScriptFileName(QWidget* parent, const TAppStrings& strings, const QSt
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(filters.constFirst());
+    // The suffix is added before the dialog asks about an existing file.
+    dlg.setDefaultSuffix(QStringLiteral("sh"));
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters](const QString& filter) {
+        dlg.setDefaultSuffix(filters.indexOf(filter) == 0 ? QStringLiteral("sh") : QStringLiteral("bat"));
+    });
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     return ScriptFileNameWithExtension(dlg.selectedFiles().constFirst(),

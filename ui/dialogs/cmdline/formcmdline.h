@@ -4,7 +4,7 @@
 // main window gives, so the window stays a view; the main window calls
 // Refresh whenever the selection or an encoder control changes.
 //
-// Also here: the file dialog of "Save BAT file...", which on Linux offers a
+// Also here: the file dialog of "Save script file...", which on Linux offers a
 // POSIX shell script first and the Windows batch form second.
 #pragma once
 

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QLayout>
 #include <QRegularExpression>
 
 namespace varnello {
@@ -48,11 +50,28 @@ void TVarnelloDialog::ShowCentered()
     activateWindow();
 }
 
+void TVarnelloDialog::FitTexts()
+{
+    // Texts of another language may be longer: the window grows until every
+    // control has what it needs (it never shrinks on its own).
+    if (QLayout* box = layout()) {
+        box->invalidate();
+        box->activate();
+    }
+    const QSize hint = minimumSizeHint();
+    if (hint.isValid() && !minimumSize().isNull())
+        setMinimumSize(minimumSize().expandedTo(hint));
+    const QSize needed = size().expandedTo(hint);
+    if (needed != size())
+        resize(needed);
+}
+
 void TVarnelloDialog::changeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::LanguageChange:
         SetLang();
+        FitTexts();
         break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
@@ -95,6 +114,18 @@ QString QtFileFilter(const QString& text, const QString& pattern)
     QString name = text;
     name.remove(trailingPattern);
     return name.trimmed() + QStringLiteral(" (") + pattern + QLatin1Char(')');
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter,
+                        const QString& suffix)
+{
+    QFileDialog dlg(parent, title, directory, filter);
+    dlg.setObjectName(QStringLiteral("dlgSave"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(suffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
 }
 
 } // namespace varnello

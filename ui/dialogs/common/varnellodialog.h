@@ -41,6 +41,8 @@ public:
 protected:
     // Called at the end of a window's constructor.
     void InitWindow();
+    // Grows the window to what its controls need after their texts changed.
+    void FitTexts();
     void changeEvent(QEvent* event) override;
 
     TAppContext& ctx_;
@@ -62,5 +64,11 @@ QFont MonospaceQFont(const TFontParams& params);
 // "Batch files (*.BAT)" with the pattern "*.bat" becomes the Qt filter
 // "Batch files (*.bat)": a pattern already written into the text is replaced.
 QString QtFileFilter(const QString& text, const QString& pattern);
+
+// A save dialog that adds suffix ("lst", no dot) to a name typed without it
+// before it asks whether to replace an existing file, so the question is
+// about the file really written. Empty when cancelled.
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter,
+                        const QString& suffix);
 
 } // namespace varnello

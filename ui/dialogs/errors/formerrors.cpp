@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -70,8 +71,13 @@ void TFormErrors::SetErrorWindowCaption(const QString& caption)
 void TFormErrors::ShowLog(const TErrorLog& log)
 {
     entryCount_ = log.EntryCount();
+    captionWithCount_ = entryCount_ > 0;
+    setWindowTitle(captionWithCount_ ? ErrorWindowCaption(Strings().Main.Errors, entryCount_) : Strings().Errors.Caption);
     me_->setPlainText(log.Lines().join(QLatin1Char('\n')));
+    // The newest entry in view, its lines from their first character.
     me_->moveCursor(QTextCursor::End);
+    me_->moveCursor(QTextCursor::StartOfLine);
+    me_->horizontalScrollBar()->setValue(0);
 }
 
 void TFormErrors::ShowErrorWindow(const TErrorLog& log, bool modal)
@@ -119,6 +125,7 @@ void TFormErrors::actClearLogExecute()
     me_->clear();
     captionWithCount_ = false;
     setWindowTitle(Strings().Errors.Caption);
+    emit LogCleared();
 }
 
 } // namespace varnello

@@ -25,7 +25,8 @@ public:
     void SetErrorWindowCaption(const QString& caption) override;
     void ShowErrorWindow(const TErrorLog& log, bool modal) override;
 
-    // Fills the text area from the log.
+    // Fills the text area from the log, and the caption from its entries;
+    // the text starts at its left edge.
     void ShowLog(const TErrorLog& log);
     // The text area's lines, each ended by CR LF, written as UTF-8 without
     // byte-order mark; atomically, so a failed save keeps an existing file.
@@ -34,6 +35,10 @@ public:
 
     void actSaveLogExecute();
     void actClearLogExecute();
+
+signals:
+    // The user cleared the log (the batch's log is emptied too).
+    void LogCleared();
 
 private:
     int entryCount_ = 0; // entries of the log last shown

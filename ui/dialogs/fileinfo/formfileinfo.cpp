@@ -333,8 +333,8 @@ QString TFormFileInfo::GetInfoAsText()
 {
     if (fileName_.isEmpty())
         return QString();
-    TToolsReportContext report;
-    report.Run = ConsoleToolReader(ctx_.Process);
+    // The same tools report as the command line's, MediaInfo's version included.
+    const TToolsReportContext report = ProgramToolsContext(ctx_.Process);
     return varnello::GetInfoAsText(fileName_, ctx_.AppParams, Strings().FileInfo, report);
 }
 

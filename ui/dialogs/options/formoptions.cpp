@@ -75,8 +75,9 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
         hooks_.ShortcutExists = [] { return ShortcutExists(QStringLiteral("Desktop"), kDesktopShortcutName); };
     if (!hooks_.CreateShortcut)
         hooks_.CreateShortcut = [] {
-            return CreateShortcut(QCoreApplication::applicationFilePath(), QStringLiteral("Desktop"),
-                                  kDesktopShortcutName, kAppTitle);
+            const QString program = QCoreApplication::applicationFilePath();
+            return CreateShortcut(program, QStringLiteral("Desktop"), kDesktopShortcutName, kAppTitle,
+                                  DesktopEntryIcon(program, kDesktopAppId));
         };
 
     pnFileList_ = new QGroupBox(this);

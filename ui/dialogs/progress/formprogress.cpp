@@ -3,6 +3,8 @@
 
 #include "appcore/appcontext.h"
 #include "convert/estimate.h"
+#include "services/visualstyles.h"
+#include "ui/style/stylepalette.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,17 +23,45 @@ namespace {
 
 constexpr int kMinWidth = 600;
 
+// A label that shows its text shortened in the middle when it is too wide,
+// so both ends of a path (the folder it starts with, the file name it ends
+// with) stay visible. text() stays whole; it is the hint as well.
+class TMiddleElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QString Shown() const
+    {
+        return fontMetrics().elidedText(text(), Qt::ElideMiddle, qMax(0, contentsRect().width()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, Shown());
+    }
+};
+
 QLabel* ValueLabel(const char* name, QWidget* parent, bool elide = false)
 {
-    auto* l = PlainLabel(new QLabel(parent)); // file names and tool messages
+    QLabel* l = PlainLabel(elide ? new TMiddleElidedLabel(parent) : new QLabel(parent)); // file names and tool messages
     l->setObjectName(QString::fromLatin1(name));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (elide) {
-        // Long paths must not widen the window; they are cut on the left in SetText.
+        // Long texts must not widen the window; they are shortened instead.
         l->setMinimumWidth(100);
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     return l;
+}
+
+void SetElidedText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    if (dynamic_cast<TMiddleElidedLabel*>(label))
+        label->setToolTip(text);
 }
 
 QLabel* CaptionLabel(const char* name, QWidget* parent)
@@ -195,20 +226,54 @@ void TFormProgress::SetSpeedText(const QString& text)
 
 void TFormProgress::SetStatusText(const QString& text)
 {
-    valStatus_->setText(text);
+    SetElidedText(valStatus_, text);
     valStatus_->repaint();
+}
+
+void TFormProgress::SetStatusColor(TColor color)
+{
+    statusColor_ = color;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, PaletteColorOf(color, palette()));
+    valStatus_->setPalette(p);
 }
 
 void TFormProgress::SetInputFileText(const QString& text)
 {
-    valInputFile_->setText(text);
-    valInputFile_->setToolTip(PlainToolTip(text));
+    SetElidedText(valInputFile_, text);
 }
 
 void TFormProgress::SetOutputFileText(const QString& text)
 {
-    valOutputFile_->setText(text);
-    valOutputFile_->setToolTip(PlainToolTip(text));
+    SetElidedText(valOutputFile_, text);
+}
+
+QString TFormProgress::ShownText(const QLabel* label)
+{
+    if (const auto* elided = dynamic_cast<const TMiddleElidedLabel*>(label))
+        return elided->Shown();
+    return label ? label->text() : QString();
+}
+
+void TFormProgress::SetStyleColors()
+{
+    // The bar in the style's own colours; the native look keeps its own bar.
+    const QString style = ctx_.AppParams.StyleName;
+    if (ColorSchemeIndex(style) == csWindows) {
+        progressBar_->setStyleSheet(QString());
+    } else {
+        const TColorScheme scheme = GetStyleColorScheme(DefaultColorSchemes(), style);
+        const QPalette p = palette();
+        const auto css = [&p](TColor c) { return PaletteColorOf(c, p).name(); };
+        const QString text = scheme.ProgressText ? css(scheme.ProgressText) : p.color(QPalette::WindowText).name();
+        progressBar_->setStyleSheet(
+            QStringLiteral("QProgressBar { background-color: %1; border: 1px solid %2; color: %3; text-align: center; }"
+                           "QProgressBar::chunk { background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                           "stop:0 %4, stop:1 %5); }")
+                .arg(css(scheme.ProgressBackground), css(scheme.ProgressBorder), text,
+                     css(scheme.ProgressLevel0Start), css(scheme.ProgressLevel0End)));
+    }
+    SetStatusColor(statusColor_);
 }
 
 int TFormProgress::ProgressPosition() const
@@ -248,15 +313,18 @@ void TFormProgress::SetJobLine(int slot, const TJobProgressLine& line)
         auto* l = ValueLabel("lblJob", pnJobs_, true);
         l->setObjectName(QStringLiteral("lblJob%1").arg(jobLines_.size()));
         pnJobs_->layout()->addWidget(l);
+        l->show(); // now, not later: the height below must count it
         jobLines_.push_back(l);
     }
     QLabel* l = jobLines_[size_t(slot)];
     const bool free = line.FileNumber <= 0;
-    l->setText(free ? QString() : JobProgressLineText(line, Strings().Progress.TimeLeft));
+    SetElidedText(l, free ? QString() : JobProgressLineText(line, Strings().Progress.TimeLeft));
     l->setToolTip(free ? QString() : PlainToolTip(line.Input + QStringLiteral(" -> ") + line.Output));
-    // One conversion at a time is what the lines above already show.
-    if (!wasShown && jobLines_.size() > 1) {
+    // One conversion at a time is what the lines above already show; every
+    // further line gets its full height.
+    if (jobLines_.size() > 1 && (!wasShown || pnJobs_->layout()->count() != shownLines_)) {
         pnJobs_->show();
+        shownLines_ = pnJobs_->layout()->count();
         FitHeight();
     }
 }
@@ -272,6 +340,7 @@ void TFormProgress::ResetBatchLines()
     for (QLabel* l : jobLines_)
         delete l;
     jobLines_.clear();
+    shownLines_ = 0;
     if (!pnJobs_->isHidden()) {
         pnJobs_->hide();
         FitHeight();
@@ -280,6 +349,10 @@ void TFormProgress::ResetBatchLines()
 
 void TFormProgress::FitHeight()
 {
+    // Lines just added or shown count at once, not after the next layout pass.
+    pnJobs_->layout()->invalidate();
+    pnJobs_->updateGeometry();
+    layout()->invalidate();
     layout()->activate();
     setFixedHeight(sizeHint().height());
 }

@@ -36,6 +36,11 @@ public:
     void LoadSettings();
 
     void SetLang() override;
+    void SetStyleColors() override;
+    // The status line's colour: OK, error, or the window text (clSysWindowText).
+    void SetStatusColor(TColor color);
+    // A value line as drawn: a long one is shortened in the middle.
+    static QString ShownText(const QLabel* label);
 
     // IProgressView
     void SetTimeText(const QString& text) override;
@@ -81,6 +86,8 @@ private:
     TProgressSettings settings_;
     QString appTitle_;
     bool captionIsPlain_ = true;
+    TColor statusColor_ = clSysWindowText;
+    int shownLines_ = 0; // per-conversion lines the height was fitted to
     QLabel* lblInputFile_;
     QLabel* lblOutputFile_;
     QLabel* lblStatus_;

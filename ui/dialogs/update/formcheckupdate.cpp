@@ -103,17 +103,25 @@ void TFormCheckUpdate::SetStyleColors()
 void TFormCheckUpdate::SetStatus(TUpdateStatus status)
 {
     status_ = status;
-    // The neutral statuses follow the style; failure and news have colours of their own.
+    // The neutral statuses follow the style; failure and news have colours of
+    // their own. Those go into a style sheet of the text box too: it wins over
+    // a style's own sheet and reaches the box's inner area, whatever came before.
     QPalette p = palette();
     if (status == usFailed || status == usUpdateAvailable) {
         const TStatusColors colors = StatusColorsOf(status);
-        p.setColor(QPalette::Base, ToQColor(colors.Background));
-        p.setColor(QPalette::Text, ToQColor(colors.Font));
+        const QColor background = ToQColor(colors.Background);
+        const QColor font = ToQColor(colors.Font);
+        p.setColor(QPalette::Base, background);
+        p.setColor(QPalette::Text, font);
+        me_->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; }")
+                               .arg(background.name(), font.name()));
     } else {
         p.setColor(QPalette::Base, p.color(QPalette::Button));
         p.setColor(QPalette::Text, p.color(QPalette::WindowText));
+        me_->setStyleSheet(QString());
     }
     me_->setPalette(p);
+    me_->viewport()->setPalette(p);
 }
 
 void TFormCheckUpdate::ClearStatus()
