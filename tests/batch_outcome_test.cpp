@@ -147,7 +147,7 @@ TEST_F(BatchOutcome, TimeRangeWithoutAudio)
         list->actClearFileList();
         log.ClearErrorLog();
         settings = DefaultMainSettings();
-        settings.Encoder.cbOutputFormat.SetItemIndex(c.format);
+        settings.Encoder.OutputFormat = TOutputFormat(c.format);
         convtest::SetOffset(settings.Encoder.TimeStart, 0, 0, c.startSec, 0);
         if (c.endSec >= 0)
             convtest::SetOffset(settings.Encoder.TimeEnd, 0, 0, c.endSec, 0);

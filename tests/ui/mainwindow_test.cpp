@@ -366,6 +366,8 @@ TEST_F(MainWindow, SelectedRowsArePaintedInTheSelectionColours)
     w.activateWindow();
     view.setFocus();
     QCoreApplication::processEvents();
+    view.resize(600, 200); // the window's layout may have sized the grid anew
+    view.setColumnWidth(colSize, 80);
     if (view.hasFocus() && view.isActiveWindow()) {
         img = view.grab().toImage();
         EXPECT_EQ(colourAt(img, 1), PaletteColor(ChangeColorBrightness(d->Colors.MultiSelection, 10, false),

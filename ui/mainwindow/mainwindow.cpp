@@ -296,15 +296,21 @@ void TMainWindow::UpdateCbAudioTrackNo()
     MediaFileAnalyzer(ctx_)(*info, file);
     trackInfo_ = std::move(info);
     trackInfoFile_ = file;
-    ReadCombo(settingsPanel_->AudioTrackList(), settings_.Encoder.cbAudioTrackNo);
+    QComboBox* box = settingsPanel_->AudioTrackList();
+    settings_.Encoder.AudioTrack = std::max(0, box->currentIndex());
     RefillAudioTrackChoice();
-    FillCombo(settingsPanel_->AudioTrackList(), settings_.Encoder.cbAudioTrackNo);
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(settings_.Encoder.AudioTrack);
 }
 
 void TMainWindow::RefillAudioTrackChoice()
 {
-    if (trackInfo_)
-        UpdateAudioTrackChoice(settings_.Encoder.cbAudioTrackNo, *trackInfo_, ctx_.Strings);
+    // The selected file's own streams; the choice made stays where it still exists.
+    if (!trackInfo_)
+        return;
+    const QStringList items = AudioTrackItems(*trackInfo_, ctx_.Strings);
+    settings_.Encoder.AudioTrack = RestoredAudioTrackIndex(settings_.Encoder.AudioTrack, int(items.size()));
+    SetComboItems(settingsPanel_->AudioTrackList(), items);
 }
 
 void TMainWindow::SettingsPanelCollapsedChanged(bool collapsed)
