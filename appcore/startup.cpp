@@ -19,34 +19,48 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <csignal>
+
 #include <memory>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace varnello {
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+int gInterruptWrite = -1;
 
 extern "C" void OnInterrupt(int)
 {
-    gInterrupted = 1;
+    if (gInterruptWrite >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(gInterruptWrite, &byte, 1);
+        errno = saved;
+    }
 }
 
-// Ctrl+C during the run asks for an abort instead of killing the program
-// (and its ffmpeg with a half-written file).
+// Ctrl+C and SIGTERM during the run ask for an abort instead of killing the
+// program (and its ffmpeg with a half-written file). The handler only writes
+// a byte into a pipe whose read end the event loop watches.
 class TInterruptScope {
 public:
     TInterruptScope()
     {
-        gInterrupted = 0;
+        if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0)
+            fds_[0] = fds_[1] = -1;
+        gInterruptWrite = fds_[1];
         struct sigaction sa {};
         sa.sa_handler = OnInterrupt;
         sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
         ::sigaction(SIGINT, &sa, &oldInt_);
         ::sigaction(SIGTERM, &sa, &oldTerm_);
     }
@@ -54,24 +68,23 @@ public:
     {
         ::sigaction(SIGINT, &oldInt_, nullptr);
         ::sigaction(SIGTERM, &oldTerm_, nullptr);
+        gInterruptWrite = -1;
+        for (int fd : fds_)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    int ReadFd() const { return fds_[0]; }
+    void Drain()
+    {
+        char buffer[64];
+        while (fds_[0] >= 0 && ::read(fds_[0], buffer, sizeof buffer) > 0) {
+        }
     }
 
 private:
+    int fds_[2] = {-1, -1};
     struct sigaction oldInt_ {};
     struct sigaction oldTerm_ {};
-};
-
-// The console's message pump: the only message it knows is the interrupt.
-class TConsolePump : public IMessagePump {
-public:
-    TEncoderMonitor* Monitor = nullptr;
-    void ProcessMessages() override
-    {
-        if (gInterrupted && Monitor) {
-            gInterrupted = 0;
-            Monitor->actAbort();
-        }
-    }
 };
 
 class TCloseFlag : public ICloseRequest {
@@ -366,27 +379,13 @@ int RunUnattended(const TUnattendedOptions& options)
     // batch waits for the last of them.
     list.SetBackgroundAnalysis(true);
     TConsoleListScreen listScreen(dropped);
-    // With several conversions at once and -AUTOCONVERT already read, the
-    // first files' ffmpeg listings start as the files are named, so they run
-    // while the list analyses its files; the batch takes them over.
-    TToolReadAhead listingsAhead(ctx.Process);
-    int filesAhead = 0;
     TRunParamsTarget target{ap,
                             settings.Encoder,
                             ctx.Strings.Main.Auto,
                             [&](const QString& f) {
-                                const int jobs = BatchJobCount(ap);
-                                const bool ahead = ap.RunParams.bAutoConvert && jobs > 1 && filesAhead < jobs;
-                                if (ahead) {
-                                    StartListingAhead(listingsAhead, ap, ListedFileName(f));
-                                    ++filesAhead;
-                                }
                                 const TAddResult added = list.AddToList(f, true);
-                                if (added != arAdded) {
+                                if (added != arAdded)
                                     drop(f, WhyNotAdded(added, ap));
-                                    if (ahead)
-                                        --filesAhead; // a wasted listing; the next file gets one
-                                }
                             },
                             [&list, &ctx, &listScreen](const QString& f) { LoadFileList(list, ctx, f, listScreen); },
                             nullptr,
@@ -422,11 +421,9 @@ int RunUnattended(const TUnattendedOptions& options)
     TConsoleBatchView consoleView(options.Out, options.Err, live);
     TConsoleErrorWindow errorWindow(options.Err);
     TConsoleWarningBox warnings;
-    TConsolePump pump;
     TCloseFlag close;
     TErrorLog errorLog;
-    TEncoderMonitor monitor(ctx, nullptr, &pump);
-    pump.Monitor = &monitor;
+    TEncoderMonitor monitor(ctx, nullptr, nullptr);
     monitor.Settings.CloseAfterConversion = true;
 
     TBatchScreen screen;
@@ -438,13 +435,17 @@ int RunUnattended(const TUnattendedOptions& options)
     screen.PowerOff = options.PowerOff;
 
     TBatchDriver driver(ctx, list, monitor, errorLog, screen);
-    driver.TakeOverListingsStartedAhead(listingsAhead);
     const TTagFields tagFields; // the metadata panel starts empty
     const TBatchSettings batchSettings{settings.Encoder, settings.Output, settings.Tags, tagFields};
 
     TBatchResult result;
     {
         TInterruptScope interrupts;
+        QSocketNotifier interrupted(interrupts.ReadFd(), QSocketNotifier::Read);
+        QObject::connect(&interrupted, &QSocketNotifier::activated, &interrupted, [&interrupts, &monitor] {
+            interrupts.Drain();
+            monitor.actAbort();
+        });
         result = driver.actConvertExecute(batchSettings);
     }
 

@@ -1,15 +1,15 @@
-// The conversion batch: the Convert command's work loop.
+// The conversion batch: what the Convert command shares with its callers.
 //
-// The driver walks the file list from top to bottom and converts every
-// checked row with one ffmpeg run. Each row is a conversion job
+// A batch walks the file list from top to bottom and converts every checked
+// row with one ffmpeg run. Each row is a conversion job
 // (convert/conversionjob.h: analysis, naming, ffmpeg line, run, status, tags,
-// dates); a small scheduler here keeps up to N of them running, feeds them
-// their output, collects them in row order (error-log entries, counters, the
-// per-file report) and stops starting new ones on an abort or an early end.
-// With N = 1 that is the one-file-at-a-time batch, step for step. After the
-// last row the driver shows the errors and carries out the after-conversion
-// choice. The same loop, in script-export mode, collects the ffmpeg lines
-// into a script instead of running them.
+// dates); the batch run (convert/batchrun.h) keeps up to N of them running on
+// the event loop, collects them in row order (error-log entries, counters,
+// the per-file report) and stops starting new ones on an abort or an early
+// end. With N = 1 that is the one-file-at-a-time batch, step for step. After
+// the last row it shows the errors and carries out the after-conversion
+// choice. The same run, in script-export mode, collects the ffmpeg lines into
+// a script instead of running them.
 //
 // Everything the batch shows goes through small interfaces, so the main
 // window, an unattended run on the console and the tests each bring their
@@ -40,6 +40,8 @@
 #include "support/shell.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace varnello {
 
@@ -156,13 +158,12 @@ QString ToolsMissingText(const TAppStrings& strings);
 // "Error (1)"; the exit code as an unsigned decimal (-1 is 4294967295).
 QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode);
 
-// Starts ffmpeg's listing of a row's input ahead of its analysis.
-void StartListingAhead(TToolReadAhead& readAhead, const TAppParams& params, const QString& fileName);
-
+// A batch run (convert/batchrun.h) waited for: a local event loop until it
+// has finished, for the console and for tests that want the result at once.
 class TBatchDriver {
 public:
-    // The monitor becomes the runner's line handler while ffmpeg runs; its
-    // view is the progress view. errorLog is the model the error window shows.
+    // The monitor shows the progress of one conversion at a time; its view is
+    // the progress view. errorLog is the model the error window shows.
     TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
                  const TBatchScreen& screen);
 
@@ -176,11 +177,9 @@ public:
     // The script of the last batch (collected in every batch).
     const TBatchScript& Script() const { return script_; }
 
-    // Analysis of each input; MediaFileAnalyzer(context) unless replaced.
-    TFileAnalyzer Analyzer;
-    // Listings started before the batch (StartListingAhead), for the next
-    // batch with several conversions at once; one at a time drops them.
-    void TakeOverListingsStartedAhead(TToolReadAhead& listings);
+    // Analysis of each input (on a worker thread); unset: the real analysis;
+    // set to an empty function: none.
+    std::optional<TFileAnalyzer> Analyzer;
     // The two waits of each row.
     int RowWaitMs = 150;
     // Conversions side by side; 0: BatchJobCount of the application parameters.
@@ -188,13 +187,8 @@ public:
     int Jobs = 0;
 
 private:
-    TBatchResult Run(const TBatchSettings& settings, const QString& scriptFile);
-    void EarlyEnd(TBatchResult& result, TBatchEnd end, const QString& message = QString());
+    TBatchResult Run(const TBatchSettings& settings, const QString& scriptFile, bool scriptMode);
 
-    // With several conversions at once the slow part of a row's analysis
-    // (ffmpeg's listing) starts early, so that the first rows' analyses run
-    // together; Analyzer collects it from here.
-    TToolReadAhead readAhead_;
     TEngineState& ctx_;
     TFileListModel& list_;
     TEncoderMonitor& monitor_;

@@ -15,16 +15,6 @@
 
 namespace varnello {
 
-namespace {
-
-void Wait(int ms)
-{
-    if (ms > 0)
-        QThread::msleep(ulong(ms));
-}
-
-} // namespace
-
 bool IsReportLine(const QString& line)
 {
     if (line.isEmpty() || line.at(0).isSpace())
@@ -74,14 +64,15 @@ TConversionJob::TConversionJob(TBatchShared& batch, int row, int fileNumber)
 {
 }
 
-TConversionJob::~TConversionJob()
-{
-    if (process_)
-        process_->Finish();
-}
+TConversionJob::~TConversionJob() = default;
 
 void TConversionJob::ShowStatus(const QString& text, TColor color)
 {
+    // With several conversions at once the one status line shows the batch
+    // (the batch run's status); a row's own status is in its list row and
+    // its report.
+    if (!b_.Sequential)
+        return;
     if (b_.Screen.Controls)
         b_.Screen.Controls->SetStatusColor(color);
     if (b_.Screen.Progress)
@@ -100,33 +91,31 @@ void TConversionJob::Refuse(const QString& why, const QString& status)
     finished_ = true;
 }
 
-TPrepareVerdict TConversionJob::Prepare(bool waits)
+void TConversionJob::BeginPrepare()
 {
-    const TAppStrings& S = ctx_.Strings;
-    IProgressView* view = b_.Screen.Progress;
-    const TBatchSettings& settings = b_.Settings;
-
-    if (waits)
-        Wait(b_.RowWaitMs);
-    ctx_.CurrentFileNumber = FileNumber;
-
+    if (b_.Sequential)
+        ctx_.CurrentFileNumber = FileNumber;
     rowInfo_ = RowInfoFromModel(b_.List, Row);
     In = RowInputPath(rowInfo_);
-
-    // The record is large; it is built off the stack and then copied in.
-    ClearVideoFileInfo(ctx_.CurrentFileInfo);
+    IsChapter = b_.List.IsChapterRow(Row);
+    // The record is large; it lives on the heap.
     info_ = std::make_unique<TVideoFileInfo>();
     ClearVideoFileInfo(*info_);
-    if (b_.Analyzer)
-        b_.Analyzer(*info_, In);
-    ctx_.CurrentFileInfo = *info_;
-    IsChapter = b_.List.IsChapterRow(Row);
+}
 
-    if (waits)
-        Wait(b_.RowWaitMs);
+TPrepareVerdict TConversionJob::CompletePrepare()
+{
+    const TAppStrings& S = ctx_.Strings;
+    // One view line for the conversion: with several at once the view shows
+    // the batch, and each conversion on its own line.
+    IProgressView* view = b_.Sequential ? b_.Screen.Progress : nullptr;
+    const TBatchSettings& settings = b_.Settings;
+
+    if (b_.Sequential)
+        ctx_.CurrentFileInfo = *info_;
     if (view)
         view->SetInputFileText(In);
-    if (b_.Screen.Controls)
+    if (b_.Screen.Controls && b_.Sequential)
         b_.Screen.Controls->SetStatusColor(clSysWindowText);
 
     ext_ = GetExt(settings.Encoder, *info_, true, GetAudioCodecStr(settings.Encoder));
@@ -178,19 +167,18 @@ TPrepareVerdict TConversionJob::Prepare(bool waits)
     log_->clear();
     if (view)
         view->SetStatusText(S.Main.PleaseWait);
-    b_.Monitor.Idle(); // pending window messages
 
     ep_ = ctx_.CurrentEncodingParams;
     ep_.fIn = In;
     ep_.fOut = Out;
-    ctx_.CurrentEncodingParams.fIn = In;
-    ctx_.CurrentEncodingParams.fOut = Out;
     GetEncodingParams(ctx_, settings.Encoder, ep_, false, &rowInfo_);
     ApplyUnknownCodecFallback(settings.Encoder, ext_, ep_);
-    ctx_.CurrentEncodingParams = ep_;
+    if (b_.Sequential)
+        ctx_.CurrentEncodingParams = ep_;
 
     DurationSec = ProgressDurationSecOf(ep_, *info_);
-    ctx_.ProgressDurationSec = DurationSec;
+    if (b_.Sequential)
+        ctx_.ProgressDurationSec = DurationSec;
 
     if (!HasParamsError(ep_)) {
         // A range without audio would give a file with a header and nothing else.
@@ -235,7 +223,13 @@ void TConversionJob::Discard()
     finished_ = true;
 }
 
-bool TConversionJob::Start(IConsoleLineHandler* lineHandler)
+void TConversionJob::AbortReached()
+{
+    if (running_)
+        abortReached_ = true;
+}
+
+bool TConversionJob::Start()
 {
     started_ = true;
     if (b_.ScriptMode) {
@@ -254,6 +248,7 @@ bool TConversionJob::Start(IConsoleLineHandler* lineHandler)
     if (ctx_.AppParams.KeepFileDates)
         timesRead_ = GetFileTimes(In, times_);
     if (ctx_.AbortForced || ctx_.AbortRequested) {
+        abortReached_ = true;
         Finish();
         return true;
     }
@@ -278,7 +273,7 @@ bool TConversionJob::Start(IConsoleLineHandler* lineHandler)
     }
     // Otherwise the folder takes no new file: ffmpeg tries the name itself and
     // says why it cannot.
-    process_ = std::make_unique<TConsoleProcess>(log_, lineHandler);
+    process_ = std::make_unique<TToolProcess>(log_);
     const TConsoleRunResult r = process_->Start(ep_.ffmpeg, params);
     if (!r.Started) {
         StartError = r.ErrorText;
@@ -374,8 +369,11 @@ void TConversionJob::Finish()
     const bool ran = process_ != nullptr;
 
     if (ran) {
-        process_->Finish();
-        ExitCode = process_->ExitCode();
+        ExitCode = process_->Running() ? kStillActiveExitCode : process_->ExitCode();
+        // Finish may run inside the process object's own signal; a child still
+        // running (the batch gives up on it) is reaped in the background.
+        process_->disconnect();
+        process_.release()->deleteLater();
         ElapsedMs = clock_.elapsed();
         auto& children = ctx_.Process.JobChildren;
         children.erase(std::remove_if(children.begin(), children.end(),
@@ -387,7 +385,10 @@ void TConversionJob::Finish()
             for (QString& line : *log_)
                 line.replace(temp_.Path(), Out);
     }
-    const bool rowAborted = ctx_.AbortForced || ctx_.AbortRequested;
+    // Only an abort that reached the running ffmpeg (or came before it
+    // started) makes the row aborted: a row that had already finished keeps
+    // its own status.
+    const bool rowAborted = abortReached_;
 
     if (ExitCode != 0) {
         Status = ErrorStatusText(S, ExitCode);

@@ -1,20 +1,23 @@
 // The life of one row of a batch, from its analysis to its status.
 //
 // A batch converts each checked row with one ffmpeg run. The job is that
-// row: it analyses the input, names the output (and settles a collision with
-// an existing file), builds the ffmpeg line and adds it to the script
-// (Prepare); it starts ffmpeg without waiting for it (Start); it reads the
-// progress lines the batch hands it (OnLine); and once ffmpeg has ended it
-// sets the row's status, tags the output and puts the input's dates on it,
-// and puts the output under its name only when all went well (Finish). ffmpeg
-// writes into a temporary file beside the output (convert/tempoutput.h). Its error-log entry and report are left to
-// the batch, which collects the jobs in row order (convert/batch.h).
+// row, a few short steps the batch run (convert/batchrun.h) calls as their
+// events come: BeginPrepare reads the row; the input's analysis (Info) runs
+// on a worker thread; CompletePrepare names the output (and settles a
+// collision with an existing file), builds the ffmpeg line and adds it to
+// the script; Start starts ffmpeg as a tool process whose signals the batch
+// run connects; OnLine reads a progress line; and once ffmpeg has ended
+// Finish sets the row's status, tags the output, puts the input's dates on it
+// and puts the output under its name only when all went well. ffmpeg writes
+// into a temporary file beside the output (convert/tempoutput.h). Its
+// error-log entry and report are left to the batch, which collects the jobs
+// in row order.
 //
 // Each job owns its analysis, parameters, output name, child process,
 // progress and status, so several can run side by side. One at a time the
 // job also fills the context's "current" state (CurrentFileInfo,
-// CurrentEncodingParams, EncoderOutput, ProgressDurationSec) exactly as the
-// one-file-at-a-time batch always did, and the monitor shows its progress.
+// CurrentEncodingParams, EncoderOutput, ProgressDurationSec) that the
+// command-line window and the monitor's progress texts read.
 #pragma once
 
 #include "convert/batch.h"
@@ -22,6 +25,7 @@
 #include "convert/outputname.h"
 #include "convert/tempoutput.h"
 #include "process/conrun.h"
+#include "process/toolprocess.h"
 #include "support/fileutil.h"
 
 #include <QElapsedTimer>
@@ -41,9 +45,6 @@ struct TBatchShared {
     const TNamingContext Naming;
     TBatchScript& Script;
     const TBatchScreen& Screen;
-    const TFileAnalyzer& Analyzer;
-    // Runs started ahead, which Analyzer collects (several at once only).
-    TToolReadAhead& ReadAhead;
     int RowWaitMs = 150;
     bool ScriptMode = false;
     // One conversion at a time: the job works in the context's current state.
@@ -64,17 +65,24 @@ public:
     TConversionJob(TBatchShared& batch, int row, int fileNumber);
     ~TConversionJob();
 
-    // Analysis, naming, parameters and the script lines. waits: the row's two
-    // pauses (left out while other rows convert, so they are not held up).
-    TPrepareVerdict Prepare(bool waits);
+    // Reads the row from the list (input name, chapter).
+    void BeginPrepare();
+    // The analysis of In; filled by the batch (on a worker thread) between
+    // BeginPrepare and CompletePrepare.
+    TVideoFileInfo& Info() { return *info_; }
+    // Naming, parameters and the script lines, once the analysis is in.
+    TPrepareVerdict CompletePrepare();
     // Starts ffmpeg, unless an abort is pending (then the row is finished as
     // aborted) or a script is being exported (finished at once). False when
-    // ffmpeg could not be started (StartError).
-    bool Start(IConsoleLineHandler* lineHandler);
-    // The child is running (output open or not yet reaped).
+    // ffmpeg could not be started (StartError). The batch connects the
+    // signals of Tool() right after.
+    bool Start();
+    // The child is running (until the tool process reports finished).
     bool Running() const { return running_; }
-    TConsoleProcess& Process() { return *process_; }
-    const TConsoleProcess& Process() const { return *process_; }
+    TToolProcess* Tool() { return process_.get(); }
+    // The abort reached this row while its ffmpeg ran: whatever ffmpeg does
+    // next, the row counts as aborted and its output is not kept.
+    void AbortReached();
     // One line of ffmpeg's output: updates the progress and the estimate.
     void OnLine(const QString& line, qint64 nowMs);
     // Status, empty output, tags, dates. Idempotent.
@@ -136,7 +144,7 @@ private:
     QString ext_;
     QStringList ownLog_;
     QStringList* log_;
-    std::unique_ptr<TConsoleProcess> process_;
+    std::unique_ptr<TToolProcess> process_;
     QElapsedTimer clock_;
     pid_t childId_ = 0;
     TTemporaryOutput temp_;
@@ -147,6 +155,7 @@ private:
     bool running_ = false;
     bool started_ = false;
     bool finished_ = false;
+    bool abortReached_ = false;
 };
 
 // True for a line in which ffmpeg reports something itself, as opposed to the

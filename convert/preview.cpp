@@ -42,14 +42,14 @@ void SetPreviewStart(TEngineState& ctx, bool fromPercent, int percent)
         ctx.PreviewPercent = percent < 0 || percent > 100 ? 0 : percent;
 }
 
-TConsoleRunResult actPlayExecute(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row,
-                                 const TFileAnalyzer& analyze)
+bool PreparePreview(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row,
+                    const TFileAnalyzer& analyze, QString* why)
 {
     ClosePreview(ctx);
     if (!ctx.PreviewFromPercent)
         ctx.PreviewPercent = 0;
     if (!row || !row->IsValid())
-        return {};
+        return false;
 
     const QString in = RowInputPath(*row);
     ClearVideoFileInfo(ctx.CurrentFileInfo);
@@ -63,15 +63,24 @@ TConsoleRunResult actPlayExecute(TEngineState& ctx, const TEncoderSettings& s, c
                            : 0;
     GetEncodingParams(ctx, s, ep, false, row);
     if (ep.ffplay.isEmpty()) {
-        TConsoleRunResult missing;
-        missing.ErrorText = QStringLiteral("Cannot play: ffplay was not found (looked for \"%1\", for a tools "
-                                           "descriptor beside the program and for \"ffplay\" on the PATH).")
-                                .arg(ctx.AppParams.ToolsDir + QStringLiteral("/FFmpeg64/ffplay"));
-        return missing;
+        if (why)
+            *why = QStringLiteral("Cannot play: ffplay was not found (looked for \"%1\", for a tools "
+                                  "descriptor beside the program and for \"ffplay\" on the PATH).")
+                       .arg(ctx.AppParams.ToolsDir + QStringLiteral("/FFmpeg64/ffplay"));
+        return false;
     }
-
-    // The runner takes the tool's path as it is (no command line to quote it in).
     ctx.EncoderOutput.clear();
+    return true;
+}
+
+TConsoleRunResult actPlayExecute(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row,
+                                 const TFileAnalyzer& analyze)
+{
+    TConsoleRunResult notStarted;
+    if (!PreparePreview(ctx, s, row, analyze, &notStarted.ErrorText))
+        return notStarted;
+    // The runner takes the tool's path as it is (no command line to quote it in).
+    const TEncodingParams& ep = ctx.CurrentEncodingParams;
     return RunConsoleProcess(ctx.Process, ep.ffplay, ep.ParamsFFplay, &ctx.EncoderOutput, QString(), 5);
 }
 

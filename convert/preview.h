@@ -45,6 +45,14 @@ void SetPreviewStart(TEngineState& ctx, bool fromPercent, int percent = 0);
 TConsoleRunResult actPlayExecute(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row,
                                  const TFileAnalyzer& analyze);
 
+// Everything actPlayExecute does before it starts ffplay: afterwards
+// ctx.CurrentEncodingParams holds ffplay's path and parameters and
+// ctx.EncoderOutput is empty. False when nothing is to be played; *why then
+// says why (empty for an invalid row). A window starts ffplay itself, as a
+// tool process, and goes on.
+bool PreparePreview(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row,
+                    const TFileAnalyzer& analyze, QString* why);
+
 // What the user is told once a preview is over: why nothing was started, or
 // that ffplay ended with an error (its exit code and last lines, which say
 // what it could not do: a damaged file, no audio device). Empty when it

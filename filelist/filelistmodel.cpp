@@ -721,6 +721,11 @@ void TFileListModel::ApplyFinishedAnalyses()
     EmitListChanged();
 }
 
+bool TFileListModel::AnalysisPending() const
+{
+    return FQueue && FQueue->Outstanding > 0;
+}
+
 void TFileListModel::EnsureAnalysed()
 {
     if (!FQueue || FQueue->Outstanding <= 0)

@@ -240,6 +240,9 @@ public:
     void ResetRefusedCount() { FRefused = 0; }
     void NoteRefused(int count) { FRefused += count; }
 
+    // Some added file's analysis has not ended yet.
+    bool AnalysisPending() const;
+
 signals:
     // After every change of rows or check marks (the window's InitControls).
     void ListChanged();

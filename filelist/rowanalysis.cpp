@@ -35,35 +35,11 @@ TRowAnalysis AnalyzeListFile(const QString& fileName, TFileAnalysis mode, bool s
     return a;
 }
 
-namespace {
-
-// Kills the call's own tool once the caller gives up on the analysis.
-class TCancelWatch : public IConsoleLineHandler {
-public:
-    TCancelWatch(TProcessState& state, const std::atomic<bool>& cancel) : state_(state), cancel_(cancel) {}
-    void conev(quint32, const QString&) override { Check(); }
-    void Idle() override { Check(); }
-
-private:
-    void Check()
-    {
-        if (cancel_.load(std::memory_order_relaxed))
-            TerminateCurrentChild(state_);
-    }
-    TProcessState& state_;
-    const std::atomic<bool>& cancel_;
-};
-
-} // namespace
-
 TRowAnalysis AnalyzeListFileCancellable(const QString& fileName, TFileAnalysis mode, bool splitChapters,
                                         const TMediaTools& tools, const std::atomic<bool>& cancel)
 {
-    TProcessState state;
-    TCancelWatch watch(state, cancel);
-    state.LineHandler = &watch;
     TMediaTools t = tools;
-    t.Run = ConsoleToolReader(state);
+    t.Run = CancellableToolReader(cancel);
     return AnalyzeListFile(fileName, mode, splitChapters, t);
 }
 

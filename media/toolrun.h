@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,6 +21,11 @@ using TToolOutputReader = std::function<QStringList(const QString& exePath, cons
 // A reader over RunConsoleProcess (working directory: the program's directory).
 // The state must outlive the returned function.
 TToolOutputReader ConsoleToolReader(TProcessState& state);
+
+// A reader for any thread: each call runs its tool with a process state of
+// its own, and kills it once cancel turns true. cancel must outlive the
+// returned function.
+TToolOutputReader CancellableToolReader(const std::atomic<bool>& cancel);
 
 // Tool runs started before anyone asks for their output, so that several run
 // at once: a batch of parallel conversions starts the input listings of its

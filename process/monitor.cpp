@@ -299,6 +299,8 @@ void TEncoderMonitor::actAbort()
         abortTimerEnabled_ = true;
         abortRequestedAtMs_ = system_->NowMs();
         ctx_.AbortRequested = true;
+        if (AbortRequestedHook)
+            AbortRequestedHook();
     } else if (view_) {
         view_->SetWindowVisible(false);
     }

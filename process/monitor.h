@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -166,6 +167,9 @@ public:
 
     // The Abort button, or a close of the progress window during a batch.
     void actAbort();
+    // Told when an abort has been asked for ("q" has gone out): the running
+    // batch stops starting rows and counts the running ones as aborted.
+    std::function<void()> AbortRequestedHook;
     // The grace period after an abort has run out: the request becomes forced.
     // Called from conev and Idle when the time has come; a window timer may
     // call it as well.

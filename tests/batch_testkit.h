@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@ using namespace varnello;
 
 // Everything the batch shows, recorded.
 class RecordingScreen : public IProgressView,
-                        public IMessagePump,
                         public IBatchControls,
                         public IBatchRowReport,
                         public IWarningBox,
@@ -47,12 +47,6 @@ public:
     void SetApplicationTitle(const QString&) override {}
     void SetAbortCaption(const QString& t) override { abortCaption = t; }
     void SetWindowVisible(bool v) override { windowShown = windowShown || v; }
-    // IMessagePump
-    void ProcessMessages() override
-    {
-        if (onPump)
-            onPump();
-    }
     // IBatchControls
     void DisableAll() override { ++disabled; }
     void EnableAll() override { ++enabled; }
@@ -82,6 +76,8 @@ public:
         return true;
     }
 
+    // Called every few milliseconds while the event loop runs (a batch, the
+    // driver's wait): what a user does while watching the window.
     std::function<void()> onPump;
     int position = 0;
     QString abortCaption;
@@ -114,9 +110,16 @@ protected:
     std::unique_ptr<TFileListModel> list;
     std::unique_ptr<TEncoderMonitor> monitor;
     std::unique_ptr<TBatchDriver> driver;
+    QTimer userTimer;
 
     void SetUp() override
     {
+        userTimer.setInterval(2);
+        QObject::connect(&userTimer, &QTimer::timeout, [this] {
+            if (screen.onPump)
+                screen.onPump();
+        });
+        userTimer.start();
         InitAppParams(ctx.AppParams, tmp.mkdir("prog"));
         ctx.AppParams.AcceptAllMediaFiles = true;
         settings = DefaultMainSettings();
@@ -125,7 +128,7 @@ protected:
             return TMediaTools{testenv::ToolOnPath("ffmpeg"), testenv::ToolOnPath("ffprobe"), kMediaInfoLib,
                                ConsoleToolReader(ctx.Process)};
         });
-        monitor = std::make_unique<TEncoderMonitor>(ctx, &screen, &screen);
+        monitor = std::make_unique<TEncoderMonitor>(ctx, &screen, nullptr);
         monitor->Settings.CloseAfterConversion = true;
         TBatchScreen s;
         s.Progress = &screen;

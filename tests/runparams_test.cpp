@@ -300,10 +300,10 @@ TEST_F(Unattended, TwoAtATime)
     EXPECT_FALSE(err.contains(" left")) << qPrintable(err);
 }
 
-// With several at once, the first files' listings start while the command
-// line is read, ahead of the list's own analysis; the batch takes them over,
-// so each file's listing still runs once. A refused name hands its turn on.
-TEST_F(Unattended, FirstListingsStartWhileTheFilesAreNamed)
+// With several at once the rows' listings run on worker threads side by
+// side; each file's listing still runs once, and a refused name is never
+// listed by the batch.
+TEST_F(Unattended, EachListingRunsOnceWithSeveralAtOnce)
 {
     const QString ffmpeg = testenv::ToolOnPath("ffmpeg");
     if (ffmpeg.isEmpty())
@@ -325,7 +325,7 @@ TEST_F(Unattended, FirstListingsStartWhileTheFilesAreNamed)
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     const auto listing = [](const QString& file) { return "-i " + file; };
     ASSERT_GE(lines.size(), 3) << qPrintable(lines.join('\n'));
-    EXPECT_EQ(lines.mid(0, 3).join('\n'), QStringList({listing(a), listing(refused), listing(b)}).join('\n'));
+    EXPECT_EQ(lines.count(listing(refused)), 0);
     for (const QString& file : {a, b, c})
         EXPECT_EQ(lines.count(listing(file)), 1) << qPrintable(file);
 }

@@ -13,6 +13,7 @@
 #include "ui/panels/collapsible.h"
 #include "ui/panels/metadatapanel.h"
 #include "ui/panels/settingspanel.h"
+#include "uitestkit.h"
 
 #include "../testenv.h"
 
@@ -202,7 +203,7 @@ TEST_F(MainWindow, ConvertFromWindowShowsProgressInTitle)
     TMainWindow& w = Start({a, b});
     QStringList titles;
     QObject::connect(&w, &QWidget::windowTitleChanged, [&titles](const QString& t) { titles << t; });
-    const TBatchResult r = w.actConvertExecute();
+    const TBatchResult r = uikit::ConvertAndWait(w);
     EXPECT_EQ(r.End, beCompleted);
     EXPECT_EQ(r.Converted, 2);
     EXPECT_GT(QFileInfo(tmp.file("a.mp3")).size(), 0);
@@ -229,7 +230,7 @@ TEST_F(MainWindow, BatchEndInTheTrayIsAnnouncedAndTheNoticeBringsTheWindowBack)
     w.SetTrayAvailable([] { return true; }); // as on a desktop with a tray
     w.Actions()["actMinimizeToTray"]->trigger();
     ASSERT_FALSE(w.isVisible());
-    ASSERT_EQ(w.actConvertExecute().Converted, 1);
+    ASSERT_EQ(uikit::ConvertAndWait(w).Converted, 1);
     EXPECT_EQ(notifier.sent, QStringList{"Varnello: 1 converted, 0 failed"});
     w.BatchEndNotice().Clicked();
     EXPECT_TRUE(w.isVisible());
@@ -252,7 +253,7 @@ TEST_F(MainWindow, CloseDuringBatchEndsAfterItWithoutSaving)
         }
     });
     poll.start(10);
-    const TBatchResult r = w.actConvertExecute();
+    const TBatchResult r = uikit::ConvertAndWait(w);
     ASSERT_TRUE(closedWhileRunning);
     EXPECT_EQ(r.Converted, 2); // the remaining file is still converted
     EXPECT_TRUE(w.EndAfterBatch());
@@ -420,7 +421,7 @@ TEST_F(MainWindow, AudioTrackChoiceListsTheStreamsAndConvertsTheChosenOne)
     EXPECT_EQ(tracks->count(), 3);
     EXPECT_EQ(tracks->currentIndex(), 2);
 
-    const TBatchResult r = w.actConvertExecute();
+    const TBatchResult r = uikit::ConvertAndWait(w);
     ASSERT_EQ(r.Converted, 1);
     QStringList outputs = QDir(tmp.path()).entryList({"two.*"}, QDir::Files);
     outputs.removeAll("two.avi");

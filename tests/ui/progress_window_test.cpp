@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 
@@ -23,31 +24,37 @@ namespace {
 using namespace varnello;
 using uikit::Child;
 
-// The windows' pump with a look at the screen after each round, as the user
-// watching the window would.
-class WatchingPump : public ui::TEventPump {
+// A look at the screen every few milliseconds while the batch runs on the
+// event loop, as the user watching the window would.
+class Watcher {
 public:
-    void ProcessMessages() override
+    Watcher()
     {
-        ui::TEventPump::ProcessMessages();
-        if (watch)
-            watch();
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (watch)
+                watch();
+        });
+        timer.start();
     }
     std::function<void()> watch;
+
+private:
+    QTimer timer;
 };
 
 class ProgressWindow : public batchkit::BatchFixture {
 protected:
     std::unique_ptr<TFormProgress> form;
     std::unique_ptr<TFormErrors> errors;
-    WatchingPump pump;
+    Watcher pump;
 
     void SetUp() override
     {
         BatchFixture::SetUp();
         form = std::make_unique<TFormProgress>(ctx);
         errors = std::make_unique<TFormErrors>(ctx);
-        monitor = std::make_unique<TEncoderMonitor>(ctx, form.get(), &pump);
+        monitor = std::make_unique<TEncoderMonitor>(ctx, form.get(), nullptr);
         form->SetMonitor(monitor.get());
         TBatchScreen s;
         s.Progress = form.get();

@@ -122,7 +122,7 @@ TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
     const QString broken = Media("broken.avi", "text_avi");
     const QString good = Media("good.avi", "avi_mp3");
     TMainWindow& w = Start({broken, good});
-    const TBatchResult r = w.actConvertExecute();
+    const TBatchResult r = uikit::ConvertAndWait(w);
     EXPECT_EQ(r.Failed, 1);
     EXPECT_TRUE(windows->Errors()->isVisible());
     EXPECT_EQ(windows->Errors()->windowTitle(), "Errors (1)");
@@ -140,7 +140,7 @@ TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
     Action("actShowHideFormErrors")->trigger();
     ASSERT_FALSE(windows->Errors()->isVisible());
     w.Model().SetChecked(0, false);
-    EXPECT_EQ(w.actConvertExecute().Failed, 0);
+    EXPECT_EQ(uikit::ConvertAndWait(w).Failed, 0);
     Action("actShowHideFormErrors")->trigger();
     EXPECT_TRUE(windows->Errors()->isVisible());
     EXPECT_EQ(windows->Errors()->LogText(), "");

@@ -4,7 +4,9 @@
 
 #include "../testenv.h"
 #include "appcore/appcontext.h"
+#include "ui/mainwindow/mainwindow.h"
 
+#include <QEventLoop>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -42,5 +44,21 @@ protected:
         ASSERT_TRUE(ctx.Strings.LoadFromFile(ctx.AppParams.LangDir + "/" + iniName));
     }
 };
+
+// Starts the window's batch and runs the event loop until it has finished
+// (the window itself returns at once).
+inline TBatchResult ConvertAndWait(ui::TMainWindow& w)
+{
+    TBatchResult result;
+    QEventLoop loop;
+    QObject::connect(&w, &ui::TMainWindow::batchFinished, &loop, [&](const TBatchResult& r) {
+        result = r;
+        loop.quit();
+    });
+    w.actConvertExecute();
+    if (w.BatchRunning())
+        loop.exec();
+    return result;
+}
 
 } // namespace uikit

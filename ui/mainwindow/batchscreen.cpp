@@ -119,11 +119,6 @@ void TStatusProgressView::ShowTitle()
     window_->setWindowTitle(TitleWithTimeLeft(title_, secondsLeft_, strings_.Progress.TimeLeft));
 }
 
-void TEventPump::ProcessMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
 void TWarningBox::ShowWarningBox(const QString& text, const QString& caption)
 {
     QMessageBox box(QMessageBox::Warning, caption.isEmpty() ? kProductName : caption, text, QMessageBox::Ok,

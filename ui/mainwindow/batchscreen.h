@@ -1,7 +1,6 @@
 // The window's side of a batch and of the long list operations: the
 // progress shown in the main window's title and status bar (and passed on to
-// the progress window when there is one), the message pump that keeps the
-// window alive while ffmpeg runs, the warning box and the error log.
+// the progress window when there is one), the warning box and the error log.
 #pragma once
 
 #include "convert/batch.h"
@@ -55,14 +54,6 @@ private:
     QLabel* status_;
     QProgressBar* bar_;
     QPushButton* abort_;
-};
-
-// Pending window events, processed while a tool runs or a folder is searched.
-class TEventPump : public IMessagePump, public IConsoleLineHandler {
-public:
-    void ProcessMessages() override;
-    void conev(quint32, const QString&) override { ProcessMessages(); }
-    void Idle() override { ProcessMessages(); }
 };
 
 // Warning boxes on top of the other windows, caption "Varnello".

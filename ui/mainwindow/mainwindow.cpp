@@ -394,7 +394,7 @@ void TMainWindow::EndSession()
 {
     if (closeFinished_)
         return;
-    if (ctx_.ConversionRunning) {
+    if (BatchRunning()) {
         // The batch's end closes the window (saving as usual) once the abort is through.
         closeRequested_ = true;
         actAbort();
@@ -417,7 +417,7 @@ void TMainWindow::closeEvent(QCloseEvent* e)
 {
     // During a batch the close is not refused, but carried out only when the
     // batch has finished, and then without saving anything.
-    if (ctx_.ConversionRunning) {
+    if (BatchRunning()) {
         endAfterBatch_ = true;
         e->ignore();
         return;

@@ -5,11 +5,14 @@
 #pragma once
 
 #include "appcore/appcontext.h"
+#include "convert/batchrun.h"
+#include "process/toolprocess.h"
 #include "filelist/fileicons.h"
 #include "filelist/filelistmodel.h"
 #include "services/errorlog.h"
 #include "settings/profiles.h"
 #include "settings/settingsfile.h"
+#include "support/shell.h"
 #include "ui/filelist/iconlist.h"
 #include "ui/mainwindow/batchnotice.h"
 #include "ui/mainwindow/batchscreen.h"
@@ -55,8 +58,15 @@ public:
     // The command line (after everything else): files become checked rows.
     void ParseCommandLine(const QStringList& args);
 
-    // The commands the tests and the start-up call directly.
-    TBatchResult actConvertExecute();
+    // The commands the tests and the start-up call directly. Convert starts
+    // the batch and returns; batchFinished follows when it is over (and what
+    // follows a batch, a close or a notice, is done by then).
+    void actConvertExecute();
+    bool BatchRunning() const;
+    // The batch the command line asked for (-AUTOCONVERT): when the program
+    // ends with it, its exit status is the program's.
+    void StartCommandLineBatch();
+    std::optional<int> ExitStatus() const { return exitStatus_; }
     void AddDroppedPaths(const QStringList& paths);
     void SetSecondaryWindows(ISecondaryWindows* windows);
     // The notice sent when a batch ends unwatched.
@@ -87,6 +97,9 @@ public:
     void EndSession();
     // The window was closed during a batch: the program ends after it without saving.
     bool EndAfterBatch() const { return endAfterBatch_; }
+
+signals:
+    void batchFinished(const varnello::TBatchResult& result);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -119,6 +132,8 @@ private:
     void actShowHideMainWindow();
     void actMinimizeToTray();
     void actAbort();
+    void OnBatchFinished(const TBatchResult& result);
+    void OnPreviewFinished(quint32 exitCode);
     void ShowFromNotice();
     void OpenIconFile(int row);
     void CalcFooterNow();
@@ -157,7 +172,6 @@ private:
     std::vector<TProfileInfo> profiles_;
     ISecondaryWindows defaultWindows_;
     ISecondaryWindows* windows_ = &defaultWindows_;
-    TEventPump pump_;
     TWarningBox warnings_;
     TErrorBox errorBox_;
     TBatchEndNotice batchEndNotice_{[this] { ShowFromNotice(); }};
@@ -177,7 +191,12 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QPushButton* abortButton_ = nullptr;
     std::unique_ptr<TStatusProgressView> progressView_;
-    TEncoderMonitor* monitor_ = nullptr; // while a batch runs
+    // The running batch (a script export too) and what it reports to.
+    std::unique_ptr<TEncoderMonitor> monitor_;
+    std::unique_ptr<TBatchRun> batch_;
+    TLogindPowerOff powerOff_;
+    // The playing preview.
+    std::unique_ptr<TToolProcess> player_;
     std::function<bool()> trayAvailable_;
     // The analysis behind the audio track choice, and the file it is of.
     std::unique_ptr<TVideoFileInfo> trackInfo_;
@@ -191,6 +210,8 @@ private:
     bool closeRequested_ = false;
     QStringList switchErrors_;
     bool closeFinished_ = false;
+    bool commandLineBatch_ = false;
+    std::optional<int> exitStatus_;
     bool stayOnTop_ = false;
     bool scrollDue_ = false;
     int analysisDone_ = 0; // the last analysis progress the list told

@@ -254,32 +254,42 @@ void TMainWindow::ListFileLinesLeftOut(const QString& lstFile, const QList<qint6
     warnings_.ShowWarningBox(ListLinesLeftOutText(lstFile, lineNumbers), QString());
 }
 
+bool TMainWindow::BatchRunning() const
+{
+    return batch_ && batch_->IsRunning();
+}
+
 void TMainWindow::actSaveBAT()
 {
+    if (BatchRunning())
+        return;
     const QString file = AskScriptFileName(this, ctx_.Strings, StartDir(settings_.LastDir, ProgramDir()));
     if (file.isEmpty())
         return;
     SyncFromControls();
-    TEncoderMonitor monitor(ctx_, nullptr, &pump_);
+    monitor_ = std::make_unique<TEncoderMonitor>(ctx_, nullptr, nullptr);
     TBatchScreen screen;
     screen.Controls = this;
     screen.Warnings = &warnings_;
-    TBatchDriver driver(ctx_, *model_, monitor, errorLog_, screen);
+    batch_ = std::make_unique<TBatchRun>(ctx_, *model_, *monitor_, errorLog_, screen);
+    connect(batch_.get(), &TBatchRun::finished, this, [this] {
+        // The run is still inside its own signal: it goes later.
+        batch_.release()->deleteLater();
+        monitor_.reset();
+    });
     const TTagFields fields = metadataPanel_->Fields();
-    driver.ExportScript({settings_.Encoder, settings_.Output, settings_.Tags, fields}, file);
+    batch_->Start({settings_.Encoder, settings_.Output, settings_.Tags, fields}, file, true);
 }
 
-TBatchResult TMainWindow::actConvertExecute()
+void TMainWindow::actConvertExecute()
 {
-    if (ctx_.ConversionRunning)
-        return {};
+    if (ctx_.ConversionRunning || BatchRunning())
+        return;
     SyncFromControls();
     progressView_->Next = windows_->ProgressView();
-    TEncoderMonitor monitor(ctx_, progressView_.get(), &pump_);
-    monitor.LoadSettings();
-    monitor_ = &monitor;
-    windows_->BatchStarted(monitor);
-    TLogindPowerOff powerOff;
+    monitor_ = std::make_unique<TEncoderMonitor>(ctx_, progressView_.get(), nullptr);
+    monitor_->LoadSettings();
+    windows_->BatchStarted(*monitor_);
     TBatchScreen screen;
     screen.Progress = progressView_.get();
     screen.Controls = this;
@@ -287,13 +297,28 @@ TBatchResult TMainWindow::actConvertExecute()
     IErrorWindow* errorWindow = windows_->ErrorWindow();
     screen.Errors = errorWindow ? errorWindow : &errorBox_;
     screen.Close = this;
-    screen.PowerOff = &powerOff;
-    TBatchDriver driver(ctx_, *model_, monitor, errorLog_, screen);
-    const TTagFields fields = metadataPanel_->Fields();
+    screen.PowerOff = &powerOff_;
+    batch_ = std::make_unique<TBatchRun>(ctx_, *model_, *monitor_, errorLog_, screen);
+    connect(batch_.get(), &TBatchRun::finished, this, &TMainWindow::OnBatchFinished);
     closeRequested_ = false;
-    const TBatchResult result = driver.actConvertExecute({settings_.Encoder, settings_.Output, settings_.Tags, fields});
-    monitor_ = nullptr;
+    const TTagFields fields = metadataPanel_->Fields();
+    batch_->Start({settings_.Encoder, settings_.Output, settings_.Tags, fields});
+}
+
+void TMainWindow::StartCommandLineBatch()
+{
+    actConvertExecute();
+    commandLineBatch_ = BatchRunning();
+}
+
+void TMainWindow::OnBatchFinished(const TBatchResult& finished)
+{
+    const TBatchResult result = finished;
+    const bool commandLine = std::exchange(commandLineBatch_, false);
+    // The run is still inside its own signal: it goes later.
+    batch_.release()->deleteLater();
     windows_->BatchEnded();
+    monitor_.reset();
     progressBar_->setVisible(false);
     abortButton_->setVisible(false);
     status_->setText(ctx_.Strings.Main.Ready);
@@ -306,18 +331,19 @@ TBatchResult TMainWindow::actConvertExecute()
         closeFinished_ = true;
         windows_->CloseAll();
         hide();
-        // Inside the message loop: end it. A batch from the command line runs
-        // before the loop, and the program entry ends with its status.
-        if (QThread::currentThread()->loopLevel() > 0)
-            QCoreApplication::exit(BatchExitStatus(result));
+        exitStatus_ = BatchExitStatus(result);
+        QCoreApplication::exit(*exitStatus_);
     } else if (closeRequested_ || result.CloseRequested) {
         close();
+        // The command line's batch that ends the program ends it with its status.
+        if (commandLine && closeFinished_)
+            exitStatus_ = BatchExitStatus(result);
     } else {
         // Watched means shown (not in the tray) with one of our windows in front.
         const bool watched = isVisible() && !isMinimized() && QApplication::activeWindow() != nullptr;
         batchEndNotice_.BatchEnded(ctx_.Strings, ctx_.AppParams.NotifyWhenDone, watched, result);
     }
-    return result;
+    emit batchFinished(result);
 }
 
 void TMainWindow::ShowFromNotice()
@@ -340,10 +366,35 @@ void TMainWindow::actPlay(bool fromPercent, int percent)
     SyncFromControls();
     SetPreviewStart(ctx_, fromPercent, percent);
     const TListRowInfo info = RowInfoFromModel(*model_, row);
-    IConsoleLineHandler* previous = ctx_.Process.LineHandler;
-    ctx_.Process.LineHandler = &pump_;
-    const TConsoleRunResult r = actPlayExecute(ctx_, settings_.Encoder, &info, MediaFileAnalyzer(ctx_));
-    ctx_.Process.LineHandler = previous;
+    // A preview still playing is stopped; its end tells nothing any more.
+    if (player_)
+        player_.release()->deleteLater();
+    QString why;
+    if (!PreparePreview(ctx_, settings_.Encoder, &info, MediaFileAnalyzer(ctx_), &why)) {
+        if (!why.isEmpty())
+            warnings_.ShowWarningBox(why, QString());
+        return;
+    }
+    // ffplay plays on its own; the window goes on.
+    player_ = std::make_unique<TToolProcess>(&ctx_.EncoderOutput);
+    connect(player_.get(), &TToolProcess::finished, this, &TMainWindow::OnPreviewFinished);
+    const TEncodingParams& ep = ctx_.CurrentEncodingParams;
+    const TConsoleRunResult r = player_->Start(ep.ffplay, ep.ParamsFFplay);
+    if (!r.Started) {
+        player_.reset();
+        warnings_.ShowWarningBox(PreviewOutcomeText(ctx_, r), QString());
+        return;
+    }
+    ctx_.Process.CurrentChild = player_->Child();
+}
+
+void TMainWindow::OnPreviewFinished(quint32 exitCode)
+{
+    ctx_.Process.CurrentChild = TCurrentChild{};
+    player_.release()->deleteLater();
+    TConsoleRunResult r;
+    r.Started = true;
+    r.ExitCode = exitCode;
     const QString outcome = PreviewOutcomeText(ctx_, r);
     if (!outcome.isEmpty() && !closing_)
         warnings_.ShowWarningBox(outcome, QString());

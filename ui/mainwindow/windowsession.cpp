@@ -113,9 +113,9 @@ std::optional<int> TWindowSession::RunCommandLineBatch()
     }
     if (!ctx_->AppParams.RunParams.bAutoConvert)
         return std::nullopt;
-    const TBatchResult result = window_->actConvertExecute();
-    if (window_->EndAfterBatch() || window_->CloseFinished())
-        return BatchExitStatus(result);
+    // The batch runs on the event loop; a batch that ends the program gives
+    // the program its exit status (ExitStatus).
+    window_->StartCommandLineBatch();
     return std::nullopt;
 }
 
@@ -135,7 +135,8 @@ int RunWithWindow(const TWindowOptions& options)
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [&window] { window.EndSession(); });
     if (const std::optional<int> status = session.RunCommandLineBatch())
         return *status;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return window.ExitStatus().value_or(status);
 }
 
 } // namespace varnello::ui

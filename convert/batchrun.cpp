@@ -1,0 +1,597 @@
+#include "convert/batchrun.h"
+
+#include "convert/conversionjob.h"
+#include "convert/outputname.h"
+#include "convert/preview.h"
+#include "core/identity.h"
+#include "filelist/filelistmodel.h"
+#include "media/analysis.h"
+#include "media/toolrun.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnello {
+
+namespace {
+// While an abort is under way: how often its grace time is looked at.
+constexpr int kAbortTickMs = 50;
+} // namespace
+
+struct TBatchRun::TOwnSettings {
+    TOwnSettings(const TBatchSettings& s) : Encoder(s.Encoder), Output(s.Output), Tags(s.Tags), TagFields(s.TagFields) {}
+    TEncoderSettings Encoder;
+    TOutputSettings Output;
+    TTagSettings Tags;
+    TTagFields TagFields;
+    TBatchSettings View{Encoder, Output, Tags, TagFields};
+    TReservedNames ReservedNames;
+};
+
+TBatchRun::TBatchRun(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
+                     const TBatchScreen& screen, QObject* parent)
+    : QObject(parent), ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog), screen_(screen),
+      cancelAnalysis_(std::make_shared<std::atomic<bool>>(false))
+{
+    // The analysis runs on worker threads, each with tools of its own.
+    TAppParams lookup = ctx_.AppParams;
+    const QString ffmpeg = GetFFmpegExe(lookup);
+    const QString mediaInfo = GetMediaInfoDll(lookup);
+    Analyzer = [ffmpeg, mediaInfo, cancel = cancelAnalysis_](TVideoFileInfo& info, const QString& file) {
+        AnalyzeMediaFile(info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel));
+    };
+    abortTimer_.setInterval(kAbortTickMs);
+    connect(&abortTimer_, &QTimer::timeout, this, [this] {
+        // The monitor turns the request into a forced stop when the grace
+        // time is over; a child that ignores "q" is then ended.
+        monitor_.Idle();
+    });
+}
+
+TBatchRun::~TBatchRun()
+{
+    cancelAnalysis_->store(true);
+    analysisPool_.waitForDone();
+    if (running_)
+        monitor_.AbortRequestedHook = nullptr;
+    for (auto& job : jobs_)
+        job->Discard();
+}
+
+void TBatchRun::Start(const TBatchSettings& settings, const QString& scriptFile, bool scriptMode)
+{
+    if (running_)
+        return;
+    running_ = true;
+    settings_ = std::make_unique<TOwnSettings>(settings);
+    scriptFile_ = scriptFile;
+    scriptMode_ = scriptMode;
+    QTimer::singleShot(0, this, &TBatchRun::Begin);
+}
+
+void TBatchRun::ScheduleStep()
+{
+    if (stepQueued_ || !running_)
+        return;
+    stepQueued_ = true;
+    QTimer::singleShot(0, this, &TBatchRun::Step);
+}
+
+void TBatchRun::EarlyEnd(TBatchEnd end, const QString& message)
+{
+    result_.End = end;
+    result_.Message = message;
+    monitor_.RemoveKnownMessages();
+    ctx_.ConversionRunning = false;
+    if (screen_.Controls)
+        screen_.Controls->EnableAll();
+    if (IProgressView* view = screen_.Progress) {
+        view->SetApplicationTitle(kAppTitle);
+        view->SetWindowCaption(ctx_.Strings.Progress.Caption);
+        if (monitor_.Settings.CloseAfterConversion)
+            view->SetWindowVisible(false);
+    }
+    ctx_.AbortRequested = false;
+}
+
+void TBatchRun::Begin()
+{
+    // Files still analysed in the background come first: their rows, check
+    // marks and chapter rows are what the batch takes.
+    if (list_.AnalysisPending()) {
+        if (!analysisWait_)
+            analysisWait_ = connect(&list_, &TFileListModel::AnalysisProgress, this, [this] {
+                if (!list_.AnalysisPending()) {
+                    disconnect(analysisWait_);
+                    analysisWait_ = {};
+                    QTimer::singleShot(0, this, &TBatchRun::Begin);
+                }
+            });
+        return;
+    }
+    const TAppStrings& S = ctx_.Strings;
+    const TRunParams& run = ctx_.AppParams.RunParams;
+    const TBatchSettings& settings = settings_->View;
+    TEncodingParams& ep = ctx_.CurrentEncodingParams;
+    IProgressView* view = screen_.Progress;
+    const int jobs = scriptMode_ ? 1 : (Jobs > 0 ? std::min(Jobs, kJobsMax) : BatchJobCount(ctx_.AppParams));
+
+    ctx_.ScriptExportMode = scriptMode_;
+    ctx_.AbortForced = false;
+    ctx_.AbortRequested = false;
+    ctx_.ConversionRunning = true;
+    monitor_.AbortRequestedHook = [this] { OnAbortRequested(); };
+    errorLog_.ClearErrorLog();
+
+    ClosePreview(ctx_);
+    ctx_.PreviewFromPercent = false;
+    ctx_.PreviewPercent = 0;
+    ep.StartOffsetMs = 0;
+
+    ctx_.AppParams.KeepFileDates = settings.Output.chKeepDates;
+    if (screen_.Errors)
+        screen_.Errors->SetErrorWindowCaption(S.Errors.Caption);
+
+    GetEncodingParams(ctx_, settings.Encoder, ep, false, nullptr);
+    if (screen_.Controls)
+        screen_.Controls->DisableAll();
+
+    script_.Clear();
+    script_.AddHeader();
+
+    if (ep.ffmpeg.isEmpty() || !QFileInfo(ep.ffmpeg).isFile()) {
+        ShowToolsMissingWarning(S, screen_.Warnings);
+        EarlyEnd(beToolsMissing, ToolsMissingText(S));
+        End();
+        return;
+    }
+    script_.AddFFmpegPath(ep.ffmpeg);
+
+    if (view) {
+        view->SetProgressPosition(0);
+        view->SetAbortCaption(S.Main.Abort);
+    }
+
+    ctx_.CheckedFileCount = list_.GetNgCheckedCount();
+    result_.CheckedCount = ctx_.CheckedFileCount;
+    if (ctx_.CheckedFileCount == 0) {
+        EarlyEnd(beNoCheckedRows);
+        End();
+        return;
+    }
+
+    if (view && !scriptMode_ && !(run.bAutoConvert && run.Silent >= 1))
+        view->SetWindowVisible(true);
+
+    analysisPool_.setMaxThreadCount(std::max(1, jobs));
+
+    shared_ = std::make_unique<TBatchShared>(TBatchShared{
+        ctx_, list_, monitor_, settings, TNamingContext{settings.Output, run, S, &settings_->ReservedNames}, script_,
+        screen_, RowWaitMs, scriptMode_, jobs == 1});
+    slots_.assign(size_t(jobs), nullptr);
+    clock_.start();
+    for (int row = 0; row < list_.RowCount(); ++row)
+        if (list_.IsChecked(row))
+            rows_.push_back(row);
+    Step();
+}
+
+int TBatchRun::Running() const
+{
+    return int(std::count_if(slots_.begin(), slots_.end(), [](const TConversionJob* j) { return j; }));
+}
+
+bool TBatchRun::MayPrepare() const
+{
+    // One at a time, the next row is read when the last has ended; with more,
+    // as many rows as run at once are analysed ahead while the others
+    // convert, so that a slot that frees up is taken at once.
+    if (shared_->Sequential)
+        return Running() == 0 && pending_.empty() && analysing_.empty();
+    return pending_.size() + analysing_.size() < slots_.size();
+}
+
+void TBatchRun::Step()
+{
+    stepQueued_ = false;
+    if (!running_ || inStep_ || !shared_)
+        return;
+    inStep_ = true;
+    for (;;) {
+        CollectFinished();
+        const bool aborting = ctx_.AbortForced || ctx_.AbortRequested;
+        if (aborting)
+            stop_ = true;
+        if (aborting && !shared_->Sequential && !pending_.empty()) {
+            // Rows prepared ahead of time are left as they were. (When the
+            // batch ends early for another reason, the rows before the one
+            // that ended it still convert, as they would have one after the
+            // other.)
+            DiscardPending();
+            continue;
+        }
+        if (!pending_.empty() && Running() < int(slots_.size()) && !WaitsForRunningRow(*pending_.front())) {
+            StartPending();
+            continue;
+        }
+        if (!stop_ && next_ < rows_.size() && MayPrepare()) {
+            PrepareNext();
+            continue;
+        }
+        if (Running() == 0 && pending_.empty() && analysing_.empty()) {
+            CollectFinished();
+            if (stop_ || next_ >= rows_.size()) {
+                inStep_ = false;
+                End();
+                return;
+            }
+            continue;
+        }
+        break; // the next event moves on
+    }
+    inStep_ = false;
+}
+
+void TBatchRun::PrepareNext()
+{
+    const int row = rows_[next_++];
+    auto job = std::make_unique<TConversionJob>(*shared_, row, ++fileNumber_);
+    TConversionJob* j = job.get();
+    jobs_.push_back(std::move(job));
+    analysing_.push_back(j);
+    const int fileNumber = j->FileNumber;
+    auto analyse = [this, fileNumber] {
+        const auto it = std::find_if(analysing_.begin(), analysing_.end(),
+                                     [fileNumber](const TConversionJob* a) { return a->FileNumber == fileNumber; });
+        if (it == analysing_.end())
+            return;
+        TConversionJob* job = *it;
+        job->BeginPrepare();
+        auto info = std::make_shared<TVideoFileInfo>();
+        ClearVideoFileInfo(*info);
+        analysisPool_.start([this, fileNumber, info, in = job->In, analyzer = Analyzer] {
+            if (analyzer)
+                analyzer(*info, in);
+            // The run waits for its workers before it goes, so it is there.
+            QMetaObject::invokeMethod(
+                this,
+                [this, fileNumber, info] {
+                    const auto found =
+                        std::find_if(analysing_.begin(), analysing_.end(),
+                                     [fileNumber](const TConversionJob* a) { return a->FileNumber == fileNumber; });
+                    if (found == analysing_.end())
+                        return;
+                    (*found)->Info() = std::move(*info);
+                    AnalysisDone(*found);
+                },
+                Qt::QueuedConnection);
+        });
+    };
+    // One row at a time keeps the row's two pauses, as timers.
+    if (shared_->Sequential && RowWaitMs > 0)
+        QTimer::singleShot(RowWaitMs, this, analyse);
+    else
+        analyse();
+}
+
+void TBatchRun::AnalysisDone(TConversionJob* job)
+{
+    auto complete = [this, fileNumber = job->FileNumber] {
+        const auto it = std::find_if(analysing_.begin(), analysing_.end(),
+                                     [fileNumber](const TConversionJob* a) { return a->FileNumber == fileNumber; });
+        if (it == analysing_.end())
+            return;
+        analysed_.push_back(*it);
+        // Named in row order: a row waits for the analyses before it.
+        while (!analysing_.empty() &&
+               std::find(analysed_.begin(), analysed_.end(), analysing_.front()) != analysed_.end()) {
+            TConversionJob* next = analysing_.front();
+            analysing_.pop_front();
+            analysed_.erase(std::find(analysed_.begin(), analysed_.end(), next));
+            CompletePrepare(next);
+        }
+        ScheduleStep();
+    };
+    if (shared_->Sequential && RowWaitMs > 0)
+        QTimer::singleShot(RowWaitMs, this, complete);
+    else
+        complete();
+}
+
+void TBatchRun::CompletePrepare(TConversionJob* j)
+{
+    if (stop_ && !shared_->Sequential) {
+        // The batch is ending: a row analysed ahead is left as it was.
+        j->Discard();
+        RemoveJob(j);
+        return;
+    }
+    switch (j->CompletePrepare()) {
+    case pvReady:
+        j->ReserveOutput();
+        pending_.push_back(j);
+        break;
+    case pvEarlyEnd:
+        end_ = j->EarlyEnd;
+        endMessage_ = j->EarlyEndMessage;
+        closeProgram_ = j->CloseProgram;
+        stop_ = true;
+        RemoveJob(j);
+        break;
+    default: // skipped or refused: finished already
+        break;
+    }
+}
+
+bool TBatchRun::WaitsForRunningRow(const TConversionJob& job) const
+{
+    for (const TConversionJob* r : slots_)
+        if (r && (r->Out == job.Out || r->Out == job.In))
+            return true;
+    return false;
+}
+
+void TBatchRun::DiscardPending()
+{
+    for (TConversionJob* j : pending_) {
+        j->Discard();
+        RemoveJob(j);
+    }
+    pending_.clear();
+}
+
+void TBatchRun::StartPending()
+{
+    TConversionJob* j = pending_.front();
+    pending_.pop_front();
+    auto it = std::find(slots_.begin(), slots_.end(), nullptr);
+    const int slot = int(it - slots_.begin());
+    if (!j->Start()) {
+        end_ = beStartFailed;
+        endMessage_ = j->StartError;
+        stop_ = true;
+        RemoveJob(j);
+        return;
+    }
+    if (!j->Running())
+        return;
+    *it = j;
+    connect(j->Tool(), &TToolProcess::lineRead, this, [this, j](const QString& line) { OnJobLine(*j, line); });
+    connect(j->Tool(), &TToolProcess::finished, this, [this, j] { OnJobFinished(*j); });
+    if (screen_.Progress)
+        screen_.Progress->SetJobLine(slot, j->ProgressLine());
+    emit rowStarted(j->Row, slot);
+}
+
+void TBatchRun::RemoveJob(TConversionJob* j)
+{
+    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(),
+                               [j](const std::unique_ptr<TConversionJob>& p) { return p.get() == j; }),
+                jobs_.end());
+}
+
+void TBatchRun::CollectFinished()
+{
+    while (!jobs_.empty() && jobs_.front()->Finished()) {
+        const TConversionJob& j = *jobs_.front();
+        if (j.Failed) {
+            ++errorCount_;
+            ++result_.Failed;
+            errorLog_.AddErrorLogEntry(j.ErrorLogEntry, errorCount_);
+        }
+        if (j.Skipped)
+            ++result_.Skipped;
+        if (j.Converted)
+            ++result_.Converted;
+        if (j.Aborted)
+            aborted_ = true;
+        ++finishedRows_;
+        // A row cut by the abort counts with what it had done.
+        abortedShare_ += j.Aborted ? j.Percent : 100;
+        const TBatchRowReport report = j.Report(ctx_.CheckedFileCount);
+        if (screen_.RowReport)
+            screen_.RowReport->RowFinished(report);
+        jobs_.pop_front();
+        emit rowFinished(report);
+    }
+}
+
+void TBatchRun::OnJobLine(TConversionJob& job, const QString& line)
+{
+    if (shared_->Sequential)
+        monitor_.conev(quint32(job.Tool() ? job.Tool()->Child().ProcessId : 0), line);
+    job.OnLine(line, clock_.elapsed());
+    const auto it = std::find(slots_.begin(), slots_.end(), &job);
+    if (it == slots_.end())
+        return;
+    const int slot = int(it - slots_.begin());
+    const TJobProgressLine progress = job.ProgressLine();
+    if (screen_.Progress)
+        screen_.Progress->SetJobLine(slot, progress);
+    emit rowProgress(slot, progress);
+    ShowOverall();
+}
+
+void TBatchRun::OnJobFinished(TConversionJob& job)
+{
+    const auto it = std::find(slots_.begin(), slots_.end(), &job);
+    if (it == slots_.end())
+        return;
+    const int slot = int(it - slots_.begin());
+    *it = nullptr;
+    job.Finish();
+    if (screen_.Progress)
+        screen_.Progress->SetJobLine(slot, TJobProgressLine{});
+    ShowOverall();
+    ScheduleStep();
+}
+
+void TBatchRun::OnAbortRequested()
+{
+    if (abortSeen_)
+        return;
+    abortSeen_ = true;
+    stop_ = true;
+    // "q" has gone to every running ffmpeg: each of those rows is aborted,
+    // whatever its ffmpeg does next.
+    for (TConversionJob* j : slots_)
+        if (j)
+            j->AbortReached();
+    // Rows analysed ahead are given up; one at a time, the row being read
+    // goes on to its aborted status as it always did.
+    if (!shared_ || !shared_->Sequential)
+        cancelAnalysis_->store(true);
+    abortTimer_.start();
+    ScheduleStep();
+}
+
+void TBatchRun::ShowOverall()
+{
+    IProgressView* view = screen_.Progress;
+    const int count = ctx_.CheckedFileCount;
+    if (count <= 0)
+        return;
+    int doneShare = abortedShare_;
+    double runningLeft = 0, runningSpeed = 0;
+    int running = 0;
+    for (const auto& j : jobs_) {
+        if (j->Finished()) {
+            doneShare += j->Aborted ? j->Percent : 100;
+        } else if (j->Running()) {
+            doneShare += j->Percent;
+            runningLeft += j->Estimate.MediaLeftSec();
+            runningSpeed += j->Estimate.Speed();
+            ++running;
+        }
+    }
+    double waitingSec = 0;
+    int waitingRows = 0;
+    for (size_t i = next_; i < rows_.size(); ++i) {
+        waitingSec += double(qint64(std::nearbyint(list_.DurationMs(rows_[i])))) / 1000.0;
+        ++waitingRows;
+    }
+    for (const TConversionJob* j : pending_) {
+        waitingSec += j->DurationSec;
+        ++waitingRows;
+    }
+    TBatchProgress progress;
+    progress.Percent = std::clamp(doneShare / count, 0, 100);
+    progress.SecondsLeft =
+        BatchSecondsLeft(runningLeft, runningSpeed, running, waitingSec, waitingRows, int(slots_.size()));
+    progress.Done = finishedRows_;
+    progress.Count = count;
+    emit progressChanged(progress);
+    if (!view)
+        return;
+    view->SetOverallProgress(progress.Percent, progress.SecondsLeft);
+    if (!shared_->Sequential) {
+        // One bar, title, caption and status line for all the files
+        // converting at once.
+        const QString done = QString::number(std::min(count, finishedRows_ + int(jobs_.size())));
+        const QString all = QString::number(count);
+        const QString pct = QString::number(progress.Percent);
+        const TProgressModuleStrings& texts = ctx_.Strings.Progress;
+        if (progress.Percent > view->ProgressPosition())
+            view->SetProgressPosition(progress.Percent);
+        view->SetApplicationTitle(done + " / " + all + "  ::::  " + pct + "% " + kAppTitle);
+        view->SetWindowCaption(texts.lblProgress + ' ' + pct + "% (" + done + " / " + all + ')');
+        if (!stop_) {
+            if (screen_.Controls)
+                screen_.Controls->SetStatusColor(clSysWindowText);
+            view->SetStatusText(texts.ConvertingFile + ' ' + done + " / " + all + "  ::::  " +
+                                texts.Conversion_Complete + ' ' + pct + " %");
+        }
+    }
+}
+
+void TBatchRun::End()
+{
+    if (!running_)
+        return;
+    abortTimer_.stop();
+    monitor_.AbortRequestedHook = nullptr;
+
+    const bool completed = end_ == beCompleted && result_.End == beCompleted;
+    if (shared_ && !completed) {
+        const bool warn = end_ == beNamingError || end_ == beStartFailed;
+        if (warn && screen_.Warnings)
+            screen_.Warnings->ShowWarningBox(endMessage_, kProductName);
+        EarlyEnd(end_, endMessage_);
+        if (closeProgram_) {
+            result_.CloseRequested = true;
+            if (screen_.Close)
+                screen_.Close->RequestClose();
+        }
+    } else if (shared_) {
+        // Normal end of the batch.
+        script_.AddEnd();
+        bool saved = true;
+        if (scriptMode_) {
+            QString saveError;
+            result_.ScriptSaved = script_.Save(scriptFile_, &saveError);
+            saved = result_.ScriptSaved;
+            if (!saved) {
+                if (screen_.Warnings)
+                    screen_.Warnings->ShowWarningBox(saveError, kProductName);
+                EarlyEnd(beScriptNotSaved, saveError);
+            }
+        }
+        if (saved)
+            FinishNormally();
+    }
+    ctx_.ScriptExportMode = false;
+    ctx_.AbortRequested = false;
+    ctx_.AbortForced = false;
+    ctx_.ConversionRunning = false;
+    running_ = false;
+    emit finished(result_);
+}
+
+void TBatchRun::FinishNormally()
+{
+    const TAppStrings& S = ctx_.Strings;
+    const TRunParams& run = ctx_.AppParams.RunParams;
+    IProgressView* view = screen_.Progress;
+    monitor_.RemoveKnownMessages();
+    ctx_.ConversionRunning = false;
+    if (screen_.Controls)
+        screen_.Controls->EnableAll();
+    monitor_.EndBatchView(); // Close caption, title, caption, hidden when asked
+
+    if (aborted_)
+        result_.End = beAborted;
+
+    const QString errorsCaption = ErrorWindowCaption(S.Main.Errors, errorCount_);
+    if (run.bAutoClose) {
+        if (errorCount_ > 0 && run.Silent != 2 && screen_.Errors) {
+            screen_.Errors->SetErrorWindowCaption(errorsCaption);
+            if (!ctx_.AbortForced)
+                screen_.Errors->ShowErrorWindow(errorLog_, true);
+        }
+        if (view)
+            view->SetWindowVisible(false);
+        result_.CloseRequested = true;
+        if (screen_.Close)
+            screen_.Close->RequestClose();
+    } else {
+        if (errorCount_ > 0 && screen_.Errors) {
+            screen_.Errors->SetErrorWindowCaption(errorsCaption);
+            if (!ctx_.AbortForced)
+                screen_.Errors->ShowErrorWindow(errorLog_, false);
+        }
+        if (ctx_.CheckedFileCount > 0 && !scriptMode_ && !aborted_ && errorCount_ == 0) {
+            const int choice = settings_->View.Encoder.cbAfterConversion.ItemIndex;
+            if (choice == 2 && screen_.PowerOff)
+                result_.PoweredOff = ShutdownComputer(*screen_.PowerOff);
+            if (choice == 1 || choice == 2) {
+                result_.CloseRequested = true;
+                if (screen_.Close)
+                    screen_.Close->RequestClose();
+            }
+        }
+    }
+}
+
+} // namespace varnello

@@ -1,0 +1,142 @@
+// The conversion batch on the event loop.
+//
+// A batch run is started and returns at once; everything after that happens
+// in slots: a row is read, its input analysed on a worker thread, named and
+// started as a tool process; the process's lines move the row's progress and
+// its end finishes the row; the next row starts when a slot frees up. Up to
+// N rows convert side by side (N = 1 is the specified sequence, its two
+// pauses per row being timers); names are decided in row order, and results
+// are collected in row order (error log, counters, reports). An abort (the
+// monitor's actAbort: "q" to every running ffmpeg, then the forced stop after
+// the grace time, on a timer) reaches every running row; a row that had
+// already finished keeps its status. At the end the run does what the batch
+// asks (error window, after-conversion choice, close request) and emits
+// finished with the result.
+//
+// Who shows what: the views given in the screen (progress view, controls,
+// warnings, error window) are called as before; besides, the run reports
+// through its signals, which the window and the console connect to.
+#pragma once
+
+#include "convert/batch.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace varnello {
+
+class TConversionJob;
+struct TBatchShared;
+
+// The whole batch at one moment.
+struct TBatchProgress {
+    int Percent = 0;         // 0..100
+    qint64 SecondsLeft = -1; // -1 unknown
+    int Done = 0;            // rows finished
+    int Count = 0;           // checked rows
+};
+
+class TBatchRun : public QObject {
+    Q_OBJECT
+public:
+    TBatchRun(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
+              const TBatchScreen& screen, QObject* parent = nullptr);
+    ~TBatchRun() override;
+
+    // Analysis of each input, called on a worker thread; by default the real
+    // analysis with tools of its own (stopped by an abort); empty: none.
+    TFileAnalyzer Analyzer;
+    // The two waits of each row (one row at a time).
+    int RowWaitMs = 150;
+    // Conversions side by side; 0: BatchJobCount of the application
+    // parameters. A script export always goes one row at a time.
+    int Jobs = 0;
+
+    // Starts the batch over the checked rows (a script export when
+    // scriptFile is given); the settings are copied. finished always comes
+    // later, from the event loop.
+    void Start(const TBatchSettings& settings, const QString& scriptFile = QString(), bool scriptMode = false);
+    bool IsRunning() const { return running_; }
+    const TBatchResult& Result() const { return result_; }
+    const TBatchScript& Script() const { return script_; }
+
+signals:
+    void rowStarted(int row, int slot);
+    void rowProgress(int slot, const varnello::TJobProgressLine& line);
+    void rowFinished(const varnello::TBatchRowReport& report);
+    void progressChanged(const varnello::TBatchProgress& progress);
+    void finished(const varnello::TBatchResult& result);
+
+private:
+    struct TOwnSettings;
+
+    void Begin();
+    void Step();
+    void ScheduleStep();
+    void End();
+    void FinishNormally();
+    void EarlyEnd(TBatchEnd end, const QString& message = QString());
+
+    int Running() const;
+    bool MayPrepare() const;
+    void PrepareNext();
+    void AnalysisDone(TConversionJob* job);
+    void CompletePrepare(TConversionJob* job);
+    bool WaitsForRunningRow(const TConversionJob& job) const;
+    void DiscardPending();
+    void StartPending();
+    void RemoveJob(TConversionJob* job);
+    void CollectFinished();
+    void OnJobLine(TConversionJob& job, const QString& line);
+    void OnJobFinished(TConversionJob& job);
+    void OnAbortRequested();
+    void ShowOverall();
+
+    TEngineState& ctx_;
+    TFileListModel& list_;
+    TEncoderMonitor& monitor_;
+    TErrorLog& errorLog_;
+    TBatchScreen screen_;
+    TBatchScript script_;
+    TBatchResult result_;
+
+    std::unique_ptr<TOwnSettings> settings_;
+    std::unique_ptr<TBatchShared> shared_;
+    QString scriptFile_;
+    bool scriptMode_ = false;
+    bool running_ = false;
+    bool stepQueued_ = false;
+    bool inStep_ = false;
+
+    std::vector<int> rows_;
+    size_t next_ = 0;
+    int fileNumber_ = 0;
+    int finishedRows_ = 0;
+    int abortedShare_ = 0; // what the rows cut by the abort had done (percent points)
+    std::deque<std::unique_ptr<TConversionJob>> jobs_; // in row order, not yet collected
+    std::vector<TConversionJob*> slots_;                // the running jobs
+    std::deque<TConversionJob*> analysing_;             // read, analysis under way or done, in row order
+    std::vector<TConversionJob*> analysed_;             // analysis done, waiting for its turn
+    std::deque<TConversionJob*> pending_;               // prepared, not started, in row order
+    bool stop_ = false;
+    bool abortSeen_ = false;
+    TBatchEnd end_ = beCompleted;
+    QString endMessage_;
+    bool closeProgram_ = false;
+    bool aborted_ = false;
+    int errorCount_ = 0;
+
+    QElapsedTimer clock_;
+    QThreadPool analysisPool_;
+    std::shared_ptr<std::atomic<bool>> cancelAnalysis_;
+    QTimer abortTimer_; // drives the abort protocol's grace time and forced stop
+    QMetaObject::Connection analysisWait_;
+};
+
+} // namespace varnello
