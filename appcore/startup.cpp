@@ -423,7 +423,7 @@ int RunUnattended(const TUnattendedOptions& options)
     TConsoleWarningBox warnings;
     TCloseFlag close;
     TErrorLog errorLog;
-    TEncoderMonitor monitor(ctx, nullptr, nullptr);
+    TEncoderMonitor monitor(ctx, nullptr);
     monitor.Settings.CloseAfterConversion = true;
 
     TBatchScreen screen;

@@ -86,19 +86,8 @@ public:
     {
     }
     ~TConsoleBatchView() override { ClearLiveLine(); }
-    void SetTimeText(const QString&) override {}
-    void SetSizeText(const QString&) override {}
-    void SetBitrateText(const QString&) override {}
-    void SetSpeedText(const QString&) override {}
-    void SetStatusText(const QString&) override {}
-    void SetInputFileText(const QString&) override {}
-    void SetOutputFileText(const QString&) override {}
     int ProgressPosition() const override { return position_; }
     void SetProgressPosition(int position) override { position_ = position; }
-    void SetWindowCaption(const QString&) override {}
-    void SetApplicationTitle(const QString&) override {}
-    void SetAbortCaption(const QString&) override {}
-    void SetWindowVisible(bool) override {}
     void SetOverallProgress(int percent, qint64 secondsLeft) override;
     // "[2/3] /in/b.avi -> /out/b.mp3: OK (0:42)" (or the row's status; the
     // time the conversion took when it ran).

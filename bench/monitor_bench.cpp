@@ -22,19 +22,8 @@ namespace {
 // A view that only keeps the bar, so that the handler does all its work.
 class TQuietView : public IProgressView {
 public:
-    void SetTimeText(const QString&) override {}
-    void SetSizeText(const QString&) override {}
-    void SetBitrateText(const QString&) override {}
-    void SetSpeedText(const QString&) override {}
-    void SetStatusText(const QString&) override {}
-    void SetInputFileText(const QString&) override {}
-    void SetOutputFileText(const QString&) override {}
     int ProgressPosition() const override { return position; }
     void SetProgressPosition(int p) override { position = p; }
-    void SetWindowCaption(const QString&) override {}
-    void SetApplicationTitle(const QString&) override {}
-    void SetAbortCaption(const QString&) override {}
-    void SetWindowVisible(bool) override {}
     int position = 0;
 };
 
@@ -57,7 +46,7 @@ double Feed(qint64 count, bool wholeScan)
 {
     TRunState ctx;
     TQuietView view;
-    TEncoderMonitor monitor(ctx, &view, nullptr);
+    TEncoderMonitor monitor(ctx, &view);
     ctx.ProgressDurationSec = count / 1000 + 1;
     QElapsedTimer clock;
     clock.start();

@@ -19,12 +19,6 @@ class TRealMonitorSystem : public IMonitorSystem {
 public:
     TRealMonitorSystem() { clock_.start(); }
     qint64 NowMs() override { return clock_.elapsed(); }
-    void Sleep(int ms) override
-    {
-        timespec pause{ms / 1000, long(ms % 1000) * 1000000L};
-        while (::nanosleep(&pause, &pause) != 0) {
-        }
-    }
     bool WriteToChildInput(TProcessState& state, const QString& text) override
     {
         return varnello::WriteToChildInput(state, text);
@@ -264,15 +258,13 @@ void RemoveKnownMessagesOfFailedRun(QStringList& log)
         log.append(lastWord);
 }
 
-TEncoderMonitor::TEncoderMonitor(TRunState& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system)
-    : ctx_(context), view_(view), pump_(pump), system_(system ? system : &DefaultMonitorSystem())
+TEncoderMonitor::TEncoderMonitor(TRunState& context, IProgressView* view, IMonitorSystem* system)
+    : ctx_(context), view_(view), system_(system ? system : &DefaultMonitorSystem())
 {
 }
 
 void TEncoderMonitor::conev(quint32 /*processId*/, const QString& /*outputLine*/)
 {
-    if (pump_)
-        pump_->ProcessMessages();
     CheckAbortTimer();
     if (ctx_.AbortForced)
         ForcedStop();
@@ -281,8 +273,6 @@ void TEncoderMonitor::conev(quint32 /*processId*/, const QString& /*outputLine*/
 
 void TEncoderMonitor::Idle()
 {
-    if (pump_)
-        pump_->ProcessMessages();
     CheckAbortTimer();
     // A child that ignores "q" and has gone silent sends no more lines, so
     // the forced stop cannot wait for one.
@@ -298,6 +288,7 @@ void TEncoderMonitor::actAbort()
         system_->WriteToChildInput(ctx_.Process, QStringLiteral("q"));
         abortTimerEnabled_ = true;
         abortRequestedAtMs_ = system_->NowMs();
+        forcedQAtMs_ = -1;
         ctx_.AbortRequested = true;
         if (AbortRequestedHook)
             AbortRequestedHook();
@@ -328,8 +319,16 @@ void TEncoderMonitor::CheckAbortTimer()
 
 void TEncoderMonitor::ForcedStop()
 {
-    if (system_->WriteToChildInput(ctx_.Process, QStringLiteral("q")))
-        system_->Sleep(kForcedStopWaitMs);
+    // "q" once more; a child that took it has a moment to end by itself
+    // (the next calls wait for it) before it is killed.
+    const qint64 now = system_->NowMs();
+    if (forcedQAtMs_ < 0) {
+        forcedQAtMs_ = now;
+        if (system_->WriteToChildInput(ctx_.Process, QStringLiteral("q")))
+            return;
+    } else if (now - forcedQAtMs_ < kForcedStopWaitMs) {
+        return;
+    }
     // An abort that can never take effect would leave the batch waiting for
     // good, so a child that no path matches is stopped directly.
     if (!system_->TerminateApp(GetFFmpegExe(ctx_.AppParams)))

@@ -1,22 +1,20 @@
 // The encoder output monitor: what the user sees of a running conversion and
 // how the user stops it.
 //
-// The console runner calls the monitor after every output line (conev) and
-// while the tool is silent (Idle). Both keep the windows alive through the
-// message pump, carry out a forced stop when the grace period after an abort
-// has run out, and conev reads the progress of the current file from the
-// program's output log (EncoderOutput) and shows it through the progress
-// view. The view is an interface: the progress window implements it, an
-// unattended run implements it on the console, tests record it.
+// The batch run hands the monitor every output line of the one conversion
+// it shows (conev), and while an abort is under way it calls Idle on a timer.
+// conev reads the progress of the current file from the program's output log
+// (EncoderOutput) and shows it through the progress view; both carry out the
+// abort protocol's steps when their time has come. The view is an interface:
+// the progress window implements it, an unattended run implements it on the
+// console, tests record it.
 //
 // Abort protocol: the first Abort sends "q" to ffmpeg, which normally makes
 // it finish the file and end. One second later the request turns into a
-// forced stop: "q" once more, a short wait, then every ffmpeg child of this
-// program is killed. The grace period is measured with a clock instead of an
-// event-loop timer, because while a tool runs the only code that runs is the
-// runner's read loop, which calls conev and Idle but no Qt event loop. The
-// forced stop also runs from Idle, so a child that ignores "q" and prints
-// nothing more is still ended.
+// forced stop: "q" once more, then, half a second later, every ffmpeg child
+// of this program is killed. The times are read from a clock the tests can
+// move (IMonitorSystem), so each step is taken by whichever call comes first
+// after it is due; nothing here waits.
 #pragma once
 
 #include "process/runstate.h"
@@ -32,15 +30,6 @@
 
 namespace varnello {
 
-// Processes pending user input (clicks on Abort among it). The window layer
-// implements it with QCoreApplication::processEvents; a run without windows
-// may do nothing.
-class IMessagePump {
-public:
-    virtual ~IMessagePump() = default;
-    virtual void ProcessMessages() = 0;
-};
-
 // One running conversion, for a view that shows a line per conversion.
 struct TJobProgressLine {
     int FileNumber = 0; // among the checked rows; 0 for a free slot
@@ -52,30 +41,28 @@ struct TJobProgressLine {
     qint64 SecondsLeft = -1; // -1 unknown
 };
 
-// What the monitor changes on the screen.
+// What the monitor and a batch change on the screen. Every part is optional:
+// a view overrides what it shows, the rest does nothing.
 class IProgressView {
 public:
     virtual ~IProgressView() = default;
-    virtual void SetTimeText(const QString& text) = 0;
-    virtual void SetSizeText(const QString& text) = 0;
-    virtual void SetBitrateText(const QString& text) = 0;
-    virtual void SetSpeedText(const QString& text) = 0;
+    virtual void SetTimeText(const QString& /*text*/) {}
+    virtual void SetSizeText(const QString& /*text*/) {}
+    virtual void SetBitrateText(const QString& /*text*/) {}
+    virtual void SetSpeedText(const QString& /*text*/) {}
     // The status line; the view repaints it at once.
-    virtual void SetStatusText(const QString& text) = 0;
-    virtual void SetInputFileText(const QString& text) = 0;
-    virtual void SetOutputFileText(const QString& text) = 0;
-    // The bar of the current file, 0 to 100.
-    virtual int ProgressPosition() const = 0;
-    virtual void SetProgressPosition(int position) = 0;
-    virtual void SetWindowCaption(const QString& text) = 0;
+    virtual void SetStatusText(const QString& /*text*/) {}
+    virtual void SetInputFileText(const QString& /*text*/) {}
+    virtual void SetOutputFileText(const QString& /*text*/) {}
+    // The bar of the current file, 0 to 100 (a view without a bar: 0).
+    virtual int ProgressPosition() const { return 0; }
+    virtual void SetProgressPosition(int /*position*/) {}
+    virtual void SetWindowCaption(const QString& /*text*/) {}
     // The application's title (what the task bar shows).
-    virtual void SetApplicationTitle(const QString& text) = 0;
+    virtual void SetApplicationTitle(const QString& /*text*/) {}
     // The caption of the Abort action and its button ("Abort" or "Close").
-    virtual void SetAbortCaption(const QString& text) = 0;
-    virtual void SetWindowVisible(bool visible) = 0;
-
-    // A batch also reports what a view with more room may show; a view that
-    // does not want it keeps these no-ops.
+    virtual void SetAbortCaption(const QString& /*text*/) {}
+    virtual void SetWindowVisible(bool /*visible*/) {}
     // Slot 0 .. N-1 of the conversions running side by side (one slot when one
     // file converts at a time); a line with FileNumber 0 frees its slot.
     virtual void SetJobLine(int /*slot*/, const TJobProgressLine& /*line*/) {}
@@ -89,7 +76,6 @@ class IMonitorSystem {
 public:
     virtual ~IMonitorSystem() = default;
     virtual qint64 NowMs() = 0; // a monotonic clock
-    virtual void Sleep(int ms) = 0;
     virtual bool WriteToChildInput(TProcessState& state, const QString& text) = 0;
     virtual bool TerminateApp(const QString& appPath) = 0;
     // Last resort of a forced stop when no child matched the ffmpeg path (a
@@ -158,9 +144,8 @@ void RemoveKnownMessagesOfFailedRun(QStringList& log);
 
 class TEncoderMonitor : public IConsoleLineHandler {
 public:
-    // view and pump may be null (nothing shown, nothing pumped); system null
-    // means DefaultMonitorSystem().
-    TEncoderMonitor(TRunState& context, IProgressView* view, IMessagePump* pump, IMonitorSystem* system = nullptr);
+    // view may be null (nothing shown); system null means DefaultMonitorSystem().
+    TEncoderMonitor(TRunState& context, IProgressView* view, IMonitorSystem* system = nullptr);
 
     void conev(quint32 processId, const QString& outputLine) override;
     void Idle() override;
@@ -201,10 +186,10 @@ private:
 
     TRunState& ctx_;
     IProgressView* view_;
-    IMessagePump* pump_;
     IMonitorSystem* system_;
     bool abortTimerEnabled_ = false;
     qint64 abortRequestedAtMs_ = 0;
+    qint64 forcedQAtMs_ = -1; // when the forced stop sent its "q"; -1 not yet
     TProgressScanner scanner_;
 };
 

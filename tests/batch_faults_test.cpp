@@ -260,8 +260,9 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
         Add(third);
         settings.Encoder.cbAfterConversion.SetItemIndex(2);
         qint64 partWritten = -1;
+        bool aborted = false;
         screen.onPump = [&] {
-            if (ctx.CurrentFileNumber != 2 || ctx.AbortRequested)
+            if (ctx.CurrentFileNumber != 2 || aborted)
                 return;
             // The conversion of the second file has begun once fIn names it;
             // wait for its first progress line.
@@ -271,6 +272,7 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
             });
             if (duringAnalysis ? !converting : (converting && progress)) {
                 partWritten = TemporaryOutputSize(tmp.file("long.mp3"));
+                aborted = true;
                 monitor->actAbort();
             }
         };

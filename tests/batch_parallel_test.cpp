@@ -156,13 +156,16 @@ TEST_F(BatchParallel, AbortReachesEveryRunningConversion)
     driver->Jobs = 2;
     settings.Encoder.cbAfterConversion.SetItemIndex(2);
     int running = 0;
+    bool aborted = false;
     screen.onPump = [&] {
-        if (ctx.AbortRequested)
+        if (aborted)
             return;
         running = int(ctx.Process.JobChildren.size());
         if (running == 2 && TemporaryOutputSize(tmp.file("first.mp3")) > 20000 &&
-            TemporaryOutputSize(tmp.file("second.mp3")) > 20000)
+            TemporaryOutputSize(tmp.file("second.mp3")) > 20000) {
+            aborted = true;
             monitor->actAbort();
+        }
     };
     const TBatchResult r = Convert();
     EXPECT_EQ(running, 2);

@@ -34,17 +34,9 @@ class RecordingScreen : public IProgressView,
                         public IPowerOffService {
 public:
     // IProgressView
-    void SetTimeText(const QString&) override {}
-    void SetSizeText(const QString&) override {}
-    void SetBitrateText(const QString&) override {}
-    void SetSpeedText(const QString&) override {}
     void SetStatusText(const QString& t) override { statusTexts << t; }
-    void SetInputFileText(const QString&) override {}
-    void SetOutputFileText(const QString&) override {}
     int ProgressPosition() const override { return position; }
     void SetProgressPosition(int p) override { position = p; }
-    void SetWindowCaption(const QString&) override {}
-    void SetApplicationTitle(const QString&) override {}
     void SetAbortCaption(const QString& t) override { abortCaption = t; }
     void SetWindowVisible(bool v) override { windowShown = windowShown || v; }
     // IBatchControls
@@ -128,7 +120,7 @@ protected:
             return TMediaTools{testenv::ToolOnPath("ffmpeg"), testenv::ToolOnPath("ffprobe"), kMediaInfoLib,
                                ConsoleToolReader(ctx.Process)};
         });
-        monitor = std::make_unique<TEncoderMonitor>(ctx, &screen, nullptr);
+        monitor = std::make_unique<TEncoderMonitor>(ctx, &screen);
         monitor->Settings.CloseAfterConversion = true;
         TBatchScreen s;
         s.Progress = &screen;

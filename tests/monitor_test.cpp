@@ -68,16 +68,27 @@ private:
     }
 };
 
-class TFakePump : public IMessagePump {
+// The monitor as the runner's line handler, with a look at the screen before
+// each of its calls, as a user watching the window would.
+class THookedMonitor : public IConsoleLineHandler {
 public:
-    void ProcessMessages() override
+    explicit THookedMonitor(TEncoderMonitor& monitor) : monitor_(monitor) {}
+    void conev(quint32 pid, const QString& line) override
     {
-        ++Calls;
         if (OnPump)
             OnPump();
+        monitor_.conev(pid, line);
     }
-    int Calls = 0;
+    void Idle() override
+    {
+        if (OnPump)
+            OnPump();
+        monitor_.Idle();
+    }
     std::function<void()> OnPump;
+
+private:
+    TEncoderMonitor& monitor_;
 };
 
 // A clock that moves only when told (or when the monitor sleeps) and child
@@ -85,11 +96,6 @@ public:
 class TFakeSystem : public IMonitorSystem {
 public:
     qint64 NowMs() override { return Now; }
-    void Sleep(int ms) override
-    {
-        Events << QStringLiteral("sleep %1").arg(ms);
-        Now += ms;
-    }
     bool WriteToChildInput(TProcessState&, const QString& text) override
     {
         Events << QStringLiteral("write %1").arg(text);
@@ -238,7 +244,7 @@ TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
         TAppContext ctx;
         TRecordingView view;
         TFakeSystem system;
-        TEncoderMonitor monitor(ctx, &view, nullptr, &system);
+        TEncoderMonitor monitor(ctx, &view, &system);
         ctx.EncoderOutput = c.Log;
         ctx.ProgressDurationSec = c.DurationSec;
         ctx.CurrentFileNumber = 2;
@@ -335,7 +341,7 @@ TEST(EncoderMonitor, BarIsNeverMovedBackByTheHandler)
 {
     TAppContext ctx;
     TRecordingView view;
-    TEncoderMonitor monitor(ctx, &view, nullptr);
+    TEncoderMonitor monitor(ctx, &view);
     ctx.ProgressDurationSec = 200;
     view.Position = 50;
     ctx.EncoderOutput = QStringList{kExampleLine}; // 32 %
@@ -352,7 +358,7 @@ TEST(EncoderMonitor, LabelTextsComeFromTheStringTable)
     ctx.Strings.Progress.Conversion_Complete = "Fertig:";
     ctx.Strings.Progress.lblProgress = "Fortschritt:";
     TRecordingView view;
-    TEncoderMonitor monitor(ctx, &view, nullptr);
+    TEncoderMonitor monitor(ctx, &view);
     ctx.ProgressDurationSec = 200;
     ctx.CurrentFileNumber = 1;
     ctx.CheckedFileCount = 1;
@@ -435,7 +441,7 @@ TEST(EncoderMonitor, FailedRunKeepsTheToolsLastWord)
 TEST(EncoderMonitor, RemoveKnownMessagesWorksOnTheContextLog)
 {
     TAppContext ctx;
-    TEncoderMonitor monitor(ctx, nullptr, nullptr);
+    TEncoderMonitor monitor(ctx, nullptr);
     monitor.RemoveKnownMessages(); // an empty log stays empty
     EXPECT_TRUE(ctx.EncoderOutput.isEmpty());
     ctx.EncoderOutput = QStringList{"", "Error while decoding stream #0:1", "Last message repeated 1 times"};
@@ -448,7 +454,7 @@ TEST(EncoderMonitor, AbortPressedTwiceSendsOneQ)
     TAppContext ctx;
     TRecordingView view;
     TFakeSystem system;
-    TEncoderMonitor monitor(ctx, &view, nullptr, &system);
+    TEncoderMonitor monitor(ctx, &view, &system);
     ctx.ConversionRunning = true;
     monitor.actAbort();
     monitor.actAbort();
@@ -464,7 +470,7 @@ TEST(EncoderMonitor, AbortWithoutBatchHidesTheWindow)
     TAppContext ctx;
     TRecordingView view;
     TFakeSystem system;
-    TEncoderMonitor monitor(ctx, &view, nullptr, &system);
+    TEncoderMonitor monitor(ctx, &view, &system);
     monitor.actAbort();
     EXPECT_EQ(view.Visible, false);
     EXPECT_TRUE(system.Events.isEmpty());
@@ -473,35 +479,39 @@ TEST(EncoderMonitor, AbortWithoutBatchHidesTheWindow)
 }
 
 // The grace period and the forced stop, entered through a line (conev) or
-// through the runner's silence hook (Idle), with "q" accepted or not.
+// through the abort timer (Idle), with "q" accepted or not. A "q" that was
+// taken gets half a second before the kill; nothing waits in between.
 TEST(EncoderMonitor, ForcedStopAfterTheGracePeriod)
 {
     struct {
         const char* Name;
         bool ThroughIdle;
         bool WriteSucceeds;
-        QStringList ForcedEvents;
+        QStringList ForcedEvents; // at the end of the grace period
+        QStringList LaterEvents;  // half a second later
     } const cases[] = {
-        {"line, q written", false, true, {"write q", "sleep 500", "terminate /opt/tools/ffmpeg"}},
-        {"line, q not written", false, false, {"write q", "terminate /opt/tools/ffmpeg"}},
-        {"silence, q written", true, true, {"write q", "sleep 500", "terminate /opt/tools/ffmpeg"}},
-        {"silence, q not written", true, false, {"write q", "terminate /opt/tools/ffmpeg"}},
+        {"line, q written", false, true, {"write q"}, {"terminate /opt/tools/ffmpeg"}},
+        {"line, q not written", false, false, {"write q", "terminate /opt/tools/ffmpeg"}, {"terminate /opt/tools/ffmpeg"}},
+        {"silence, q written", true, true, {"write q"}, {"terminate /opt/tools/ffmpeg"}},
+        {"silence, q not written", true, false, {"write q", "terminate /opt/tools/ffmpeg"}, {"terminate /opt/tools/ffmpeg"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         testenv::TempDir dir;
         const QString ffmpeg = testenv::WriteScript(dir, "ffmpeg", "exit 0\n");
-        QStringList expected;
-        for (QString e : c.ForcedEvents)
-            expected << e.replace("/opt/tools/ffmpeg", ffmpeg);
+        const auto withPath = [&](const QStringList& events) {
+            QStringList out;
+            for (QString e : events)
+                out << e.replace("/opt/tools/ffmpeg", ffmpeg);
+            return out;
+        };
 
         TAppContext ctx;
         ctx.AppParams.ffmpeg = ffmpeg;
         ctx.Process.CurrentChild.ProcessId = 4242; // a child runs (never touched: the system is fake)
         TFakeSystem system;
         system.WriteSucceeds = c.WriteSucceeds;
-        TFakePump pump;
-        TEncoderMonitor monitor(ctx, nullptr, &pump, &system);
+        TEncoderMonitor monitor(ctx, nullptr, &system);
         auto tick = [&] { c.ThroughIdle ? monitor.Idle() : monitor.conev(0, QString()); };
 
         ctx.ConversionRunning = true;
@@ -517,13 +527,18 @@ TEST(EncoderMonitor, ForcedStopAfterTheGracePeriod)
         tick();
         EXPECT_TRUE(ctx.AbortForced);
         EXPECT_FALSE(monitor.AbortTimerEnabled());
-        EXPECT_EQ(system.Events, expected);
+        EXPECT_EQ(system.Events, withPath(c.ForcedEvents));
 
-        // The forced stop repeats while the flag stays set.
+        // Before the half second is over nothing more happens; then the kill,
+        // repeated while the flag stays set.
         system.Events.clear();
+        system.Now += kForcedStopWaitMs - 1;
         tick();
-        EXPECT_EQ(system.Events, expected);
-        EXPECT_EQ(pump.Calls, 3);
+        EXPECT_TRUE(system.Events.isEmpty());
+        system.Events.clear();
+        system.Now += 1;
+        tick();
+        EXPECT_EQ(system.Events, withPath(c.LaterEvents));
     }
 }
 
@@ -531,7 +546,7 @@ TEST(EncoderMonitor, IdleWithoutChildDoesNotTerminate)
 {
     TAppContext ctx;
     TFakeSystem system;
-    TEncoderMonitor monitor(ctx, nullptr, nullptr, &system);
+    TEncoderMonitor monitor(ctx, nullptr, &system);
     ctx.AbortForced = true;
     monitor.Idle();
     EXPECT_TRUE(system.Events.isEmpty());
@@ -541,7 +556,7 @@ TEST(EncoderMonitor, LeftoverAbortTimerDoesNotStopTheNextBatch)
 {
     TAppContext ctx;
     TFakeSystem system;
-    TEncoderMonitor monitor(ctx, nullptr, nullptr, &system);
+    TEncoderMonitor monitor(ctx, nullptr, &system);
     ctx.ConversionRunning = true;
     monitor.actAbort();
     // ffmpeg answered "q" at once; the batch ended and cleared the flags.
@@ -558,24 +573,11 @@ TEST(EncoderMonitor, LeftoverAbortTimerDoesNotStopTheNextBatch)
     EXPECT_TRUE(system.Events.isEmpty());
 }
 
-TEST(EncoderMonitor, AbortClickedDuringALineIsHandledInsideTheHandler)
-{
-    TAppContext ctx;
-    TFakeSystem system;
-    TFakePump pump;
-    TEncoderMonitor monitor(ctx, nullptr, &pump, &system);
-    pump.OnPump = [&] { monitor.actAbort(); }; // the click waits in the queue
-    ctx.ConversionRunning = true;
-    monitor.conev(0, QString());
-    EXPECT_TRUE(ctx.AbortRequested);
-    EXPECT_EQ(system.Events, QStringList{"write q"});
-}
-
 TEST(EncoderMonitor, BatchViewLifecycle)
 {
     TAppContext ctx;
     TRecordingView view;
-    TEncoderMonitor monitor(ctx, &view, nullptr);
+    TEncoderMonitor monitor(ctx, &view);
     monitor.ResetView();
     EXPECT_EQ(view.AbortCaption, "Close");
     EXPECT_EQ(view.Time, "");
@@ -589,7 +591,7 @@ TEST(EncoderMonitor, BatchViewLifecycle)
 
     for (const bool close : {true, false}) {
         TRecordingView after;
-        TEncoderMonitor m(ctx, &after, nullptr);
+        TEncoderMonitor m(ctx, &after);
         m.Settings.CloseAfterConversion = close;
         m.EndBatchView();
         EXPECT_EQ(after.AbortCaption, "Close");
@@ -620,7 +622,7 @@ TEST(EncoderMonitor, LoadSettingsReadsTheProgressSection)
         ctx.AppParams.IniName = dir.file(QStringLiteral("Varnello%1.ini").arg(n++));
         if (c.Ini)
             dir.write(QFileInfo(ctx.AppParams.IniName).fileName(), c.Ini);
-        TEncoderMonitor monitor(ctx, nullptr, nullptr);
+        TEncoderMonitor monitor(ctx, nullptr);
         monitor.Settings.Width = 640;
         monitor.LoadSettings();
         EXPECT_EQ(monitor.Settings.Width, c.Width);
@@ -658,8 +660,8 @@ TEST(EncoderMonitorChild, SilentChildIgnoringQIsTerminated)
         ctx.CurrentFileNumber = 1;
         ctx.CheckedFileCount = 1;
         TRecordingView view;
-        TFakePump pump;
-        TEncoderMonitor monitor(ctx, &view, &pump);
+        TEncoderMonitor monitor(ctx, &view);
+        THookedMonitor pump(monitor);
         QElapsedTimer sinceAbort;
         pump.OnPump = [&] {
             if (!ctx.AbortRequested && !ctx.EncoderOutput.isEmpty()) {
@@ -667,7 +669,7 @@ TEST(EncoderMonitorChild, SilentChildIgnoringQIsTerminated)
                 sinceAbort.start();
             }
         };
-        ctx.Process.LineHandler = &monitor;
+        ctx.Process.LineHandler = &pump;
         const TConsoleRunResult r = RunConsoleProcess(ctx.Process, c.tool, params, &ctx.EncoderOutput);
         const qint64 elapsed = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
 
@@ -696,13 +698,13 @@ TEST(EncoderMonitorChild, FFmpegAnswersQ)
     ctx.CurrentFileNumber = 1;
     ctx.CheckedFileCount = 1;
     TRecordingView view;
-    TFakePump pump;
-    TEncoderMonitor monitor(ctx, &view, &pump);
+    TEncoderMonitor monitor(ctx, &view);
+    THookedMonitor pump(monitor);
     pump.OnPump = [&] {
         if (!ctx.AbortRequested && view.Position > 0)
             monitor.actAbort();
     };
-    ctx.Process.LineHandler = &monitor;
+    ctx.Process.LineHandler = &pump;
     const QString out = dir.file("out.wav");
     QElapsedTimer timer;
     timer.start();

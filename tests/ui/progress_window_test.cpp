@@ -54,7 +54,7 @@ protected:
         BatchFixture::SetUp();
         form = std::make_unique<TFormProgress>(ctx);
         errors = std::make_unique<TFormErrors>(ctx);
-        monitor = std::make_unique<TEncoderMonitor>(ctx, form.get(), nullptr);
+        monitor = std::make_unique<TEncoderMonitor>(ctx, form.get());
         form->SetMonitor(monitor.get());
         TBatchScreen s;
         s.Progress = form.get();

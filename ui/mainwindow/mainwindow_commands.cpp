@@ -267,7 +267,7 @@ void TMainWindow::actSaveBAT()
     if (file.isEmpty())
         return;
     SyncFromControls();
-    monitor_ = std::make_unique<TEncoderMonitor>(ctx_, nullptr, nullptr);
+    monitor_ = std::make_unique<TEncoderMonitor>(ctx_, nullptr);
     TBatchScreen screen;
     screen.Controls = this;
     screen.Warnings = &warnings_;
@@ -287,7 +287,7 @@ void TMainWindow::actConvertExecute()
         return;
     SyncFromControls();
     progressView_->Next = windows_->ProgressView();
-    monitor_ = std::make_unique<TEncoderMonitor>(ctx_, progressView_.get(), nullptr);
+    monitor_ = std::make_unique<TEncoderMonitor>(ctx_, progressView_.get());
     monitor_->LoadSettings();
     windows_->BatchStarted(*monitor_);
     TBatchScreen screen;
