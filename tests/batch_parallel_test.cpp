@@ -143,6 +143,60 @@ TEST_F(BatchParallel, CollidingNamesUnderEachPolicy)
     }
 }
 
+// Four at once with a failing row among them: the one status line shows the
+// batch, never that row's "Error (1)" beside a file that converts fine.
+TEST_F(BatchParallel, FourAtOnceTheStatusLineShowsTheBatch)
+{
+    driver->Jobs = 4;
+    Add(Sine("one.wav", 4));
+    Add(Copy("text_avi", "two.avi"));
+    Add(Sine("three.wav", 4));
+    Add(Sine("four.wav", 4));
+    const TBatchResult r = Convert();
+    EXPECT_EQ(r.Converted, 3);
+    EXPECT_EQ(r.Failed, 1);
+    EXPECT_EQ(list->Text(1, colStatus), "Error (1)");
+    ASSERT_FALSE(screen.statusTexts.isEmpty());
+    for (const QString& t : std::as_const(screen.statusTexts))
+        EXPECT_FALSE(t.startsWith("Error")) << qPrintable(t);
+    EXPECT_TRUE(screen.statusTexts.last().startsWith("Converting file: 4 / 4")) << qPrintable(screen.statusTexts.last());
+}
+
+// Abort with two at once after a row has finished "OK - Renamed": that row
+// keeps its status and its file; the two cut rows say "Aborted"; neither the
+// bar nor the batch's share claims 100 %.
+TEST_F(BatchParallel, AbortKeepsTheStatusOfARowThatHadFinished)
+{
+    const QString outDir = tmp.file("res");
+    ctx.AppParams.RunParams.bAutoConvert = true;
+    ctx.AppParams.RunParams.OutFile = "out.mp3";
+    ctx.AppParams.RunParams.OutDir = outDir;
+    ctx.AppParams.RunParams.bOverwriteParams = true;
+    ctx.AppParams.RunParams.Overwrite = opRename;
+    driver->Jobs = 2;
+    Add(Sine("long1.wav", 300));
+    Add(Sine("short.wav", 2));
+    Add(Sine("long2.wav", 300));
+    bool aborted = false;
+    screen.onPump = [&] {
+        if (!aborted && list->Text(1, colStatus) == "OK - Renamed" && ctx.Process.JobChildren.size() == 2) {
+            aborted = true;
+            monitor->actAbort();
+        }
+    };
+    const TBatchResult r = Convert();
+    ASSERT_TRUE(aborted);
+    EXPECT_EQ(r.End, beAborted);
+    EXPECT_EQ(list->Text(0, colStatus), "Aborted");
+    EXPECT_EQ(list->Text(1, colStatus), "OK - Renamed");
+    EXPECT_EQ(list->Text(2, colStatus), "Aborted");
+    EXPECT_EQ(QDir(outDir).entryList(QDir::Files), QStringList{"out_001.mp3"});
+    EXPECT_NEAR(DurationOf(outDir + "/out_001.mp3"), 2.0, 0.2);
+    EXPECT_LT(screen.position, 100);
+    EXPECT_LT(screen.overall, 100);
+    EXPECT_EQ(LiveChildren(), 0);
+}
+
 // One Abort while two conversions run: both ffmpeg runs end, neither row is
 // "OK" nor leaves a file, the waiting row is not touched.
 TEST_F(BatchParallel, AbortReachesEveryRunningConversion)

@@ -38,6 +38,7 @@ public:
     int ProgressPosition() const override { return position; }
     void SetProgressPosition(int p) override { position = p; }
     void SetAbortCaption(const QString& t) override { abortCaption = t; }
+    void SetOverallProgress(int percent, qint64) override { overall = percent; }
     void SetWindowVisible(bool v) override { windowShown = windowShown || v; }
     // IBatchControls
     void DisableAll() override { ++disabled; }
@@ -72,6 +73,7 @@ public:
     // driver's wait): what a user does while watching the window.
     std::function<void()> onPump;
     int position = 0;
+    int overall = -1; // the batch's last share, 0..100
     QString abortCaption;
     bool windowShown = false;
     QStringList statusTexts;
