@@ -25,6 +25,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QThread>
 #include <QFileInfo>
 #include <QMimeData>
@@ -213,6 +214,60 @@ TEST_F(MainWindow, ConvertFromWindowShowsProgressInTitle)
     EXPECT_EQ(w.windowTitle(), kAppTitle);
     EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled()); // enabled again after the batch
     EXPECT_TRUE(w.View().isEnabled());
+}
+
+// Convert starts the batch and returns: while ffmpeg runs, the program's
+// own event loop (level 1, no loop inside it) serves timers and paints the
+// window, and a click of Abort goes through at once.
+TEST_F(MainWindow, TheEventLoopIsNotNestedDuringABatch)
+{
+    const QString longAudio = tmp.file("long.avi");
+    ASSERT_TRUE(testenv::MakeMedia(longAudio, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=300",
+                                                "-ac", "1", "-c:a", "pcm_s16le"}));
+    TMainWindow& w = Start({longAudio});
+    w.show();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w.View().viewport()->installEventFilter(&counter);
+
+    w.actConvertExecute();
+    ASSERT_TRUE(w.BatchRunning()); // returned while the batch runs
+    EXPECT_EQ(QThread::currentThread()->loopLevel(), 0);
+
+    int levelWhileConverting = -1;
+    int paintsWhileConverting = 0;
+    std::optional<TBatchResult> result;
+    QObject::connect(&w, &TMainWindow::batchFinished, [&](const TBatchResult& r) { result = r; });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (levelWhileConverting < 0 && !session->Context().Process.JobChildren.empty() &&
+            !session->Context().EncoderOutput.isEmpty()) {
+            levelWhileConverting = QThread::currentThread()->loopLevel();
+            w.View().viewport()->update();
+            counter.paints = 0;
+            QTimer::singleShot(300, &w, [&] {
+                paintsWhileConverting = counter.paints;
+                w.findChild<QPushButton*>("btnAbort")->click();
+            });
+        }
+    });
+    tick.start(5);
+    QEventLoop loop; // the test's stand-in for the program's own loop
+    QObject::connect(&w, &TMainWindow::batchFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!result)
+        loop.exec();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(levelWhileConverting, 1);
+    EXPECT_GT(paintsWhileConverting, 0);
+    EXPECT_EQ(result->End, beAborted);
+    EXPECT_FALSE(w.BatchRunning());
 }
 
 TEST_F(MainWindow, BatchEndInTheTrayIsAnnouncedAndTheNoticeBringsTheWindowBack)
