@@ -8,6 +8,7 @@
 #include "media/analysis.h"
 #include "media/toolrun.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -54,8 +55,10 @@ TBatchRun::~TBatchRun()
 {
     cancelAnalysis_->store(true);
     analysisPool_.waitForDone();
-    if (running_)
+    if (running_) {
         monitor_.AbortRequestedHook = nullptr;
+        ctx_.Process.JobChildren.clear();
+    }
     for (auto& job : jobs_)
         job->Discard();
 }
@@ -135,6 +138,7 @@ void TBatchRun::Begin()
         screen_.Errors->SetErrorWindowCaption(S.Errors.Caption);
 
     GetEncodingParams(ctx_, settings.Encoder, ep, false, nullptr);
+    baseParams_ = ep;
     if (screen_.Controls)
         screen_.Controls->DisableAll();
 
@@ -168,9 +172,10 @@ void TBatchRun::Begin()
     analysisPool_.setMaxThreadCount(std::max(1, jobs));
 
     shared_ = std::make_unique<TBatchShared>(TBatchShared{
-        ctx_, list_, monitor_, settings, TNamingContext{settings.Output, run, S, &settings_->ReservedNames}, script_,
-        screen_, RowWaitMs, scriptMode_, jobs == 1});
+        ctx_, list_, settings, TNamingContext{settings.Output, run, S, &settings_->ReservedNames}, script_,
+        baseParams_, scriptMode_});
     slots_.assign(size_t(jobs), nullptr);
+    single_ = jobs == 1;
     clock_.start();
     for (int row = 0; row < list_.RowCount(); ++row)
         if (list_.IsChecked(row))
@@ -188,7 +193,7 @@ bool TBatchRun::MayPrepare() const
     // One at a time, the next row is read when the last has ended; with more,
     // as many rows as run at once are analysed ahead while the others
     // convert, so that a slot that frees up is taken at once.
-    if (shared_->Sequential)
+    if (single_)
         return Running() == 0 && pending_.empty() && analysing_.empty();
     return pending_.size() + analysing_.size() < slots_.size();
 }
@@ -204,7 +209,7 @@ void TBatchRun::Step()
         const bool aborting = ctx_.AbortForced || ctx_.AbortRequested;
         if (aborting)
             stop_ = true;
-        if (aborting && !shared_->Sequential && !pending_.empty()) {
+        if (aborting && !single_ && !pending_.empty()) {
             // Rows prepared ahead of time are left as they were. (When the
             // batch ends early for another reason, the rows before the one
             // that ended it still convert, as they would have one after the
@@ -270,7 +275,7 @@ void TBatchRun::PrepareNext()
         });
     };
     // One row at a time keeps the row's two pauses, as timers.
-    if (shared_->Sequential && RowWaitMs > 0)
+    if (single_ && RowWaitMs > 0)
         QTimer::singleShot(RowWaitMs, this, analyse);
     else
         analyse();
@@ -294,7 +299,7 @@ void TBatchRun::AnalysisDone(TConversionJob* job)
         }
         ScheduleStep();
     };
-    if (shared_->Sequential && RowWaitMs > 0)
+    if (single_ && RowWaitMs > 0)
         QTimer::singleShot(RowWaitMs, this, complete);
     else
         complete();
@@ -302,16 +307,35 @@ void TBatchRun::AnalysisDone(TConversionJob* job)
 
 void TBatchRun::CompletePrepare(TConversionJob* j)
 {
-    if (stop_ && !shared_->Sequential) {
+    if (stop_ && !single_) {
         // The batch is ending: a row analysed ahead is left as it was.
         j->Discard();
         RemoveJob(j);
         return;
     }
-    switch (j->CompletePrepare()) {
+    IProgressView* view = single_ ? screen_.Progress : nullptr;
+    if (view)
+        view->SetInputFileText(j->In);
+    if (single_ && screen_.Controls)
+        screen_.Controls->SetStatusColor(clSysWindowText);
+    const TPrepareVerdict verdict = j->CompletePrepare();
+    switch (verdict) {
     case pvReady:
         j->ReserveOutput();
         pending_.push_back(j);
+        if (view) {
+            view->SetProgressPosition(0);
+            view->SetOutputFileText(j->Out);
+            view->SetStatusText(ctx_.Strings.Main.PleaseWait);
+        }
+        break;
+    case pvSkipped:
+        if (view)
+            view->SetOutputFileText(j->Out);
+        ShowRowEnd(*j);
+        break;
+    case pvRefused:
+        ShowRowEnd(*j);
         break;
     case pvEarlyEnd:
         end_ = j->EarlyEnd;
@@ -320,8 +344,26 @@ void TBatchRun::CompletePrepare(TConversionJob* j)
         stop_ = true;
         RemoveJob(j);
         break;
-    default: // skipped or refused: finished already
-        break;
+    }
+}
+
+void TBatchRun::ShowRowEnd(const TConversionJob& j)
+{
+    const bool bad = j.Failed || j.Aborted;
+    if (!scriptMode_)
+        list_.SetStatus(j.Row, j.Status);
+    if (j.Converted && !scriptMode_)
+        ctx_.SessionOutputs.insert(QDir::cleanPath(j.Out));
+    // With several conversions at once the one status line shows the batch;
+    // a row's own status is in its list row and its report.
+    if (!single_)
+        return;
+    if (screen_.Controls)
+        screen_.Controls->SetStatusColor(bad ? ctx_.AppParams.ColorError : ctx_.AppParams.ColorOK);
+    if (IProgressView* view = screen_.Progress) {
+        if (j.Converted)
+            view->SetProgressPosition(100);
+        view->SetStatusText(j.Status);
     }
 }
 
@@ -348,6 +390,13 @@ void TBatchRun::StartPending()
     pending_.pop_front();
     auto it = std::find(slots_.begin(), slots_.end(), nullptr);
     const int slot = int(it - slots_.begin());
+    if (single_ && screen_.Progress && !scriptMode_) {
+        IProgressView* view = screen_.Progress;
+        view->SetTimeText(QString());
+        view->SetSizeText(QString());
+        view->SetBitrateText(QString());
+        view->SetSpeedText(QString());
+    }
     if (!j->Start()) {
         end_ = beStartFailed;
         endMessage_ = j->StartError;
@@ -355,9 +404,14 @@ void TBatchRun::StartPending()
         RemoveJob(j);
         return;
     }
-    if (!j->Running())
+    if (!j->Running()) {
+        // Refused at the start, aborted before it, or a script line.
+        ShowRowEnd(*j);
         return;
+    }
     *it = j;
+    // An abort reaches every running conversion through this list.
+    ctx_.Process.JobChildren.push_back(j->Child());
     connect(j->Tool(), &TToolProcess::lineRead, this, [this, j](const QString& line) { OnJobLine(*j, line); });
     connect(j->Tool(), &TToolProcess::finished, this, [this, j] { OnJobFinished(*j); });
     if (screen_.Progress)
@@ -400,9 +454,9 @@ void TBatchRun::CollectFinished()
 
 void TBatchRun::OnJobLine(TConversionJob& job, const QString& line)
 {
-    if (shared_->Sequential)
-        monitor_.conev(quint32(job.Tool() ? job.Tool()->Child().ProcessId : 0), line);
     job.OnLine(line, clock_.elapsed());
+    if (single_)
+        monitor_.ShowJobProgress(job.Log(), job.DurationSec, job.FileNumber);
     const auto it = std::find(slots_.begin(), slots_.end(), &job);
     if (it == slots_.end())
         return;
@@ -421,7 +475,13 @@ void TBatchRun::OnJobFinished(TConversionJob& job)
         return;
     const int slot = int(it - slots_.begin());
     *it = nullptr;
+    auto& children = ctx_.Process.JobChildren;
+    const pid_t pid = job.Child().ProcessId;
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [pid](const TCurrentChild& c) { return c.ProcessId == pid; }),
+                   children.end());
     job.Finish();
+    ShowRowEnd(job);
     if (screen_.Progress)
         screen_.Progress->SetJobLine(slot, TJobProgressLine{});
     ShowOverall();
@@ -441,7 +501,7 @@ void TBatchRun::OnAbortRequested()
             j->AbortReached();
     // Rows analysed ahead are given up; one at a time, the row being read
     // goes on to its aborted status as it always did.
-    if (!shared_ || !shared_->Sequential)
+    if (!single_)
         cancelAnalysis_->store(true);
     abortTimer_.start();
     ScheduleStep();
@@ -486,7 +546,7 @@ void TBatchRun::ShowOverall()
     if (!view)
         return;
     view->SetOverallProgress(progress.Percent, progress.SecondsLeft);
-    if (!shared_->Sequential) {
+    if (!single_) {
         // One bar, title, caption and status line for all the files
         // converting at once.
         const QString done = QString::number(std::min(count, finishedRows_ + int(jobs_.size())));

@@ -97,6 +97,7 @@ private:
     void OnJobFinished(TConversionJob& job);
     void OnAbortRequested();
     void ShowOverall();
+    void ShowRowEnd(const TConversionJob& job);
 
     TEngineState& ctx_;
     TFileListModel& list_;
@@ -110,6 +111,8 @@ private:
     std::unique_ptr<TBatchShared> shared_;
     QString scriptFile_;
     bool scriptMode_ = false;
+    bool single_ = true; // one conversion at a time: the views show it
+    TEncodingParams baseParams_;
     bool running_ = false;
     bool stepQueued_ = false;
     bool inStep_ = false;

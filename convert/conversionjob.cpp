@@ -59,25 +59,11 @@ QString EmptyRangeReason(const TEncodingParams& ep, const TVideoFileInfo& info, 
 }
 
 TConversionJob::TConversionJob(TBatchShared& batch, int row, int fileNumber)
-    : Row(row), FileNumber(fileNumber), b_(batch), ctx_(batch.Ctx),
-      log_(batch.Sequential ? &batch.Ctx.EncoderOutput : &ownLog_)
+    : Row(row), FileNumber(fileNumber), b_(batch), ctx_(batch.Ctx), log_(&ownLog_)
 {
 }
 
 TConversionJob::~TConversionJob() = default;
-
-void TConversionJob::ShowStatus(const QString& text, TColor color)
-{
-    // With several conversions at once the one status line shows the batch
-    // (the batch run's status); a row's own status is in its list row and
-    // its report.
-    if (!b_.Sequential)
-        return;
-    if (b_.Screen.Controls)
-        b_.Screen.Controls->SetStatusColor(color);
-    if (b_.Screen.Progress)
-        b_.Screen.Progress->SetStatusText(text);
-}
 
 void TConversionJob::Refuse(const QString& why, const QString& status)
 {
@@ -85,16 +71,11 @@ void TConversionJob::Refuse(const QString& why, const QString& status)
     Status = status.isEmpty() ? ctx_.Strings.Main.Error : status;
     ErrorLogEntry = QStringLiteral("File no ") + QString::number(Row + 1) + QStringLiteral(" \"") + In +
                     QStringLiteral("\" was not converted: ") + why + QStringLiteral("\r\nOutput: ") + Out;
-    if (!b_.ScriptMode)
-        b_.List.SetStatus(Row, Status);
-    ShowStatus(Status, ctx_.AppParams.ColorError);
     finished_ = true;
 }
 
 void TConversionJob::BeginPrepare()
 {
-    if (b_.Sequential)
-        ctx_.CurrentFileNumber = FileNumber;
     rowInfo_ = RowInfoFromModel(b_.List, Row);
     In = RowInputPath(rowInfo_);
     IsChapter = b_.List.IsChapterRow(Row);
@@ -106,17 +87,7 @@ void TConversionJob::BeginPrepare()
 TPrepareVerdict TConversionJob::CompletePrepare()
 {
     const TAppStrings& S = ctx_.Strings;
-    // One view line for the conversion: with several at once the view shows
-    // the batch, and each conversion on its own line.
-    IProgressView* view = b_.Sequential ? b_.Screen.Progress : nullptr;
     const TBatchSettings& settings = b_.Settings;
-
-    if (b_.Sequential)
-        ctx_.CurrentFileInfo = *info_;
-    if (view)
-        view->SetInputFileText(In);
-    if (b_.Screen.Controls && b_.Sequential)
-        b_.Screen.Controls->SetStatusColor(clSysWindowText);
 
     ext_ = GetExt(settings.Encoder, *info_, true, GetAudioCodecStr(settings.Encoder));
 
@@ -125,11 +96,6 @@ TPrepareVerdict TConversionJob::CompletePrepare()
 
     if (sErr == kSkipVerdict) {
         Skipped = true;
-        if (!b_.ScriptMode)
-            b_.List.SetStatus(Row, Status);
-        if (view)
-            view->SetOutputFileText(Out);
-        ShowStatus(Status, ctx_.AppParams.ColorOK);
         finished_ = true;
         return pvSkipped;
     }
@@ -160,25 +126,15 @@ TPrepareVerdict TConversionJob::CompletePrepare()
         return pvRefused;
     }
 
-    if (view) {
-        view->SetProgressPosition(0);
-        view->SetOutputFileText(Out);
-    }
     log_->clear();
-    if (view)
-        view->SetStatusText(S.Main.PleaseWait);
 
-    ep_ = ctx_.CurrentEncodingParams;
+    // Every row starts from the batch's parameters and its own analysis.
+    ep_ = b_.BaseParams;
     ep_.fIn = In;
     ep_.fOut = Out;
-    GetEncodingParams(ctx_, settings.Encoder, ep_, false, &rowInfo_);
+    GetEncodingParams(ctx_, *info_, settings.Encoder, ep_, false, &rowInfo_);
     ApplyUnknownCodecFallback(settings.Encoder, ext_, ep_);
-    if (b_.Sequential)
-        ctx_.CurrentEncodingParams = ep_;
-
     DurationSec = ProgressDurationSecOf(ep_, *info_);
-    if (b_.Sequential)
-        ctx_.ProgressDurationSec = DurationSec;
 
     if (!HasParamsError(ep_)) {
         // A range without audio would give a file with a header and nothing else.
@@ -237,14 +193,6 @@ bool TConversionJob::Start()
         return true;
     }
     log_->clear();
-    if (b_.Sequential) {
-        if (IProgressView* view = b_.Screen.Progress) {
-            view->SetTimeText(QString());
-            view->SetSizeText(QString());
-            view->SetBitrateText(QString());
-            view->SetSpeedText(QString());
-        }
-    }
     if (ctx_.AppParams.KeepFileDates)
         timesRead_ = GetFileTimes(In, times_);
     if (ctx_.AbortForced || ctx_.AbortRequested) {
@@ -285,9 +233,7 @@ bool TConversionJob::Start()
     }
     clock_.start();
     running_ = true;
-    const TCurrentChild child = process_->Child();
-    childId_ = child.ProcessId;
-    ctx_.Process.JobChildren.push_back(child);
+    child_ = process_->Child();
     return true;
 }
 
@@ -375,10 +321,6 @@ void TConversionJob::Finish()
         process_->disconnect();
         process_.release()->deleteLater();
         ElapsedMs = clock_.elapsed();
-        auto& children = ctx_.Process.JobChildren;
-        children.erase(std::remove_if(children.begin(), children.end(),
-                                      [this](const TCurrentChild& c) { return c.ProcessId == childId_; }),
-                       children.end());
         running_ = false;
         // The log names the file the user knows, not the temporary one.
         if (temp_.Active() && !temp_.InPlace())
@@ -424,23 +366,13 @@ void TConversionJob::Finish()
         ForceDeleteFile(Out); // written in place by a run that did not succeed
     SettleOutput(keep);
 
-    IProgressView* view = b_.Screen.Progress;
-    if (!rowAborted) {
-        if (view && b_.Sequential)
-            view->SetProgressPosition(100);
-    } else {
+    if (rowAborted) {
         Status = S.Main.Aborted;
         Aborted = true;
     }
     if (!Failed && !rowAborted)
         Status = WithFallbackNote(Status, settings.Encoder, ext_, S.Main.ConvertedNotCopied);
-    ShowStatus(Status, (rowAborted || Failed) ? ctx_.AppParams.ColorError : ctx_.AppParams.ColorOK);
-    if (!b_.ScriptMode)
-        b_.List.SetStatus(Row, Status);
-
     Converted = !Failed && !rowAborted;
-    if (Converted && !b_.ScriptMode)
-        ctx_.SessionOutputs.insert(QDir::cleanPath(Out));
 }
 
 TBatchRowReport TConversionJob::Report(int fileCount) const

@@ -13,11 +13,10 @@
 // error-log entry and report are left to the batch, which collects the jobs
 // in row order.
 //
-// Each job owns its analysis, parameters, output name, child process,
-// progress and status, so several can run side by side. One at a time the
-// job also fills the context's "current" state (CurrentFileInfo,
-// CurrentEncodingParams, EncoderOutput, ProgressDurationSec) that the
-// command-line window and the monitor's progress texts read.
+// Each job owns its analysis, parameters, output name, child process, log,
+// progress and status, so several can run side by side; it shows nothing and
+// writes no shared state: the batch run applies its status to the list and
+// the views.
 #pragma once
 
 #include "convert/batch.h"
@@ -40,15 +39,12 @@ namespace varnello {
 struct TBatchShared {
     TEngineState& Ctx;
     TFileListModel& List;
-    TEncoderMonitor& Monitor;
     const TBatchSettings& Settings;
     const TNamingContext Naming;
     TBatchScript& Script;
-    const TBatchScreen& Screen;
-    int RowWaitMs = 150;
+    // The batch's parameters, every row's starting point.
+    const TEncodingParams& BaseParams;
     bool ScriptMode = false;
-    // One conversion at a time: the job works in the context's current state.
-    bool Sequential = true;
     // What earlier runs left in the output folders goes once per folder.
     TTemporaryOutputSweep Sweep{};
 };
@@ -80,6 +76,8 @@ public:
     // The child is running (until the tool process reports finished).
     bool Running() const { return running_; }
     TToolProcess* Tool() { return process_.get(); }
+    // Id and input pipe of the child it started (kept after it ended).
+    TCurrentChild Child() const { return child_; }
     // The abort reached this row while its ffmpeg ran: whatever ffmpeg does
     // next, the row counts as aborted and its output is not kept.
     void AbortReached();
@@ -124,12 +122,12 @@ public:
     TJobProgressLine ProgressLine() const;
 
     TBatchRowReport Report(int fileCount) const;
-    // The log of the conversion (the context's EncoderOutput when sequential).
+    // The log of the conversion.
     QStringList& Log() { return *log_; }
+    const QStringList& Log() const { return *log_; }
 
 private:
     void Refuse(const QString& why, const QString& status = QString());
-    void ShowStatus(const QString& text, TColor color);
     QString OutputProblem() const;
     void ReleaseOutput();
     // Puts the finished output under its name, or removes it; false when the
@@ -146,7 +144,7 @@ private:
     QStringList* log_;
     std::unique_ptr<TToolProcess> process_;
     QElapsedTimer clock_;
-    pid_t childId_ = 0;
+    TCurrentChild child_;
     TTemporaryOutput temp_;
     bool ownsFinalName_ = false; // written in place into a name that was free
     TFileTimes times_;

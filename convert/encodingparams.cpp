@@ -139,6 +139,12 @@ quint16 FitMp3Bitrate(quint16 Value, quint16 Default, quint8 Min, quint16 Max)
 QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                           IWarningBox* warnings)
 {
+    return GetAudioParamsStr(ctx, ctx.CurrentFileInfo, s, ep, ShowErrors, warnings);
+}
+
+QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const TEncoderSettings& s,
+                          TEncodingParams& ep, bool ShowErrors, IWarningBox* warnings)
+{
     const TMainModuleStrings& texts = ctx.Strings.Main;
     const TOutputFormat format = s.OutputFormat;
     const bool mp3 = format == TOutputFormat::MP3;
@@ -155,7 +161,7 @@ QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodin
 
     if (mp3 && cbrOrAbr) {
         if (s.AudioBitrate.IsAuto()) {
-            qint32 value = ChosenAudioStream(s, ctx.CurrentFileInfo).Bitrate;
+            qint32 value = ChosenAudioStream(s, info).Bitrate;
             if (value <= 0)
                 value = 128;
             if (ep.MP3BitrateMode == bmCbr)
@@ -215,7 +221,7 @@ QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodin
         return kParamsError;
 
     if (s.AudioTrack > 0)
-        t += QLatin1Char(' ') + GetMapParams(s, ctx.CurrentFileInfo);
+        t += QLatin1Char(' ') + GetMapParams(s, info);
 
     return TrimText(QStringLiteral("-vn -sn ") + t);
 }
@@ -296,6 +302,12 @@ QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEn
 void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                        const TListRowInfo* row, IWarningBox* warnings)
 {
+    GetEncodingParams(ctx, ctx.CurrentFileInfo, s, ep, ShowErrors, row, warnings);
+}
+
+void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEncoderSettings& s, TEncodingParams& ep,
+                       bool ShowErrors, const TListRowInfo* row, IWarningBox* warnings)
+{
     ep.DisableSubtitles = true;
     ep.ffmpeg = GetFFmpegExe(ctx.AppParams);
     ep.ffplay = GetFFplayExe(ctx.AppParams);
@@ -305,7 +317,7 @@ void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingPa
     QString seekBefore;
     QString seekAfter;
 
-    ep.ParamsAudio = GetAudioParamsStr(ctx, s, ep, ShowErrors, warnings);
+    ep.ParamsAudio = GetAudioParamsStr(ctx, info, s, ep, ShowErrors, warnings);
     ep.ParamsAdditional = GetAdditionalParamsStr(ctx, s, ep, ShowErrors, row);
 
     // Open the input 40 s before the wanted start (fast) and decode the rest
@@ -324,7 +336,7 @@ void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingPa
     }
 
     if (ep.StartOffsetMs <= 0 && ep.EndOffsetMs <= 0)
-        ep.DurationMs = qint32(qint64(ctx.CurrentFileInfo.Seconds) * 1000);
+        ep.DurationMs = qint32(qint64(info.Seconds) * 1000);
 
     GetFFplayParamsStr(ep, s.Volume);
 

@@ -119,6 +119,9 @@ quint16 FitMp3Bitrate(quint16 Value, quint16 Default, quint8 Min, quint16 Max);
 // not a number is also shown to the user.
 QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                           IWarningBox* warnings = nullptr);
+// The same for the file info given (a batch row's own analysis).
+QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const TEncoderSettings& s,
+                          TEncodingParams& ep, bool ShowErrors, IWarningBox* warnings = nullptr);
 
 // The duration part ("-t 83.500" or empty); sets the offsets of ep. row is the
 // list row being converted, null for none. With ctx.PreviewFromPercent set
@@ -131,6 +134,10 @@ QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEn
 // application parameters (which store them there as well).
 void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                        const TListRowInfo* row, IWarningBox* warnings = nullptr);
+// The same for the file info given instead of ctx.CurrentFileInfo: a batch
+// row's own analysis, so that rows side by side share nothing.
+void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEncoderSettings& s, TEncodingParams& ep,
+                       bool ShowErrors, const TListRowInfo* row, IWarningBox* warnings = nullptr);
 
 // True when the audio or the duration part is the "ERROR" marker.
 bool HasParamsError(const TEncodingParams& ep);

@@ -337,15 +337,28 @@ void TEncoderMonitor::ForcedStop()
 
 void TEncoderMonitor::ShowProgress()
 {
-    const TProgressInfo info = scanner_.Scan(ctx_.EncoderOutput);
+    ShowProgressOf(ctx_.EncoderOutput, ctx_.ProgressDurationSec, ctx_.CurrentFileNumber);
+}
+
+void TEncoderMonitor::ShowJobProgress(const QStringList& log, int durationSec, int fileNumber)
+{
+    CheckAbortTimer();
+    if (ctx_.AbortForced)
+        ForcedStop();
+    ShowProgressOf(log, durationSec, fileNumber);
+}
+
+void TEncoderMonitor::ShowProgressOf(const QStringList& log, int durationSec, int fileNumber)
+{
+    const TProgressInfo info = scanner_.Scan(log);
     if (info.Stop || !view_)
         return;
-    const int percent = ProgressPercent(info.Seconds, ctx_.ProgressDurationSec);
+    const int percent = ProgressPercent(info.Seconds, durationSec);
     if (percent > 0) {
         if (percent > view_->ProgressPosition())
             view_->SetProgressPosition(percent);
 
-        const QString number = QString::number(ctx_.CurrentFileNumber);
+        const QString number = QString::number(fileNumber);
         const QString count = QString::number(ctx_.CheckedFileCount);
         const QString pct = QString::number(percent);
         const TProgressModuleStrings& texts = ctx_.Strings.Progress;
@@ -355,7 +368,7 @@ void TEncoderMonitor::ShowProgress()
         view_->SetWindowCaption(texts.lblProgress + ' ' + pct + "% (" + number + " / " + count + ')');
     }
     if (info.Time)
-        view_->SetTimeText(*info.Time + " / " + SecondsToClockText(ctx_.ProgressDurationSec));
+        view_->SetTimeText(*info.Time + " / " + SecondsToClockText(durationSec));
     if (info.Size)
         view_->SetSizeText(*info.Size);
     if (info.Bitrate)

@@ -149,6 +149,9 @@ public:
 
     void conev(quint32 processId, const QString& outputLine) override;
     void Idle() override;
+    // A batch's one conversion printed a line: what conev does for the
+    // context's log, for the conversion's own log, length and number.
+    void ShowJobProgress(const QStringList& log, int durationSec, int fileNumber);
 
     // The Abort button, or a close of the progress window during a batch.
     void actAbort();
@@ -183,6 +186,7 @@ private:
     void CheckAbortTimer();
     void ForcedStop();
     void ShowProgress();
+    void ShowProgressOf(const QStringList& log, int durationSec, int fileNumber);
 
     TRunState& ctx_;
     IProgressView* view_;

@@ -75,7 +75,7 @@ TEST_F(BatchConvert, OutputFormats)
         EXPECT_EQ(list->Text(0, colStatus), QString()) << qPrintable(log.Text());
 
         const QString out = tmp.file(c.outName);
-        ASSERT_TRUE(QFileInfo(out).isFile()) << qPrintable(ctx.CurrentEncodingParams.Params_OnePass);
+        ASSERT_TRUE(QFileInfo(out).isFile()) << qPrintable(Commands());
         const auto p = Probe(out);
         EXPECT_EQ(p.value("codec_name"), c.codec);
         if (*c.sampleRate) {
@@ -103,9 +103,9 @@ TEST_F(BatchConvert, UnknownCodecBecomesWav)
     const TBatchResult r = Convert();
     EXPECT_EQ(r.Converted, 1) << qPrintable(log.Text());
     const QString out = tmp.file("odd.WAV");
-    ASSERT_TRUE(QFileInfo(out).isFile()) << qPrintable(ctx.CurrentEncodingParams.Params_OnePass + "\n" +
+    ASSERT_TRUE(QFileInfo(out).isFile()) << qPrintable(Commands() + "\n" +
                                                        QDir(tmp.path()).entryList().join(", "));
-    EXPECT_FALSE(ctx.CurrentEncodingParams.Params_OnePass.contains("-c:a copy"));
+    EXPECT_FALSE(Commands().contains("-c:a copy"));
     EXPECT_EQ(Probe(out).value("codec_name"), "pcm_s16le");
     EXPECT_EQ(list->Text(0, colStatus), ctx.Strings.Main.ConvertedNotCopied);
 }
@@ -253,7 +253,7 @@ TEST_F(BatchConvert, TimeRangeAndVolume)
     };
     const QString ref = tmp.file("ref.wav");
     ASSERT_TRUE(testenv::MakeMedia(ref, {"-i", in, "-c:a", "pcm_s16le"}));
-    EXPECT_NEAR(double(peak(out)) / peak(ref), 0.5, 0.05) << qPrintable(ctx.CurrentEncodingParams.Params_OnePass);
+    EXPECT_NEAR(double(peak(out)) / peak(ref), 0.5, 0.05) << qPrintable(Commands());
 }
 
 TEST_F(BatchConvert, KeepsTheInputsDates)

@@ -91,8 +91,9 @@ TEST_F(BatchFaults, NeverWritesOverTheInput)
         Convert();
         EXPECT_EQ(ReadAll(in), original);
         if (c.policy != opSkip) {
-            EXPECT_NE(ctx.CurrentEncodingParams.fOut, in);
-            EXPECT_TRUE(QFileInfo(ctx.CurrentEncodingParams.fOut).size() > 0);
+            ASSERT_FALSE(screen.rows.empty());
+            EXPECT_NE(screen.rows.back().Output, in);
+            EXPECT_TRUE(QFileInfo(screen.rows.back().Output).size() > 0);
         }
         for (const QString& f : QDir(tmp.path()).entryList({"song_*.mp3"}, QDir::Files))
             QFile::remove(tmp.file(f));
@@ -262,14 +263,12 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
         qint64 partWritten = -1;
         bool aborted = false;
         screen.onPump = [&] {
-            if (ctx.CurrentFileNumber != 2 || aborted)
+            // The first file is done; the second is analysed until the view
+            // names it, then converts; wait for its first progress.
+            if (screen.rows.size() != 1 || aborted)
                 return;
-            // The conversion of the second file has begun once fIn names it;
-            // wait for its first progress line.
-            const bool converting = ctx.CurrentEncodingParams.fIn == longAudio;
-            const bool progress = std::any_of(ctx.EncoderOutput.begin(), ctx.EncoderOutput.end(), [](const QString& l) {
-                return l.contains("time=") && l.contains("size=");
-            });
+            const bool converting = screen.inputText == longAudio;
+            const bool progress = screen.position > 0;
             if (duringAnalysis ? !converting : (converting && progress)) {
                 partWritten = TemporaryOutputSize(tmp.file("long.mp3"));
                 aborted = true;

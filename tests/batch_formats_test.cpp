@@ -52,7 +52,7 @@ TEST_F(BatchFormats, EachFormatWholeFileWithTags)
         EXPECT_EQ(list->Text(0, colStatus), QString());
 
         const QString out = tmp.file(QStringLiteral("film %1.%1").arg(c.ext));
-        ASSERT_TRUE(QFileInfo(out).isFile()) << qPrintable(ctx.CurrentEncodingParams.Params_OnePass);
+        ASSERT_TRUE(QFileInfo(out).isFile()) << qPrintable(Commands());
         const auto p = Probe(out);
         EXPECT_EQ(p.value("codec_name"), c.codec);
         EXPECT_EQ(p.value("format_name"), c.container);
@@ -162,7 +162,7 @@ TEST_F(BatchFormats, OpusAndVorbisCopiesKeepTheirCodec)
         ASSERT_EQ(Convert().Converted, 1) << qPrintable(log.Text());
         const QString out = tmp.file(c.output);
         ASSERT_TRUE(QFileInfo(out).isFile()) << qPrintable(QDir(tmp.path()).entryList().join(", "));
-        EXPECT_TRUE(ctx.CurrentEncodingParams.Params_OnePass.contains("-c:a copy"));
+        EXPECT_TRUE(Commands().contains("-c:a copy"));
         EXPECT_EQ(Probe(out).value("codec_name"), c.codec);
         EXPECT_EQ(list->Text(0, colStatus), QString());
         // A copy is about as big as the stream, not eleven times that.

@@ -35,6 +35,7 @@ class RecordingScreen : public IProgressView,
 public:
     // IProgressView
     void SetStatusText(const QString& t) override { statusTexts << t; }
+    void SetInputFileText(const QString& t) override { inputText = t; }
     int ProgressPosition() const override { return position; }
     void SetProgressPosition(int p) override { position = p; }
     void SetAbortCaption(const QString& t) override { abortCaption = t; }
@@ -74,6 +75,7 @@ public:
     std::function<void()> onPump;
     int position = 0;
     int overall = -1; // the batch's last share, 0..100
+    QString inputText; // the file the one-conversion view names
     QString abortCaption;
     bool windowShown = false;
     QStringList statusTexts;
@@ -159,6 +161,9 @@ protected:
     {
         return driver->actConvertExecute({settings.Encoder, settings.Output, settings.Tags, fields});
     }
+
+    // The ffmpeg lines of the last batch, as its script holds them.
+    QString Commands() const { return QString::fromUtf8(driver->Script().Content(sfBat)); }
 
     void SetItem(TComboBoxState& box, const QString& text)
     {

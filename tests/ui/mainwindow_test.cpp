@@ -246,8 +246,7 @@ TEST_F(MainWindow, TheEventLoopIsNotNestedDuringABatch)
     QObject::connect(&w, &TMainWindow::batchFinished, [&](const TBatchResult& r) { result = r; });
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (levelWhileConverting < 0 && !session->Context().Process.JobChildren.empty() &&
-            !session->Context().EncoderOutput.isEmpty()) {
+        if (levelWhileConverting < 0 && !session->Context().Process.JobChildren.empty()) {
             levelWhileConverting = QThread::currentThread()->loopLevel();
             w.View().viewport()->update();
             counter.paints = 0;
