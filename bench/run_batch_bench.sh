@@ -51,6 +51,7 @@ varnello() { # $1: -JOBS= value, $2: output folder
   done
 }
 one_wall=(); two_wall=(); loop_wall=(); pair_wall=(); one_ratios=(); two_ratios=(); pair_ratios=(); beyond=()
+two_pair=(); row_cost=()
 for ((r = 1; r <= RUNS; r++)); do
   rm -f "$WORK"/a/* "$WORK"/b/* "$WORK"/c/* "$WORK"/d/*
   t0=$(now)
@@ -70,6 +71,8 @@ for ((r = 1; r <= RUNS; r++)); do
   one_wall+=("$one"); loop_wall+=("$loop"); two_wall+=("$two"); pair_wall+=("$pair")
   one_ratios+=("$(ratio "$one" "$loop")"); two_ratios+=("$(ratio "$two" "$loop")"); pair_ratios+=("$(ratio "$pair" "$loop")")
   beyond+=("$(secs "$pair" "$two")")
+  two_pair+=("$(ratio "$two" "$pair")")
+  row_cost+=("$(awk -v a="$one" -v l="$loop" 'BEGIN { printf "%.3f", (a - l) / 4 }')")
   echo "round $r: -JOBS=1 ${one}s, shell loop ${loop}s, -JOBS=2 ${two}s, shell two at a time ${pair}s"
 done
 
@@ -79,3 +82,5 @@ echo "median ratio -JOBS=1 / shell loop: $(median "${one_ratios[@]}") (target <=
 echo "median ratio -JOBS=2 / shell loop: $(median "${two_ratios[@]}") (target <= 0.55; two cores: >= 0.50)"
 echo "median ratio shell two at a time / shell loop: $(median "${pair_ratios[@]}") (this machine's floor for -JOBS=2)"
 echo "median time -JOBS=2 takes beyond the shell two at a time: $(median "${beyond[@]}")s"
+echo "median ratio -JOBS=2 / shell two at a time (same round): $(median "${two_pair[@]}") (target <= 1.03)"
+echo "median fixed cost per row of -JOBS=1 beyond the shell loop: $(median "${row_cost[@]}")s (target <= 0.40; 0.30 are the two waits)"

@@ -242,43 +242,97 @@ void TBatchRun::Step()
 void TBatchRun::PrepareNext()
 {
     const int row = rows_[next_++];
-    auto job = std::make_unique<TConversionJob>(*shared_, row, ++fileNumber_);
+    std::unique_ptr<TConversionJob> job;
+    if (prefetched_ && prefetched_->Row == row)
+        job = std::move(prefetched_);
+    else
+        job = std::make_unique<TConversionJob>(*shared_, row, ++fileNumber_);
+    prefetched_.reset();
     TConversionJob* j = job.get();
     jobs_.push_back(std::move(job));
     analysing_.push_back(j);
-    const int fileNumber = j->FileNumber;
-    auto analyse = [this, fileNumber] {
-        const auto it = std::find_if(analysing_.begin(), analysing_.end(),
-                                     [fileNumber](const TConversionJob* a) { return a->FileNumber == fileNumber; });
-        if (it == analysing_.end())
+    auto analyse = [this, fileNumber = j->FileNumber] {
+        TConversionJob* job = AnalysingJob(fileNumber);
+        if (!job)
             return;
-        TConversionJob* job = *it;
-        job->BeginPrepare();
-        auto info = std::make_shared<TVideoFileInfo>();
-        ClearVideoFileInfo(*info);
-        analysisPool_.start([this, fileNumber, info, in = job->In, analyzer = Analyzer] {
-            if (analyzer)
-                analyzer(*info, in);
-            // The run waits for its workers before it goes, so it is there.
-            QMetaObject::invokeMethod(
-                this,
-                [this, fileNumber, info] {
-                    const auto found =
-                        std::find_if(analysing_.begin(), analysing_.end(),
-                                     [fileNumber](const TConversionJob* a) { return a->FileNumber == fileNumber; });
-                    if (found == analysing_.end())
-                        return;
-                    (*found)->Info() = std::move(*info);
-                    AnalysisDone(*found);
-                },
-                Qt::QueuedConnection);
-        });
+        if (!analyses_.count(fileNumber))
+            StartAnalysis(*job);
+        WantAnalysis(*job);
     };
     // One row at a time keeps the row's two pauses, as timers.
     if (single_ && RowWaitMs > 0)
         QTimer::singleShot(RowWaitMs, this, analyse);
     else
         analyse();
+}
+
+TConversionJob* TBatchRun::AnalysingJob(int fileNumber) const
+{
+    const auto it = std::find_if(analysing_.begin(), analysing_.end(),
+                                 [fileNumber](const TConversionJob* a) { return a->FileNumber == fileNumber; });
+    return it == analysing_.end() ? nullptr : *it;
+}
+
+void TBatchRun::StartAnalysis(TConversionJob& job)
+{
+    job.BeginPrepare();
+    const int fileNumber = job.FileNumber;
+    auto info = std::make_shared<TVideoFileInfo>();
+    ClearVideoFileInfo(*info);
+    analyses_[fileNumber] = TAnalysis{info, false, false};
+    analysisPool_.start([this, fileNumber, info, in = job.In, analyzer = Analyzer] {
+        if (analyzer)
+            analyzer(*info, in);
+        // The run waits for its workers before it goes, so it is there.
+        QMetaObject::invokeMethod(
+            this,
+            [this, fileNumber] {
+                const auto it = analyses_.find(fileNumber);
+                if (it == analyses_.end())
+                    return;
+                it->second.Done = true;
+                if (it->second.Wanted)
+                    DeliverAnalysis(fileNumber);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TBatchRun::WantAnalysis(TConversionJob& job)
+{
+    const auto it = analyses_.find(job.FileNumber);
+    if (it == analyses_.end())
+        return;
+    it->second.Wanted = true;
+    if (it->second.Done)
+        DeliverAnalysis(job.FileNumber);
+}
+
+void TBatchRun::DeliverAnalysis(int fileNumber)
+{
+    const auto it = analyses_.find(fileNumber);
+    TConversionJob* job = AnalysingJob(fileNumber);
+    if (it == analyses_.end() || !job)
+        return;
+    job->Info() = std::move(*it->second.Info);
+    analyses_.erase(it);
+    AnalysisDone(job);
+}
+
+void TBatchRun::PrefetchNext(const TConversionJob& running)
+{
+    // One at a time, the next row's analysis runs while this row converts;
+    // its pauses, naming and start keep their place in the sequence. A row
+    // that reads what the running row writes is analysed in its turn.
+    if (!single_ || scriptMode_ || stop_ || prefetched_ || next_ >= rows_.size())
+        return;
+    auto job = std::make_unique<TConversionJob>(*shared_, rows_[next_], fileNumber_ + 1);
+    const TListRowInfo info = RowInfoFromModel(list_, job->Row);
+    if (RowInputPath(info) == running.Out)
+        return;
+    ++fileNumber_;
+    StartAnalysis(*job);
+    prefetched_ = std::move(job);
 }
 
 void TBatchRun::AnalysisDone(TConversionJob* job)
@@ -412,6 +466,7 @@ void TBatchRun::StartPending()
     *it = j;
     // An abort reaches every running conversion through this list.
     ctx_.Process.JobChildren.push_back(j->Child());
+    PrefetchNext(*j);
     connect(j->Tool(), &TToolProcess::lineRead, this, [this, j](const QString& line) { OnJobLine(*j, line); });
     connect(j->Tool(), &TToolProcess::finished, this, [this, j] { OnJobFinished(*j); });
     if (screen_.Progress)

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,11 @@ private:
     bool MayPrepare() const;
     void PrepareNext();
     void AnalysisDone(TConversionJob* job);
+    TConversionJob* AnalysingJob(int fileNumber) const;
+    void StartAnalysis(TConversionJob& job);
+    void WantAnalysis(TConversionJob& job);
+    void DeliverAnalysis(int fileNumber);
+    void PrefetchNext(const TConversionJob& running);
     void CompletePrepare(TConversionJob* job);
     bool WaitsForRunningRow(const TConversionJob& job) const;
     void DiscardPending();
@@ -127,6 +133,16 @@ private:
     std::deque<TConversionJob*> analysing_;             // read, analysis under way or done, in row order
     std::vector<TConversionJob*> analysed_;             // analysis done, waiting for its turn
     std::deque<TConversionJob*> pending_;               // prepared, not started, in row order
+    // Analyses under way or done and not yet taken, by file number: Wanted
+    // once the row's turn has come.
+    struct TAnalysis {
+        std::shared_ptr<TVideoFileInfo> Info;
+        bool Done = false;
+        bool Wanted = false;
+    };
+    std::map<int, TAnalysis> analyses_;
+    // One at a time: the next row, analysed while the current one converts.
+    std::unique_ptr<TConversionJob> prefetched_;
     bool stop_ = false;
     bool abortSeen_ = false;
     TBatchEnd end_ = beCompleted;

@@ -251,7 +251,10 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
     const QString first = Copy("avi_mp3", "first.avi");
     const QString third = Copy("avi_mp3", "third.avi");
     for (const bool duringAnalysis : {false, true}) {
-        SCOPED_TRACE(duringAnalysis ? "during the analysis" : "during the conversion");
+        SCOPED_TRACE(duringAnalysis ? "before the file converts (its pauses)" : "during the conversion");
+        // The next file is analysed while the one before converts; what is
+        // left between two files are the row's two pauses.
+        driver->RowWaitMs = duringAnalysis ? 150 : 0;
         list->actClearFileList();
         QFile::remove(tmp.file("long.mp3"));
         QFile::remove(tmp.file("first.mp3"));
