@@ -466,9 +466,8 @@ void TBatchRun::StartPending()
     *it = j;
     // An abort reaches every running conversion through this list.
     ctx_.Process.JobChildren.push_back(j->Child());
+    ConnectTool(*j);
     PrefetchNext(*j);
-    connect(j->Tool(), &TToolProcess::lineRead, this, [this, j](const QString& line) { OnJobLine(*j, line); });
-    connect(j->Tool(), &TToolProcess::finished, this, [this, j] { OnJobFinished(*j); });
     if (screen_.Progress)
         screen_.Progress->SetJobLine(slot, j->ProgressLine());
     emit rowStarted(j->Row, slot);
@@ -511,7 +510,7 @@ void TBatchRun::OnJobLine(TConversionJob& job, const QString& line)
 {
     job.OnLine(line, clock_.elapsed());
     if (single_)
-        monitor_.ShowJobProgress(job.Log(), job.DurationSec, job.FileNumber);
+        monitor_.ShowJobProgress(job.Log(), job.DurationSec, job.FileNumber, job.Pass(), job.Passes());
     const auto it = std::find(slots_.begin(), slots_.end(), &job);
     if (it == slots_.end())
         return;
@@ -523,18 +522,31 @@ void TBatchRun::OnJobLine(TConversionJob& job, const QString& line)
     ShowOverall();
 }
 
-void TBatchRun::OnJobFinished(TConversionJob& job)
+void TBatchRun::ConnectTool(TConversionJob& job)
+{
+    TConversionJob* j = &job;
+    connect(j->Tool(), &TToolProcess::lineRead, this, [this, j](const QString& line) { OnJobLine(*j, line); });
+    connect(j->Tool(), &TToolProcess::finished, this, [this, j](quint32 code) { OnJobFinished(*j, code); });
+}
+
+void TBatchRun::OnJobFinished(TConversionJob& job, quint32 exitCode)
 {
     const auto it = std::find(slots_.begin(), slots_.end(), &job);
     if (it == slots_.end())
         return;
-    const int slot = int(it - slots_.begin());
-    *it = nullptr;
     auto& children = ctx_.Process.JobChildren;
     const pid_t pid = job.Child().ProcessId;
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [pid](const TCurrentChild& c) { return c.ProcessId == pid; }),
                    children.end());
+    // Even loudness: the measurement is over, the conversion follows.
+    if (job.Measuring() && job.ContinueAfterMeasure(exitCode)) {
+        children.push_back(job.Child());
+        ConnectTool(job);
+        return;
+    }
+    const int slot = int(it - slots_.begin());
+    *it = nullptr;
     job.Finish();
     ShowRowEnd(job);
     if (screen_.Progress)

@@ -100,7 +100,8 @@ private:
     void RemoveJob(TConversionJob* job);
     void CollectFinished();
     void OnJobLine(TConversionJob& job, const QString& line);
-    void OnJobFinished(TConversionJob& job);
+    void OnJobFinished(TConversionJob& job, quint32 exitCode);
+    void ConnectTool(TConversionJob& job);
     void OnAbortRequested();
     void ShowOverall();
     void ShowRowEnd(const TConversionJob& job);

@@ -200,6 +200,16 @@ bool TConversionJob::Start()
         Finish();
         return true;
     }
+    // Even loudness measures first; the conversion follows with the values.
+    if (!ep_.Params_LoudnessMeasure.isEmpty()) {
+        measuring_ = true;
+        return Launch(ep_.Params_LoudnessMeasure);
+    }
+    return StartConversion();
+}
+
+bool TConversionJob::StartConversion()
+{
     // ffmpeg writes into a temporary file; the parameter line the user sees
     // keeps the output's own name.
     QString params = ep_.Params_OnePass;
@@ -221,6 +231,11 @@ bool TConversionJob::Start()
     }
     // Otherwise the folder takes no new file: ffmpeg tries the name itself and
     // says why it cannot.
+    return Launch(params);
+}
+
+bool TConversionJob::Launch(const QString& params)
+{
     process_ = std::make_unique<TToolProcess>(log_);
     const TConsoleRunResult r = process_->Start(ep_.ffmpeg, params);
     if (!r.Started) {
@@ -228,13 +243,43 @@ bool TConversionJob::Start()
         process_.reset();
         temp_.Discard();
         ReleaseOutput();
+        running_ = false;
         finished_ = true;
         return false;
     }
-    clock_.start();
+    if (!clock_.isValid())
+        clock_.start();
     running_ = true;
     child_ = process_->Child();
     return true;
+}
+
+bool TConversionJob::ContinueAfterMeasure(quint32 exitCode)
+{
+    measuring_ = false;
+    // A failed measurement fails the row with its own code and lines; an
+    // abort ends it here.
+    if (exitCode != 0 || abortReached_)
+        return false;
+    ep_.LoudnessMeasured = ParseLoudnessMeasure(*log_);
+    // A silent input has no loudness to measure: it is converted with the
+    // one-pass filter, which leaves it as it is.
+    GetEncodingParams(ctx_, *info_, b_.Settings.Encoder, ep_, false, &rowInfo_);
+    ApplyUnknownCodecFallback(b_.Settings.Encoder, ext_, ep_);
+    ep_.Params_LoudnessMeasure.clear();
+    // Called inside the measuring process's own signal: it goes later.
+    process_->disconnect();
+    process_.release()->deleteLater();
+    log_->clear();
+    pass_ = 1;
+    running_ = false;
+    if (!StartConversion()) {
+        Failed = true;
+        Status = ctx_.Strings.Main.Error;
+        ErrorLogEntry = ErrorLogEntryText(Row, In, 0, *log_) + QStringLiteral("\r\n") + StartError;
+        return false;
+    }
+    return running_;
 }
 
 void TConversionJob::OnLine(const QString& line, qint64 nowMs)
@@ -250,8 +295,11 @@ void TConversionJob::OnLine(const QString& line, qint64 nowMs)
     }
     if (info.Speed)
         Speed = *info.Speed;
-    Percent = std::max(Percent, ProgressPercent(info.Seconds, DurationSec));
-    Estimate.Update(DoneSec, DurationSec, info.Speed ? SpeedFactor(*info.Speed) : std::nullopt, nowMs);
+    // With a measuring pass first, both passes make up the row's progress.
+    const int passes = Passes();
+    const double done = double(pass_) * DurationSec + DoneSec;
+    Percent = std::max(Percent, ProgressPercent(qint64(done), qint64(DurationSec) * passes));
+    Estimate.Update(done, DurationSec * passes, info.Speed ? SpeedFactor(*info.Speed) : std::nullopt, nowMs);
 }
 
 TJobProgressLine TConversionJob::ProgressLine() const

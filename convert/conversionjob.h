@@ -81,6 +81,15 @@ public:
     // The abort reached this row while its ffmpeg ran: whatever ffmpeg does
     // next, the row counts as aborted and its output is not kept.
     void AbortReached();
+    // Even loudness: the first pass (the measurement) is running.
+    bool Measuring() const { return measuring_; }
+    // The measurement has ended with exitCode: true when the conversion has
+    // started with the measured values (a new Tool() to connect); false when
+    // the row is to be finished (a failed measurement, an abort, a refusal).
+    bool ContinueAfterMeasure(quint32 exitCode);
+    // 2 with a measuring pass, else 1; Pass() is the running one (0 first).
+    int Passes() const { return ep_.Loudness && !b_.ScriptMode ? 2 : 1; }
+    int Pass() const { return pass_; }
     // One line of ffmpeg's output: updates the progress and the estimate.
     void OnLine(const QString& line, qint64 nowMs);
     // Status, empty output, tags, dates. Idempotent.
@@ -133,6 +142,8 @@ private:
     // Puts the finished output under its name, or removes it; false when the
     // rename failed (Failed and the error-log entry are then set).
     bool SettleOutput(bool keep);
+    bool StartConversion();
+    bool Launch(const QString& params);
 
     TBatchShared& b_;
     TEngineState& ctx_;
@@ -154,6 +165,8 @@ private:
     bool started_ = false;
     bool finished_ = false;
     bool abortReached_ = false;
+    bool measuring_ = false;
+    int pass_ = 0;
 };
 
 // True for a line in which ffmpeg reports something itself, as opposed to the

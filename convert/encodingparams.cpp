@@ -8,6 +8,11 @@
 #include "support/shell.h"
 #include "support/textutil.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cmath>
+
 namespace varnello {
 
 namespace {
@@ -209,8 +214,18 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
         t += QStringLiteral(" -ar ") + QString::number(ep.AudioSampling);
     if (ep.AudioChannels > 0)
         t += QStringLiteral(" -ac ") + QString::number(ep.AudioChannels);
-    if (ep.AudioVolume != 100)
+    ep.Loudness = s.NormalizeLoudness && ep.AudioCodec != QLatin1String("copy");
+    if (ep.Loudness) {
+        // loudnorm works at 192 kHz: the output keeps the source's rate
+        // unless one is chosen. The volume setting has nothing left to do.
+        if (ep.AudioSampling <= 0) {
+            const qint32 rate = ChosenAudioStream(s, info).SamplingRate;
+            t += QStringLiteral(" -ar ") + QString::number(rate > 0 ? rate : 48000);
+        }
+        t += QStringLiteral(" -af ") + LoudnessFilter(s.LoudnessTarget, ep.LoudnessMeasured);
+    } else if (ep.AudioVolume != 100) {
         t += QStringLiteral(" -af volume=") + PercentToFactorText(ep.AudioVolume);
+    }
 
     if (!ep.AudioCodec.isEmpty())
         t = QStringLiteral("-c:a ") + ep.AudioCodec + t;
@@ -344,6 +359,57 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
     ep.Params_OnePass = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
                         QLatin1Char(' ') + seekAfter + ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional +
                         QLatin1Char(' ') + QuoteFileName(OutputArgument(ep.fOut));
+    // The first pass reads the same range of the same track and writes nothing.
+    ep.Params_LoudnessMeasure.clear();
+    if (ep.Loudness && ep.ParamsAudio != kParamsError) {
+        QString map = s.AudioTrack > 0 ? QLatin1Char(' ') + GetMapParams(s, info) : QString();
+        ep.Params_LoudnessMeasure = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
+                                    QLatin1Char(' ') + seekAfter + QStringLiteral("-vn -sn") + map +
+                                    QStringLiteral(" -af ") + LoudnessFilter(s.LoudnessTarget, std::nullopt) +
+                                    QStringLiteral(":print_format=json ") + ep.ParamsAdditional +
+                                    QStringLiteral(" -f null -");
+    }
+}
+
+QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured)
+{
+    QString f = QStringLiteral("loudnorm=I=") + QString::number(qBound(kLoudnessMin, targetLufs, kLoudnessMax)) +
+                QStringLiteral(":TP=-1.5:LRA=11");
+    if (measured) {
+        const auto n = [](double v) { return QString::number(v, 'f', 2); };
+        f += QStringLiteral(":measured_I=") + n(measured->InputI) + QStringLiteral(":measured_TP=") +
+             n(measured->InputTP) + QStringLiteral(":measured_LRA=") + n(measured->InputLRA) +
+             QStringLiteral(":measured_thresh=") + n(measured->InputThresh) + QStringLiteral(":offset=") +
+             n(measured->TargetOffset) + QStringLiteral(":linear=true");
+    }
+    return f;
+}
+
+std::optional<TLoudnessMeasure> ParseLoudnessMeasure(const QStringList& log)
+{
+    // The analysis ends with a JSON object whose values are quoted numbers.
+    QHash<QString, double> values;
+    static const QRegularExpression pair(QStringLiteral("^\\s*\"([a-z_]+)\"\\s*:\\s*\"([^\"]*)\""));
+    for (const QString& line : log) {
+        const QRegularExpressionMatch m = pair.match(line);
+        if (!m.hasMatch())
+            continue;
+        bool ok = false;
+        const double v = m.captured(2).toDouble(&ok);
+        if (ok && std::isfinite(v))
+            values.insert(m.captured(1), v);
+    }
+    const char* const keys[] = {"input_i", "input_tp", "input_lra", "input_thresh", "target_offset"};
+    for (const char* k : keys)
+        if (!values.contains(QLatin1String(k)))
+            return std::nullopt; // none printed, or a silent input ("-inf")
+    TLoudnessMeasure m;
+    m.InputI = values.value(QStringLiteral("input_i"));
+    m.InputTP = values.value(QStringLiteral("input_tp"));
+    m.InputLRA = values.value(QStringLiteral("input_lra"));
+    m.InputThresh = values.value(QStringLiteral("input_thresh"));
+    m.TargetOffset = values.value(QStringLiteral("target_offset"));
+    return m;
 }
 
 QString OutputArgument(const QString& fileName)

@@ -29,6 +29,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <functional>
 
 namespace varnello {
@@ -42,6 +44,16 @@ enum TMP3BitrateMode : quint8 { bmCbr = 0, bmAbr = 1, bmPreset = 2 };
 inline constexpr TOutputFormat ofMP3 = TOutputFormat::MP3;
 inline constexpr TOutputFormat ofWAV = TOutputFormat::WAV;
 inline constexpr TOutputFormat ofExtract = TOutputFormat::Extract;
+
+// What the first pass of an even-loudness conversion measured (ffmpeg's
+// loudnorm analysis), in LUFS, dBTP and LU.
+struct TLoudnessMeasure {
+    double InputI = 0;
+    double InputTP = 0;
+    double InputLRA = 0;
+    double InputThresh = 0;
+    double TargetOffset = 0;
+};
 
 struct TEncodingParams {
     QString AudioCodec;        // "libmp3lame", "copy", or empty for WAV
@@ -70,7 +82,21 @@ struct TEncodingParams {
     qint32 StartOffsetQuickMs = -1; // skipped before the input is opened (fast seek)
     qint32 StartOffsetSlowMs = -1;  // skipped by decoding (exact seek)
     QString OutputExt;              // carried, not used
+    // Even loudness: the audio is encoded and the settings ask for it. The
+    // first pass's line measures; until LoudnessMeasured is there the
+    // conversion's line normalises in one pass (as the command-line window
+    // and scripts show it), afterwards it applies the measured values.
+    bool Loudness = false;
+    std::optional<TLoudnessMeasure> LoudnessMeasured;
+    QString Params_LoudnessMeasure;
 };
+
+// The loudnorm filter for the target (LUFS), with the measured values when
+// given (a linear gain where the range allows it).
+QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured);
+// The values the first pass printed (its JSON block), or nothing when the log
+// holds none or the input is silent.
+std::optional<TLoudnessMeasure> ParseLoudnessMeasure(const QStringList& log);
 
 void ClearEncodingParams(TEncodingParams& ep);
 

@@ -340,20 +340,22 @@ void TEncoderMonitor::ShowProgress()
     ShowProgressOf(ctx_.EncoderOutput, ctx_.ProgressDurationSec, ctx_.CurrentFileNumber);
 }
 
-void TEncoderMonitor::ShowJobProgress(const QStringList& log, int durationSec, int fileNumber)
+void TEncoderMonitor::ShowJobProgress(const QStringList& log, int durationSec, int fileNumber, int pass, int passes)
 {
     CheckAbortTimer();
     if (ctx_.AbortForced)
         ForcedStop();
-    ShowProgressOf(log, durationSec, fileNumber);
+    ShowProgressOf(log, durationSec, fileNumber, pass, passes);
 }
 
-void TEncoderMonitor::ShowProgressOf(const QStringList& log, int durationSec, int fileNumber)
+void TEncoderMonitor::ShowProgressOf(const QStringList& log, int durationSec, int fileNumber, int pass, int passes)
 {
     const TProgressInfo info = scanner_.Scan(log);
     if (info.Stop || !view_)
         return;
-    const int percent = ProgressPercent(info.Seconds, durationSec);
+    passes = std::max(1, passes);
+    const int percent =
+        ProgressPercent(qint64(pass) * durationSec + info.Seconds, qint64(durationSec) * passes);
     if (percent > 0) {
         if (percent > view_->ProgressPosition())
             view_->SetProgressPosition(percent);

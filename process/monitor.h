@@ -151,7 +151,9 @@ public:
     void Idle() override;
     // A batch's one conversion printed a line: what conev does for the
     // context's log, for the conversion's own log, length and number.
-    void ShowJobProgress(const QStringList& log, int durationSec, int fileNumber);
+    // A conversion in several passes (pass 0 .. passes - 1) shows the share
+    // of all of them.
+    void ShowJobProgress(const QStringList& log, int durationSec, int fileNumber, int pass = 0, int passes = 1);
 
     // The Abort button, or a close of the progress window during a batch.
     void actAbort();
@@ -186,7 +188,7 @@ private:
     void CheckAbortTimer();
     void ForcedStop();
     void ShowProgress();
-    void ShowProgressOf(const QStringList& log, int durationSec, int fileNumber);
+    void ShowProgressOf(const QStringList& log, int durationSec, int fileNumber, int pass = 0, int passes = 1);
 
     TRunState& ctx_;
     IProgressView* view_;

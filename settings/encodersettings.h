@@ -115,6 +115,12 @@ inline constexpr int kVorbisQualityMax = 10;
 QList<int> OpusBitrateValues(); // kbit/s
 QList<int> AacBitrateValues();  // kbit/s
 
+// Even loudness: the integrated loudness every output is brought to, in LUFS.
+inline constexpr int kLoudnessListening = -16;
+inline constexpr int kLoudnessBroadcast = -23;
+inline constexpr int kLoudnessMin = -70;
+inline constexpr int kLoudnessMax = -5;
+
 // The encoder settings as typed values. The audio and additional-settings
 // panels bind to this record, profiles read and write it, and the ffmpeg
 // command line is built from it alone.
@@ -139,6 +145,12 @@ struct TEncoderSettings {
     int AacBitrate = 192;
     // Ogg Vorbis (libvorbis): quality 0..10.
     int VorbisQuality = 5;
+
+    // Even loudness for every encoding format (never for a stream copy):
+    // measured in a first pass, applied with the measured values in the
+    // second. Target in LUFS, kLoudnessMin..kLoudnessMax.
+    bool NormalizeLoudness = false;
+    int LoudnessTarget = kLoudnessListening;
 
     TComboBoxState cbAfterConversion; // not an encoder setting; kept here as the window has it
 

@@ -106,6 +106,8 @@ void SaveProfile(TIniFile& ini, const TEncoderSettings& s)
     ini.WriteBool(kFormats, "OpusVBR", s.OpusVbr);
     ini.WriteInteger(kFormats, "AacBitrate", s.AacBitrate);
     ini.WriteInteger(kFormats, "VorbisQuality", s.VorbisQuality);
+    ini.WriteBool(kFormats, "NormalizeLoudness", s.NormalizeLoudness);
+    ini.WriteInteger(kFormats, "LoudnessTarget", s.LoudnessTarget);
 }
 
 bool SaveProfile(const QString& fileName, const TEncoderSettings& s, const QString& profileType,
@@ -163,6 +165,9 @@ void LoadProfile(const TIniFile& ini, TEncoderSettings& s, const QString& autoTe
     s.OpusVbr = ini.ReadBool(kFormats, "OpusVBR", s.OpusVbr);
     s.AacBitrate = ListValueOr(AacBitrateValues(), ini.ReadInteger(kFormats, "AacBitrate", s.AacBitrate), 192);
     s.VorbisQuality = qBound(0, ini.ReadInteger(kFormats, "VorbisQuality", s.VorbisQuality), kVorbisQualityMax);
+    s.NormalizeLoudness = ini.ReadBool(kFormats, "NormalizeLoudness", s.NormalizeLoudness);
+    s.LoudnessTarget =
+        qBound(kLoudnessMin, ini.ReadInteger(kFormats, "LoudnessTarget", s.LoudnessTarget), kLoudnessMax);
 }
 
 bool LoadProfile(const QString& fileName, TEncoderSettings& s, const QString& autoText)

@@ -1,0 +1,169 @@
+// Even loudness: the parameter lines of both passes, reading the first
+// pass's measurement, the profile keys, and two files of very different
+// levels converted to the same loudness by the real ffmpeg.
+#include "batch_testkit.h"
+#include "convert_testutil.h"
+#include "settings/profiles.h"
+#include "support/ini.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace varnello;
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    TOutputFormat format;
+    int volume;
+    std::optional<TLoudnessMeasure> measured;
+    QStringList inLine;    // parts the conversion's line holds
+    QStringList notInLine; // parts it must not hold
+    bool measures;         // a first pass is there
+};
+
+TEST(Loudness, ParameterLines)
+{
+    const TLoudnessMeasure m{-27.61, -4.47, 18.06, -39.2, 0.58};
+    const LineCase cases[] = {
+        {"mp3, not measured yet", TOutputFormat::MP3, 100, std::nullopt,
+         {"-af loudnorm=I=-23:TP=-1.5:LRA=11 ", "-ar 44100"}, {"measured_I", "volume="}, true},
+        {"volume has nothing left to do", TOutputFormat::FLAC, 150, std::nullopt, {"loudnorm=I=-23"}, {"volume="}, true},
+        {"measured: linear", TOutputFormat::Opus, 100, m,
+         {"loudnorm=I=-23:TP=-1.5:LRA=11:measured_I=-27.61:measured_TP=-4.47:measured_LRA=18.06:measured_thresh=-39.20:"
+          "offset=0.58:linear=true",
+          "-ar 48000"},
+         {}, true},
+        {"a copied stream is never normalised", TOutputFormat::Extract, 100, std::nullopt, {"-c:a copy"}, {"loudnorm"},
+         false},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAppContext ctx;
+        convtest::UseSystemTools(ctx);
+        TEncoderSettings s = convtest::Defaults().Encoder;
+        s.OutputFormat = c.format;
+        s.SetVolume(c.volume);
+        s.NormalizeLoudness = true;
+        s.LoudnessTarget = kLoudnessBroadcast;
+        TVideoFileInfo info;
+        ClearVideoFileInfo(info);
+        info.NumberOfAudioStreams = 1;
+        info.AudioStreams[0].SamplingRate = 44100;
+        TEncodingParams ep;
+        ep.fIn = "/v/in.avi";
+        ep.fOut = "/v/out.x";
+        ep.LoudnessMeasured = c.measured;
+        GetEncodingParams(ctx, info, s, ep, false, nullptr);
+        for (const QString& part : c.inLine)
+            EXPECT_TRUE(ep.Params_OnePass.contains(part)) << qPrintable(ep.Params_OnePass) << " / " << qPrintable(part);
+        for (const QString& part : c.notInLine)
+            EXPECT_FALSE(ep.Params_OnePass.contains(part)) << qPrintable(ep.Params_OnePass) << " / " << qPrintable(part);
+        EXPECT_EQ(!ep.Params_LoudnessMeasure.isEmpty(), c.measures) << qPrintable(ep.Params_LoudnessMeasure);
+        if (c.measures) {
+            EXPECT_TRUE(ep.Params_LoudnessMeasure.contains("loudnorm=I=-23:TP=-1.5:LRA=11:print_format=json"));
+            EXPECT_TRUE(ep.Params_LoudnessMeasure.endsWith("-f null -")) << qPrintable(ep.Params_LoudnessMeasure);
+            EXPECT_FALSE(ep.Params_LoudnessMeasure.contains("out.x"));
+        }
+    }
+}
+
+TEST(Loudness, ReadsTheMeasurement)
+{
+    const QStringList printed = {
+        "[Parsed_loudnorm_0 @ 0x55d0] ",
+        "{",
+        "\t\"input_i\" : \"-27.61\",",
+        "\t\"input_tp\" : \"-4.47\",",
+        "\t\"input_lra\" : \"18.06\",",
+        "\t\"input_thresh\" : \"-39.20\",",
+        "\t\"output_i\" : \"-16.58\",",
+        "\t\"normalization_type\" : \"dynamic\",",
+        "\t\"target_offset\" : \"0.58\"",
+        "}",
+    };
+    const std::optional<TLoudnessMeasure> m = ParseLoudnessMeasure(printed);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_DOUBLE_EQ(m->InputI, -27.61);
+    EXPECT_DOUBLE_EQ(m->InputThresh, -39.2);
+    EXPECT_DOUBLE_EQ(m->TargetOffset, 0.58);
+
+    QStringList silent = printed;
+    silent[2] = "\t\"input_i\" : \"-inf\",";
+    EXPECT_FALSE(ParseLoudnessMeasure(silent).has_value());
+    EXPECT_FALSE(ParseLoudnessMeasure({"size=N/A time=00:00:01.00 bitrate=N/A speed=90x"}).has_value());
+}
+
+TEST(Loudness, ProfileKeys)
+{
+    testenv::TempDir dir;
+    TEncoderSettings s;
+    EXPECT_FALSE(s.NormalizeLoudness); // off by default
+    s.NormalizeLoudness = true;
+    s.LoudnessTarget = -20;
+    const QString file = dir.file("p.ini");
+    ASSERT_TRUE(SaveProfile(file, s));
+    TEncoderSettings back;
+    ASSERT_TRUE(LoadProfile(file, back, "Auto"));
+    EXPECT_TRUE(back.NormalizeLoudness);
+    EXPECT_EQ(back.LoudnessTarget, -20);
+
+    // A target out of range is brought into it; a profile without the keys
+    // keeps the defaults.
+    TIniFile ini;
+    ASSERT_TRUE(ini.LoadFromFile(file));
+    ini.WriteInteger("FORMATS", "LoudnessTarget", 12);
+    ASSERT_TRUE(ini.SaveToFile(file));
+    ASSERT_TRUE(LoadProfile(file, back, "Auto"));
+    EXPECT_EQ(back.LoudnessTarget, kLoudnessMax);
+    const QString old = dir.write("old.ini", "[AUDIO]\nOutputFormat=MP3\n");
+    TEncoderSettings fromOld;
+    ASSERT_TRUE(LoadProfile(old, fromOld, "Auto"));
+    EXPECT_FALSE(fromOld.NormalizeLoudness);
+    EXPECT_EQ(fromOld.LoudnessTarget, kLoudnessListening);
+}
+
+// The integrated loudness ffmpeg's EBU R128 meter gives a file.
+double IntegratedLoudness(const QString& file)
+{
+    QProcess p;
+    p.start(testenv::ToolOnPath("ffmpeg"), {"-hide_banner", "-nostats", "-i", file, "-af", "ebur128", "-f", "null", "-"});
+    p.waitForFinished(60000);
+    const QString out = QString::fromUtf8(p.readAllStandardError());
+    const QRegularExpression summary(R"(Integrated loudness:\s*I:\s*(-?[0-9.]+) LUFS)");
+    const QRegularExpressionMatch m = summary.match(out);
+    return m.hasMatch() ? m.captured(1).toDouble() : NAN;
+}
+
+class LoudnessBatch : public batchkit::BatchFixture {};
+
+// Two files 20 dB apart come out at the target, whatever the number of
+// conversions at once, and a stream copy stays as it was.
+TEST_F(LoudnessBatch, FilesOfDifferentLevelsEndAtTheSameLoudness)
+{
+    const QString quiet = Make("quiet.wav", {"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-af", "volume=0.05",
+                                             "-c:a", "pcm_s16le"});
+    const QString loud = Make("loud.wav", {"-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-af", "volume=0.5",
+                                           "-c:a", "pcm_s16le"});
+    settings.Encoder.NormalizeLoudness = true;
+    settings.Encoder.LoudnessTarget = kLoudnessListening;
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        list->actClearFileList();
+        QFile::remove(tmp.file("quiet.mp3"));
+        QFile::remove(tmp.file("loud.mp3"));
+        driver->Jobs = jobs;
+        Add(quiet);
+        Add(loud);
+        const TBatchResult r = Convert();
+        ASSERT_EQ(r.Converted, 2) << qPrintable(log.Text());
+        for (const char* name : {"quiet.mp3", "loud.mp3"})
+            EXPECT_NEAR(IntegratedLoudness(tmp.file(name)), -16.0, 1.0) << name;
+        EXPECT_NEAR(batchkit::DurationOf(tmp.file("quiet.mp3")), 6.0, 0.2);
+        EXPECT_EQ(testenv::Probe(tmp.file("quiet.mp3")).value("sample_rate"), "44100");
+    }
+}
+
+} // namespace
