@@ -16,6 +16,8 @@ TControlRules InitControlsRules(const TControlRuleInput& in)
     r.Presets = mp3 && in.BitrateMode == 2;
     r.SamplingChannelsVolume = !extract;
     r.Sampling = r.SamplingChannelsVolume && in.OutputFormat != 4;
+    r.Loudness = !extract;
+    r.LoudnessTarget = r.Loudness && in.NormalizeLoudness;
     r.Mp3ControlsVisible = in.OutputFormat <= 2;
     r.FlacControlsVisible = in.OutputFormat == 3;
     r.OpusControlsVisible = in.OutputFormat == 4;

@@ -20,6 +20,7 @@ struct TControlRuleInput {
     bool TimeStartChecked = false;
     bool TimeEndChecked = false;
     bool TagsCopied = false; // the metadata clipboard has been filled
+    bool NormalizeLoudness = false;
 };
 
 struct TControlRules {
@@ -30,6 +31,10 @@ struct TControlRules {
     bool Presets = false;
     bool SamplingChannelsVolume = false;
     bool Sampling = false; // Opus is always 48 kHz
+    // Even loudness: offered for every encoding format, not for a copy; its
+    // target once it is ticked.
+    bool Loudness = false;
+    bool LoudnessTarget = false;
     // Which format's own controls are shown: the MP3 ones (also for WAV and
     // extract, where they are disabled as always), FLAC, Opus, AAC, Vorbis.
     bool Mp3ControlsVisible = true;

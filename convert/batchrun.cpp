@@ -41,7 +41,8 @@ TBatchRun::TBatchRun(TEngineState& context, TFileListModel& list, TEncoderMonito
     const QString ffmpeg = GetFFmpegExe(lookup);
     const QString mediaInfo = GetMediaInfoDll(lookup);
     Analyzer = [ffmpeg, mediaInfo, cancel = cancelAnalysis_](TVideoFileInfo& info, const QString& file) {
-        AnalyzeMediaFile(info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel));
+        // The row needs the facts, not MediaInfo's text report.
+        AnalyzeMediaFile(info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false);
     };
     abortTimer_.setInterval(kAbortTickMs);
     connect(&abortTimer_, &QTimer::timeout, this, [this] {

@@ -174,6 +174,12 @@ struct TMainModuleStrings {
     QString lblFlacCompression;
     QString chOpusVbr;
     QString lblVorbisQuality;
+    QString chNormalizeLoudness;
+    QString lblLoudnessTarget;
+    QString LoudnessListening;
+    QString LoudnessBroadcast;
+    QString LoudnessCustom;
+    QString LoudnessNotForCopy;
     QString ConvertedNotCopied;
     QString dlgOpen_FilterAllMedia;
     QString dlgOpen_FilterAllFiles;

@@ -169,6 +169,35 @@ TEST_F(MainWindow, EachFormatShowsItsOwnControls)
     EXPECT_EQ(e.FlacCompression, 8);
 }
 
+// Even loudness: off by default, a preset or a value of one's own, bound to
+// the settings; a copied stream cannot take it and the box says why.
+TEST_F(MainWindow, LoudnessChoice)
+{
+    TMainWindow& w = Start();
+    QWidget& win = w;
+    auto* check = win.findChild<QCheckBox*>("chNormalizeLoudness");
+    auto* target = win.findChild<QSpinBox*>("udLoudnessTarget");
+    ASSERT_TRUE(check && target);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(Combo("cbLoudnessTarget")->isEnabled());
+    check->setChecked(true);
+    EXPECT_TRUE(Combo("cbLoudnessTarget")->isEnabled());
+    EXPECT_EQ(Combo("cbLoudnessTarget")->currentText(), "-16 LUFS (listening)");
+    QTest::keyClick(Combo("cbLoudnessTarget"), Qt::Key_Down); // the list's own key: the broadcast target
+    EXPECT_EQ(target->value(), -23);
+    target->setValue(-18);
+    EXPECT_EQ(Combo("cbLoudnessTarget")->currentText(), "Custom");
+    EXPECT_TRUE(w.Settings().Encoder.NormalizeLoudness);
+    EXPECT_EQ(w.Settings().Encoder.LoudnessTarget, -18);
+
+    Combo("cbOutputFormat")->setCurrentIndex(int(TOutputFormat::Extract));
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_TRUE(check->toolTip().contains("copied unchanged")) << qPrintable(check->toolTip());
+    Combo("cbOutputFormat")->setCurrentIndex(int(TOutputFormat::FLAC));
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_TRUE(check->toolTip().isEmpty());
+}
+
 TEST_F(MainWindow, DropFolderAndListFile)
 {
     const QString dir = tmp.mkdir("drop");

@@ -107,7 +107,7 @@ TSettingsPanel::TSettingsPanel(TMainActions& actions, QWidget* parent) : QWidget
     // The controls whose changes re-apply the enable rules (InitCtrls).
     for (QComboBox* c : {cbOutputFormat_, cbBitrateMode_, cbOutDirMode_})
         connect(c, &QComboBox::currentIndexChanged, this, &TSettingsPanel::RulesInputChanged);
-    for (QCheckBox* c : {chTimeStart_, chTimeEnd_})
+    for (QCheckBox* c : {chTimeStart_, chTimeEnd_, chNormalizeLoudness_})
         connect(c, &QCheckBox::toggled, this, &TSettingsPanel::RulesInputChanged);
     setMinimumWidth(ExpandedMinimumWidth());
     resize(kPanelWidth, height());
@@ -250,6 +250,29 @@ void TSettingsPanel::BuildAudio()
     g->addWidget(tbAudioVolume_, row, 1, 1, 2);
     g->addWidget(lblAudioVolumeInfo_, row, 3);
     connect(tbAudioVolume_, &QSlider::valueChanged, this, &TSettingsPanel::UpdateVolumeLabel);
+    ++row;
+
+    // Even loudness: a preset target or a value of one's own.
+    chNormalizeLoudness_ = new QCheckBox(w);
+    chNormalizeLoudness_->setObjectName(QStringLiteral("chNormalizeLoudness"));
+    g->addWidget(chNormalizeLoudness_, row++, 0, 1, 4);
+    lblLoudnessTarget_ = new QLabel(w);
+    cbLoudnessTarget_ = NewCombo("cbLoudnessTarget", w);
+    lblLoudnessTarget_->setBuddy(cbLoudnessTarget_);
+    udLoudnessTarget_ = new QSpinBox(w);
+    udLoudnessTarget_->setObjectName(QStringLiteral("udLoudnessTarget"));
+    udLoudnessTarget_->setRange(kLoudnessMin, kLoudnessMax);
+    udLoudnessTarget_->setSuffix(QStringLiteral(" LUFS"));
+    g->addWidget(lblLoudnessTarget_, row, 0);
+    g->addWidget(cbLoudnessTarget_, row, 1);
+    g->addWidget(udLoudnessTarget_, row++, 2, 1, 2);
+    connect(cbLoudnessTarget_, &QComboBox::activated, this, [this](int index) {
+        if (index == 0 || index == 1)
+            udLoudnessTarget_->setValue(index == 0 ? kLoudnessListening : kLoudnessBroadcast);
+        else
+            udLoudnessTarget_->setFocus();
+    });
+    connect(udLoudnessTarget_, &QSpinBox::valueChanged, this, &TSettingsPanel::ShowLoudnessPreset);
     g->setColumnStretch(1, 1);
     SetComboItems(cbBitrateMode_, BitrateModeItems());
     SetComboItems(cbPresets_, PresetItems());
@@ -356,6 +379,12 @@ void TSettingsPanel::LoadFrom(const TMainSettings& s)
         chOpusVbr_->setChecked(e.OpusVbr);
     }
     {
+        const QSignalBlocker b(chNormalizeLoudness_);
+        chNormalizeLoudness_->setChecked(e.NormalizeLoudness);
+    }
+    udLoudnessTarget_->setValue(e.LoudnessTarget);
+    ShowLoudnessPreset();
+    {
         const QSignalBlocker b(tbAudioVolume_);
         tbAudioVolume_->setValue(e.Volume);
     }
@@ -396,6 +425,8 @@ void TSettingsPanel::StoreTo(TMainSettings& s) const
     e.AacBitrate = AacBitrateValues().value(cbAacBitrate_->currentIndex(), e.AacBitrate);
     e.FlacCompression = udFlacCompression_->value();
     e.VorbisQuality = udVorbisQuality_->value();
+    e.NormalizeLoudness = chNormalizeLoudness_->isChecked();
+    e.LoudnessTarget = udLoudnessTarget_->value();
     ReadCombo(cbAfterConversion_, e.cbAfterConversion);
     e.SetVolume(tbAudioVolume_->value());
     for (auto [check, spins, state] : {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart},
@@ -417,10 +448,19 @@ void TSettingsPanel::StoreTo(TMainSettings& s) const
 void TSettingsPanel::FillRuleInput(TControlRuleInput& in) const
 {
     in.OutputFormat = cbOutputFormat_->currentIndex();
+    in.NormalizeLoudness = chNormalizeLoudness_->isChecked();
     in.BitrateMode = cbBitrateMode_->currentIndex();
     in.OutDirMode = cbOutDirMode_->currentIndex();
     in.TimeStartChecked = chTimeStart_->isChecked();
     in.TimeEndChecked = chTimeEnd_->isChecked();
+}
+
+void TSettingsPanel::ShowLoudnessPreset()
+{
+    // The list names the preset the value is, or "Custom".
+    const int value = udLoudnessTarget_->value();
+    const QSignalBlocker b(cbLoudnessTarget_);
+    cbLoudnessTarget_->setCurrentIndex(value == kLoudnessListening ? 0 : value == kLoudnessBroadcast ? 1 : 2);
 }
 
 void TSettingsPanel::ApplyRules(const TControlRules& r)
@@ -450,6 +490,11 @@ void TSettingsPanel::ApplyRules(const TControlRules& r)
         w->setVisible(r.AacControlsVisible);
     for (QWidget* w : std::initializer_list<QWidget*>{lblVorbisQuality_, udVorbisQuality_})
         w->setVisible(r.VorbisControlsVisible);
+    chNormalizeLoudness_->setEnabled(r.Loudness);
+    // A disabled choice says why.
+    chNormalizeLoudness_->setToolTip(r.Loudness ? QString() : loudnessNotForCopy_);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblLoudnessTarget_, cbLoudnessTarget_, udLoudnessTarget_})
+        w->setEnabled(r.LoudnessTarget);
     for (QSpinBox* s : timeStart_)
         s->setEnabled(r.TimeStartFields);
     for (QSpinBox* s : timeEnd_)
@@ -478,6 +523,11 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     chOpusVbr_->setText(M.chOpusVbr);
     lblAacBitrate_->setText(M.lblAudioBitrate);
     lblVorbisQuality_->setText(M.lblVorbisQuality);
+    chNormalizeLoudness_->setText(M.chNormalizeLoudness);
+    lblLoudnessTarget_->setText(M.lblLoudnessTarget);
+    SetComboItems(cbLoudnessTarget_, {M.LoudnessListening, M.LoudnessBroadcast, M.LoudnessCustom});
+    ShowLoudnessPreset();
+    loudnessNotForCopy_ = M.LoudnessNotForCopy;
     texts_.Auto = M.Auto;
     texts_.FirstAudioTrack = M.FirstAudioTrack;
     texts_.ExtractAudioStream = M.ExtractAudioStream;

@@ -60,6 +60,7 @@ private:
     void BuildAudio();
     void BuildAdditional();
     void UpdateVolumeLabel();
+    void ShowLoudnessPreset();
     void FillItemLists();
     void UpdateExpanderHint();
     int ExpandedMinimumWidth() const;
@@ -120,6 +121,11 @@ private:
     QLabel* lblAudioVolume_;
     QSlider* tbAudioVolume_;
     QLabel* lblAudioVolumeInfo_;
+    QCheckBox* chNormalizeLoudness_;
+    QLabel* lblLoudnessTarget_;
+    QComboBox* cbLoudnessTarget_;
+    QSpinBox* udLoudnessTarget_;
+    QString loudnessNotForCopy_;
     // Additional
     QLabel* lblAfterConversion_;
     QComboBox* cbAfterConversion_;
