@@ -22,9 +22,40 @@
 #include <mutex>
 #include <numeric>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace varnello {
 
 namespace {
+
+// How much lower the analysis threads are scheduled than the window's.
+constexpr int kAnalysisNiceness = 5;
+
+// Called on an analysis thread: from now on the thread gives way to the
+// window's. Linux weighs each thread by its own nice value, so a list
+// command or a repaint no longer waits behind the analyses, while with the
+// window idle they still have every core. A thread is lowered once (the
+// pool's threads are the list's own and only ever analyse).
+void YieldToTheWindowThread()
+{
+#ifdef __linux__
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, tid, std::min(19, nice + kAnalysisNiceness));
+#endif
+}
 
 const QString& ChapterIndent()
 {
@@ -622,6 +653,7 @@ void TFileListModel::Enqueue(quint64 id, const QString& fileName)
     }
     const int generation = shared->Generation.load();
     FQueue->Pool.start([shared, generation, id, fileName, analyzer] {
+        YieldToTheWindowThread();
         TAnalysisQueue::TDone done;
         done.Id = id;
         done.Skipped = shared->Cancel.load() || shared->Generation.load() != generation;
