@@ -505,7 +505,12 @@ TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
     fr.Num[colNo] = FRows + 1;
     fr.Text[colFullFileName] = fName;
     fr.Text[colFileName] = name;
-    fr.Text[colDirectory] = dir;
+    // Files are mostly added folder by folder: a row shares the folder text
+    // of the row added before it, one copy for the folder's files.
+    if (FRows > 0 && FText[colDirectory][size_t(FRows - 1)] == dir)
+        fr.Text[colDirectory] = FText[colDirectory][size_t(FRows - 1)];
+    else
+        fr.Text[colDirectory] = dir;
     fr.Active = checked;
 
     // 4.-8. Analysis, size, status, icon, chapter rows. Without analysis
