@@ -5,7 +5,8 @@
 # with every row selected within 0.3 s, check all within 0.1 s, the full
 # analysis of 10,000 two-second files within 25 s on 2 cores; at 50,000 rows
 # no operation above 5 times its 10,000-row time, peak memory below 150 MB.
-# COUNTS and MODES choose the runs (defaults below).
+# COUNTS and MODES choose the runs (defaults below). Beside the timed full
+# analysis, the floor: the analysis libraries alone on the same files and cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-bench}
@@ -21,5 +22,9 @@ for n in ${COUNTS:-1000 10000 50000}; do
     if [ "$mode" = full ] && [ "$n" -le 10000 ]; then wait=wait; fi
     "$BUILD/varnello_mainwindow_bench" "$n" "$mode" $wait
     echo
+    if [ -n "$wait" ]; then
+      "$BUILD/varnello_mainwindow_bench" "$n" floor
+      echo
+    fi
   done
 done

@@ -22,9 +22,40 @@
 #include <mutex>
 #include <numeric>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace varnello {
 
 namespace {
+
+// How much lower the analysis threads are scheduled than the window's.
+constexpr int kAnalysisNiceness = 5;
+
+// Called on an analysis thread: from now on the thread gives way to the
+// window's. Linux weighs each thread by its own nice value, so a list
+// command or a repaint no longer waits behind the analyses, while with the
+// window idle they still have every core. A thread is lowered once (the
+// pool's threads are the list's own and only ever analyse).
+void YieldToTheWindowThread()
+{
+#ifdef __linux__
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, tid, std::min(19, nice + kAnalysisNiceness));
+#endif
+}
 
 const QString& ChapterIndent()
 {
@@ -474,7 +505,12 @@ TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
     fr.Num[colNo] = FRows + 1;
     fr.Text[colFullFileName] = fName;
     fr.Text[colFileName] = name;
-    fr.Text[colDirectory] = dir;
+    // Files are mostly added folder by folder: a row shares the folder text
+    // of the row added before it, one copy for the folder's files.
+    if (FRows > 0 && FText[colDirectory][size_t(FRows - 1)] == dir)
+        fr.Text[colDirectory] = FText[colDirectory][size_t(FRows - 1)];
+    else
+        fr.Text[colDirectory] = dir;
     fr.Active = checked;
 
     // 4.-8. Analysis, size, status, icon, chapter rows. Without analysis
@@ -622,6 +658,7 @@ void TFileListModel::Enqueue(quint64 id, const QString& fileName)
     }
     const int generation = shared->Generation.load();
     FQueue->Pool.start([shared, generation, id, fileName, analyzer] {
+        YieldToTheWindowThread();
         TAnalysisQueue::TDone done;
         done.Id = id;
         done.Skipped = shared->Cancel.load() || shared->Generation.load() != generation;

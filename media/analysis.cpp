@@ -365,12 +365,15 @@ bool IsAviFileExt(const QString& Ext)
         e.remove(0, 1);
     if (e.isEmpty())
         return false;
-    QStringList list;
-    SplitToList(QString::fromLatin1(kAviExtensions), &list, QStringLiteral(","));
-    for (const QString& item : list)
-        if (UpperTrim(item) == e)
-            return true;
-    return false;
+    // Asked once per added file: the table is split once.
+    static const QStringList list = [] {
+        QStringList l;
+        SplitToList(QString::fromLatin1(kAviExtensions), &l, QStringLiteral(","));
+        for (QString& item : l)
+            item = UpperTrim(item);
+        return l;
+    }();
+    return list.contains(e);
 }
 
 bool IsMediaFile(const QString& FileName)
