@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QDir>
 #include <QDropEvent>
@@ -491,7 +492,10 @@ TEST_F(MainWindow, AudioTrackChoiceListsTheStreamsAndConvertsTheChosenOne)
     ASSERT_EQ(w.Model().RowCount(), 1);
     QComboBox* tracks = Combo("cbAudioTrackNo");
     EXPECT_EQ(tracks->count(), 1);
+    // The streams are read on a worker; the window goes on meanwhile.
+    QSignalSpy shown(&w, &TMainWindow::audioTracksShown);
     w.View().selectRow(0);
+    ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
     ASSERT_EQ(tracks->count(), 3);
     EXPECT_EQ(tracks->itemText(0), "Auto (first audio track)");
     EXPECT_TRUE(tracks->itemText(1).startsWith("1: ")) << tracks->itemText(1).toStdString();

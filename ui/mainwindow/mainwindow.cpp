@@ -9,6 +9,8 @@
 #include "filelist/columns.h"
 #include "filelist/filelistops.h"
 #include "filelist/sources.h"
+#include "media/analysis.h"
+#include "media/toolrun.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/filelist/footerbar.h"
 #include "ui/mainwindow/actions.h"
@@ -87,6 +89,8 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
 
 TMainWindow::~TMainWindow()
 {
+    trackCancel_->store(true);
+    trackPool_.waitForDone();
     // The view and its delegate refer to the model: they go first.
     delete spMain_;
     spMain_ = nullptr;
@@ -290,12 +294,34 @@ void TMainWindow::UpdateCbAudioTrackNo()
     if (!model_->IsValidRowIndex(row) || ctx_.ConversionRunning || ctx_.Process.CurrentChild.ProcessId != 0)
         return;
     const QString file = model_->GetNgFullFileName(row);
-    if (trackInfo_ && file == trackInfoFile_)
+    if ((trackInfo_ && file == trackInfoFile_) || file == trackInfoPending_)
         return;
-    auto info = std::make_unique<TVideoFileInfo>();
-    MediaFileAnalyzer(ctx_)(*info, file);
-    trackInfo_ = std::move(info);
+    // The streams are read on a worker: moving through a long list never
+    // waits for the tools. Only the answer for the file still selected counts.
+    trackInfoPending_ = file;
+    TAppParams lookup = ctx_.AppParams;
+    const QString ffmpeg = GetFFmpegExe(lookup);
+    const QString mediaInfo = GetMediaInfoDll(lookup);
+    trackPool_.start([this, file, ffmpeg, mediaInfo, cancel = trackCancel_] {
+        auto info = std::make_shared<TVideoFileInfo>();
+        ClearVideoFileInfo(*info);
+        AnalyzeMediaFile(*info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false);
+        // The window waits for this pool before it goes.
+        QMetaObject::invokeMethod(
+            this, [this, file, info] { AudioTracksRead(file, *info); }, Qt::QueuedConnection);
+    });
+}
+
+void TMainWindow::AudioTracksRead(const QString& file, const TVideoFileInfo& info)
+{
+    if (file != trackInfoPending_)
+        return;
+    trackInfoPending_.clear();
+    if (ctx_.ConversionRunning)
+        return;
+    trackInfo_ = std::make_unique<TVideoFileInfo>(info);
     trackInfoFile_ = file;
+    emit audioTracksShown();
     QComboBox* box = settingsPanel_->AudioTrackList();
     settings_.Encoder.AudioTrack = std::max(0, box->currentIndex());
     RefillAudioTrackChoice();

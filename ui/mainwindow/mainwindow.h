@@ -19,7 +19,9 @@
 #include "ui/mainwindow/windows.h"
 
 #include <QMainWindow>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,6 +102,8 @@ public:
 
 signals:
     void batchFinished(const varnello::TBatchResult& result);
+    // The audio track choice lists the selected file's streams (read on a worker).
+    void audioTracksShown();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -139,6 +143,7 @@ private:
     void CalcFooterNow();
     // UpdateCbAudioTrackNo: the audio track choice lists the selected file's streams.
     void UpdateCbAudioTrackNo();
+    void AudioTracksRead(const QString& file, const TVideoFileInfo& info);
     void RefillAudioTrackChoice();
     void SettingsPanelCollapsedChanged(bool collapsed);
 
@@ -200,6 +205,7 @@ private:
     std::function<bool()> trayAvailable_;
     // The analysis behind the audio track choice, and the file it is of.
     std::unique_ptr<TVideoFileInfo> trackInfo_;
+    QString trackInfoPending_; // being read on trackPool_
     QString trackInfoFile_;
     int settingsPanelWidth_ = 0; // the column's width before it was folded
     QString readyText_;          // "Ready" in the language the rows were given it
@@ -212,6 +218,9 @@ private:
     bool closeFinished_ = false;
     bool commandLineBatch_ = false;
     std::optional<int> exitStatus_;
+    // Reads the selected file's streams; stopped and waited for when the window goes.
+    QThreadPool trackPool_;
+    std::shared_ptr<std::atomic<bool>> trackCancel_ = std::make_shared<std::atomic<bool>>(false);
     bool stayOnTop_ = false;
     bool scrollDue_ = false;
     int analysisDone_ = 0; // the last analysis progress the list told
