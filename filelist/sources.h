@@ -28,7 +28,10 @@ struct TAppStrings;
 class IFileListScreen {
 public:
     virtual ~IFileListScreen() = default;
-    // Lets the window process its pending messages (repaint, input, close).
+    // A point between the steps of a long add (every 10 names, every 30
+    // entries of a folder search). Nothing waits here: the window, on the
+    // event loop, has no use for it; an add stopped from outside
+    // (StopRequested) ends at the next one.
     virtual void ProcessMessages() {}
     // A grid update: the grid need not repaint between Begin and End.
     virtual void BeginUpdate() {}
@@ -75,7 +78,7 @@ void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFi
 
 // The names FindFilesRecursive finds below folder that pass the type filter,
 // in search order, leaving out the outputs this session wrote; the search
-// pumps messages every 30 entries and ends early on StopRequested. refused,
+// passes ProcessMessages every 30 entries and ends early on StopRequested. refused,
 // when given, counts the media files the filter left out (only AVI files
 // taken); other files in a folder are not worth a word.
 QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen,

@@ -32,7 +32,7 @@ struct TCurrentChild {
 };
 
 // Receives every flushed line. `Idle` is called while the child is silent
-// (about every 50 ms), so the owner can keep a window responsive or enforce
+// (about every 50 ms), so the owner (a worker's analysis) can stop it or enforce
 // an abort even when no line arrives.
 class IConsoleLineHandler {
 public:

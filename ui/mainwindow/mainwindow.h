@@ -147,8 +147,8 @@ private:
     void RefillAudioTrackChoice();
     void SettingsPanelCollapsedChanged(bool collapsed);
 
-    // IFileListScreen. Adding runs to its end without pumping messages (the
-    // analysis runs in the background); the footer follows ListChanged, once
+    // IFileListScreen. Adding runs to its end (the analysis runs in the
+    // background); the footer follows ListChanged, once
     // per burst of additions, and the grid scrolls to its end once, after it.
     void ListFileNotRead(const QString& lstFile, const QString& reason) override;
     void ListFileLinesLeftOut(const QString& lstFile, const QList<qint64>& lineNumbers) override;
