@@ -145,17 +145,17 @@ int main(int argc, char** argv)
     Report("sort a column, all rows selected", t.nsecsElapsed() / 1e9);
 
     t.restart();
-    w.Actions()["actUncheckAll"]->trigger();
+    w.Actions().actUncheckAll->trigger();
     Settle(w);
     Report("uncheck all", t.nsecsElapsed() / 1e9);
 
     t.restart();
-    w.Actions()["actCheckAll"]->trigger();
+    w.Actions().actCheckAll->trigger();
     Settle(w);
     Report("check all", t.nsecsElapsed() / 1e9);
 
     t.restart();
-    w.Actions()["actClearFileList"]->trigger();
+    w.Actions().actClearFileList->trigger();
     Settle(w);
     Report("clear the list", t.nsecsElapsed() / 1e9);
     return 0;

@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -88,8 +90,8 @@ TEST_F(MainWindow, CommandLineFilesBecomeCheckedRows)
     ASSERT_EQ(w.Model().RowCount(), 2);
     EXPECT_TRUE(w.Model().IsChecked(0));
     EXPECT_TRUE(w.Model().IsChecked(1));
-    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
-    EXPECT_TRUE(w.Actions()["actPlay"]->isEnabled());
+    EXPECT_TRUE(w.Actions().actConvert->isEnabled());
+    EXPECT_TRUE(w.Actions().actPlay->isEnabled());
     EXPECT_EQ(w.windowTitle(), kAppTitle);
     EXPECT_EQ(Combo("cbOutputFormat")->count(), kOutputFormatCount);
     EXPECT_EQ(Combo("cbAfterConversion")->count(), 3);
@@ -98,10 +100,48 @@ TEST_F(MainWindow, CommandLineFilesBecomeCheckedRows)
 TEST_F(MainWindow, EmptyListDisablesListCommands)
 {
     TMainWindow& w = Start();
-    for (const char* name : {"actConvert", "actSaveFileList", "actClearFileList", "actPlay", "actCheckAll",
-                             "actUncheckAll", "actSaveBAT", "actRemoveChecked", "actExploreDirectory"})
-        EXPECT_FALSE(w.Actions()[name]->isEnabled()) << name;
-    EXPECT_TRUE(w.Actions()["actAddFiles"]->isEnabled());
+    const TMainActions& a = w.Actions();
+    for (QAction* action : {a.actConvert, a.actSaveFileList, a.actClearFileList, a.actPlay, a.actCheckAll,
+                            a.actUncheckAll, a.actSaveBAT, a.actRemoveChecked, a.actExploreDirectory})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_TRUE(w.Actions().actAddFiles->isEnabled());
+}
+
+// Each command is one action under its own object name, the member's name,
+// and no two commands share a key.
+TEST_F(MainWindow, EveryCommandHasItsOwnNameAndKey)
+{
+    TMainWindow& w = Start();
+    const TMainActions& a = w.Actions();
+    ASSERT_GE(a.all().size(), 50);
+    QSet<QString> names;
+    QHash<QKeySequence, QString> keys;
+    for (QAction* action : a.all()) {
+        const QString name = action->objectName();
+        EXPECT_TRUE(name.startsWith("act")) << name.toStdString();
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
+        names.insert(name);
+        EXPECT_EQ(w.findChild<QAction*>(name), action) << name.toStdString();
+        if (!action->shortcut().isEmpty()) {
+            EXPECT_FALSE(keys.contains(action->shortcut()))
+                << name.toStdString() << " and " << keys.value(action->shortcut()).toStdString();
+            keys.insert(action->shortcut(), name);
+        }
+    }
+    const struct {
+        QAction* action;
+        const char* name;
+        const char* key;
+    } samples[] = {{a.actConvert, "actConvert", "Ctrl+E"},
+                   {a.actLoadFileList, "actLoadFileList", "Shift+Ctrl+O"},
+                   {a.actPanels_ShowAdditional, "actPanels_ShowAdditional", "Shift+Ctrl+4"},
+                   {a.actExit, "actExit", "Ctrl+Q"},
+                   {a.actTagPaste, "actTagPaste", ""}};
+    for (const auto& s : samples) {
+        EXPECT_EQ(s.action->objectName(), s.name);
+        EXPECT_EQ(s.action->shortcut(), QKeySequence(s.key)) << s.name;
+    }
+    EXPECT_EQ(a.actConvert->text(), session->Context().Strings.Main.actConvert);
 }
 
 // Defaults < last-session profile (encoder) and settings file (window, lists)
@@ -194,7 +234,7 @@ TEST_F(MainWindow, DropFolderAndListFile)
         names << QFileInfo(w.Model().GetNgFullFileName(r)).fileName();
     names.sort();
     EXPECT_EQ(names, (QStringList{"listed.avi", "one.avi", "two.avi"}));
-    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
+    EXPECT_TRUE(w.Actions().actConvert->isEnabled());
 }
 
 TEST_F(MainWindow, ConvertFromWindowShowsProgressInTitle)
@@ -212,7 +252,7 @@ TEST_F(MainWindow, ConvertFromWindowShowsProgressInTitle)
     EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [](const QString& t) { return t.contains('%'); }))
         << titles.join(" | ").toStdString();
     EXPECT_EQ(w.windowTitle(), kAppTitle);
-    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled()); // enabled again after the batch
+    EXPECT_TRUE(w.Actions().actConvert->isEnabled()); // enabled again after the batch
     EXPECT_TRUE(w.View().isEnabled());
 }
 
@@ -282,7 +322,7 @@ TEST_F(MainWindow, BatchEndInTheTrayIsAnnouncedAndTheNoticeBringsTheWindowBack)
     TMainWindow& w = Start({Media("a.avi")});
     w.BatchEndNotice().SetNotifier(&notifier);
     w.SetTrayAvailable([] { return true; }); // as on a desktop with a tray
-    w.Actions()["actMinimizeToTray"]->trigger();
+    w.Actions().actMinimizeToTray->trigger();
     ASSERT_FALSE(w.isVisible());
     ASSERT_EQ(uikit::ConvertAndWait(w).Converted, 1);
     EXPECT_EQ(notifier.sent, QStringList{"Varnello: 1 converted, 0 failed"});
@@ -357,7 +397,7 @@ TEST_F(MainWindow, CloseDuringBackgroundAnalysisEndsCleanlyAndSaves)
     w.AddDroppedPaths(files);
     ASSERT_EQ(w.Model().RowCount(), 200);
     EXPECT_GT(w.Model().PendingAnalysisCount(), 100);
-    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
+    EXPECT_TRUE(w.Actions().actConvert->isEnabled());
     // The status bar counts, no dialog.
     EXPECT_EQ(w.findChild<QLabel*>("lblStatus")->text(), "Analysing 0 of 200");
 
@@ -445,7 +485,7 @@ TEST_F(MainWindow, MinimizeToTrayWithoutATrayMinimises)
     TMainWindow& w = Start();
     w.SetTrayAvailable([] { return false; });
     w.show();
-    w.Actions()["actMinimizeToTray"]->trigger();
+    w.Actions().actMinimizeToTray->trigger();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
     auto* tray = w.findChild<QSystemTrayIcon*>("ti");
@@ -533,7 +573,7 @@ TEST_F(MainWindow, WheelChangesOnlyTheFocusedSetting)
     TMainWindow& w = Start();
     w.show();
     QApplication::setActiveWindow(&w);
-    w.Actions()["actPanels_ShowAudio"]->trigger();
+    w.Actions().actPanels_ShowAudio->trigger();
     QComboBox* sampling = Combo("cbAudioSampling");
     ASSERT_EQ(sampling->currentIndex(), 0);
     const auto turn = [](QWidget* target) {
@@ -605,7 +645,7 @@ TEST_F(MainWindow, SavingAListAsksAboutTheNameWithItsExtension)
         });
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    w.Actions()["actSaveFileList"]->trigger();
+    w.Actions().actSaveFileList->trigger();
     EXPECT_TRUE(question.contains("mylist.lst")) << question.toStdString();
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -630,7 +670,7 @@ TEST_F(MainWindow, SettingsPanelFolding)
     QCoreApplication::processEvents();
     TSettingsPanel& panel = w.SettingsPanel();
     const int openWidth = panel.width();
-    QAction* expander = w.Actions()["actShowHideSettingsPanel"];
+    QAction* expander = w.Actions().actShowHideSettingsPanel;
     EXPECT_EQ(expander->toolTip(), "Hide settings panel");
     expander->trigger();
     QCoreApplication::processEvents();
@@ -647,9 +687,9 @@ TEST_F(MainWindow, SettingsPanelFolding)
     EXPECT_EQ(panel.width(), openWidth);
     EXPECT_EQ(expander->toolTip(), "Hide settings panel");
     expander->trigger();
-    w.Actions()["actPanels_ShowAudio"]->trigger(); // shows the column with only the audio panel open
+    w.Actions().actPanels_ShowAudio->trigger(); // shows the column with only the audio panel open
     EXPECT_FALSE(panel.IsCollapsed());
-    EXPECT_EQ(w.Actions()["actPanels_ShowAudio"]->shortcut(), QKeySequence("Shift+Ctrl+3"));
+    EXPECT_EQ(w.Actions().actPanels_ShowAudio->shortcut(), QKeySequence("Shift+Ctrl+3"));
     const char* names[] = {"fpOutput", "fpProfile", "fpAudio", "fpAdditional"};
     for (const char* n : names)
         EXPECT_EQ(w.findChild<TCollapsiblePanel*>(n)->IsExpanded(), QByteArray(n) == "fpAudio") << n;

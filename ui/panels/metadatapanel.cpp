@@ -128,9 +128,9 @@ TMetadataPanel::TMetadataPanel(TMainActions& actions, QWidget* parent)
     bottom->addWidget(lblAACTagsToWrite_);
     bottom->addWidget(cbAACTagsToWrite_);
     bottom->addStretch();
-    for (const char* name : {"actTagCopy", "actTagPaste", "actTagClear"}) {
+    for (QAction* action : {actions_.actTagCopy, actions_.actTagPaste, actions_.actTagClear}) {
         auto* b = new QToolButton(w);
-        b->setDefaultAction(actions_[name]);
+        b->setDefaultAction(action);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         bottom->addWidget(b);
     }
