@@ -198,7 +198,12 @@ TEST_F(SecondaryWindows, LanguageAndStyleSwitchReachTheMainWindow)
     EXPECT_EQ(windows->ActiveStyleName(), "Carbon");
     EXPECT_LT(windows->Progress()->palette().color(QPalette::Window).lightness(), 100);
     EXPECT_LT(w.palette().color(QPalette::Window).lightness(), 100);
+    EXPECT_LT(w.View().palette().color(QPalette::Base).lightness(), 128);
+    // Back to a light look: the file list follows at once.
     windows->Styles().SetStyle("Windows");
+    QCoreApplication::processEvents();
+    EXPECT_GT(w.View().palette().color(QPalette::Base).lightness(), 128);
+    EXPECT_GT(w.View().viewport()->palette().color(QPalette::Base).lightness(), 128);
 }
 
 // The tray's show/hide takes the options, progress and about windows along.
