@@ -43,6 +43,8 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWheelEvent>
+#include <QScrollBar>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -696,3 +698,31 @@ TEST_F(MainWindow, SettingsPanelFolding)
 }
 
 } // namespace
+
+// An add scrolls the list to its end, where the last row shows whole, also
+// when rows are added to a list that is already scrolled. (That the row
+// numbers beside the rows are painted at their rows shows only on a real
+// display, in the screenshots.)
+TEST_F(MainWindow, AnAddScrollsToTheLastRow)
+{
+    const QString many = tmp.mkdir("many");
+    const QString more = tmp.mkdir("more");
+    for (int i = 0; i < 40; ++i)
+        QFile::copy(testenv::SharedMedia("avi_mp3"), many + QString("/f%1.avi").arg(i, 2, 10, QChar('0')));
+    for (int i = 0; i < 7; ++i)
+        QFile::copy(testenv::SharedMedia("avi_mp3"), more + QString("/g%1.avi").arg(i));
+    TMainWindow& w = Start();
+    session->Context().AppParams.DragAcceptDirectories = true;
+    w.resize(1024, 722);
+    w.show();
+    QCoreApplication::processEvents();
+    TFileListView& v = w.View();
+    for (const QString& dir : {many, more}) {
+        w.AddDroppedPaths({dir});
+        QCoreApplication::processEvents();
+        const int last = w.Model().RowCount() - 1;
+        ASSERT_GT(last, 20);
+        EXPECT_EQ(v.verticalScrollBar()->value(), v.verticalScrollBar()->maximum());
+        EXPECT_EQ(v.rowViewportPosition(last) + v.rowHeight(last), v.viewport()->height());
+    }
+}
