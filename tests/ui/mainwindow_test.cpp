@@ -17,34 +17,34 @@
 
 #include "../testenv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSpinBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QHash>
-#include <QSet>
-#include <QLabel>
-#include <QPushButton>
-#include <QThread>
-#include <QFileInfo>
-#include <QMimeData>
-#include <QTimer>
-#include <QUrl>
-#include <QAbstractButton>
-#include <QLabel>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
-#include <QScrollBar>
-#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -594,28 +594,49 @@ TEST_F(MainWindow, WheelChangesOnlyTheFocusedSetting)
 }
 
 // With the metadata panel open, every control of the settings column has
-// the room it needs, at the default size and at the smallest one.
+// the room it needs, at the default size and at the smallest one, with one
+// settings panel open and with all of them; at the default size the
+// metadata fields fit too, without scrolling sideways.
 TEST_F(MainWindow, SettingsColumnIsNeverCutOff)
 {
     TMainWindow& w = Start();
     w.MetadataPanel().SetExpanded(true);
     w.show();
-    for (const QSize size : {QSize(1024, 722), QSize(kMainWindowMinWidth, kMainWindowMinHeight)}) {
-        w.resize(size);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(w.MetadataPanel().isVisible());
-        TSettingsPanel& panel = w.SettingsPanel();
-        const int right = panel.mapTo(&w, QPoint(panel.width(), 0)).x();
-        EXPECT_LE(right, w.width()) << size.width();
-        for (QWidget* c : panel.findChildren<QWidget*>()) {
-            if (!c->isVisibleTo(&panel) || c->inherits("QScrollBar") || !c->parentWidget() ||
-                c->parentWidget()->inherits("QScrollArea"))
+    // A control shows whole: its width reaches what it needs, and it ends
+    // inside the area that shows it.
+    const auto expectWhole = [](QWidget* area, const QSize& size) {
+        for (QWidget* c : area->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(area) || c->inherits("QScrollBar"))
                 continue;
-            if (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c)) {
-                EXPECT_GE(c->width(), c->minimumSizeHint().width())
-                    << size.width() << " " << c->objectName().toStdString() << " " << c->metaObject()->className();
-                const int cRight = c->mapTo(&panel, QPoint(c->width(), 0)).x();
-                EXPECT_LE(cRight, panel.width()) << size.width() << " " << c->objectName().toStdString();
+            if (!qobject_cast<QLabel*>(c) && !qobject_cast<QAbstractButton*>(c) && !qobject_cast<QComboBox*>(c))
+                continue;
+            const std::string what = std::to_string(size.width()) + " " + c->objectName().toStdString() + " " +
+                                     c->metaObject()->className() + " " +
+                                     (qobject_cast<QLabel*>(c) ? qobject_cast<QLabel*>(c)->text().toStdString() : "");
+            const int needed = qobject_cast<QLabel*>(c) ? c->sizeHint().width() : c->minimumSizeHint().width();
+            EXPECT_GE(c->width(), needed) << what;
+            const int cRight = c->mapTo(area, QPoint(c->width(), 0)).x();
+            EXPECT_LE(cRight, area->width()) << what;
+        }
+    };
+    for (const bool allOpen : {false, true}) {
+        w.Actions().actPanelsExpand->setEnabled(true);
+        (allOpen ? w.Actions().actPanelsExpand : w.Actions().actPanels_ShowOutput)->trigger();
+        for (const QSize size : {QSize(1024, 722), QSize(kMainWindowMinWidth, kMainWindowMinHeight)}) {
+            w.resize(size);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(w.MetadataPanel().isVisible());
+            TSettingsPanel& panel = w.SettingsPanel();
+            const int right = panel.mapTo(&w, QPoint(panel.width(), 0)).x();
+            EXPECT_LE(right, w.width()) << size.width();
+            auto* column = panel.findChild<QScrollArea*>();
+            ASSERT_NE(column, nullptr);
+            expectWhole(column->viewport(), size);
+            if (size.width() >= 1024) {
+                auto* fields = w.MetadataPanel().findChild<QScrollArea*>("fpTag_scroll");
+                ASSERT_NE(fields, nullptr);
+                EXPECT_FALSE(fields->horizontalScrollBar()->isVisible());
+                expectWhole(fields->viewport(), size);
             }
         }
     }
@@ -697,8 +718,6 @@ TEST_F(MainWindow, SettingsPanelFolding)
         EXPECT_EQ(w.findChild<TCollapsiblePanel*>(n)->IsExpanded(), QByteArray(n) == "fpAudio") << n;
 }
 
-} // namespace
-
 // An add scrolls the list to its end, where the last row shows whole, also
 // when rows are added to a list that is already scrolled. (That the row
 // numbers beside the rows are painted at their rows shows only on a real
@@ -726,3 +745,5 @@ TEST_F(MainWindow, AnAddScrollsToTheLastRow)
         EXPECT_EQ(v.rowViewportPosition(last) + v.rowHeight(last), v.viewport()->height());
     }
 }
+
+} // namespace

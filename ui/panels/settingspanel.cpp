@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,6 +98,8 @@ TSettingsPanel::TSettingsPanel(TMainActions& actions, QWidget* parent) : QWidget
     }
     innerBox->addStretch();
     scroll_->setWidget(inner);
+    // A panel opened or texts changed: the column keeps room for them.
+    inner->installEventFilter(this);
     column->addWidget(scroll_, 1);
 
     BuildOutput();
@@ -122,6 +125,16 @@ int TSettingsPanel::ExpandedMinimumWidth() const
     const int content = inner ? inner->minimumSizeHint().width() : 0;
     const int bar = scroll_->verticalScrollBar()->sizeHint().width();
     return qMax(qMax(content + bar, strip_->sizeHint().width()), 80);
+}
+
+bool TSettingsPanel::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == scroll_->widget() && e->type() == QEvent::LayoutRequest && !collapsed_) {
+        const int needed = ExpandedMinimumWidth();
+        if (needed != minimumWidth())
+            setMinimumWidth(needed);
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TSettingsPanel::BuildOutput()
