@@ -130,12 +130,12 @@ void TMainWindow::SetLang()
     const TAppStrings& S = ctx_.Strings;
     const TMainModuleStrings& M = S.Main;
     actions_->Retranslate(S);
-    menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"))->setTitle(M.mnuFile);
-    menuBar()->findChild<QMenu*>(QStringLiteral("mnuFileList"))->setTitle(M.mnuFileList);
-    menuBar()->findChild<QMenu*>(QStringLiteral("mnuEncoder"))->setTitle(M.mnuEncoder);
-    menuBar()->findChild<QMenu*>(QStringLiteral("mnuHelp"))->setTitle(M.mnuHelp);
+    fileMenu_->setTitle(M.mnuFile);
+    fileListMenu_->setTitle(M.mnuFileList);
+    encoderMenu_->setTitle(M.mnuEncoder);
+    helpMenu_->setTitle(M.mnuHelp);
     columnsMenu_->setTitle(M.mnuColumns);
-    listMenu_->findChild<QMenu*>(QStringLiteral("popNgColumns"))->setTitle(M.mnuColumns);
+    listColumnsMenu_->setTitle(M.mnuColumns);
     playMenu_->setTitle(ExpandLangText(M.StartFrom_Percent, QStringLiteral("...")));
     for (QAction* item : playMenu_->actions())
         item->setText(ExpandLangText(M.StartFrom_Percent, QString::number(item->data().toInt()) + QLatin1Char('%')));

@@ -77,11 +77,13 @@ void TMainWindow::BuildMenus()
         }
     };
     QMenu* file = bar->addMenu(QString());
+    fileMenu_ = file;
     file->setObjectName(QStringLiteral("mnuFile"));
     add(file, {a.actConvert, nullptr, a.actAddFiles, a.actAddFolder, nullptr, a.actSaveBAT, nullptr, a.actShowOptions,
                a.actStayOnTop, nullptr, a.actMinimizeToTray, a.actExit});
 
     QMenu* list = bar->addMenu(QString());
+    fileListMenu_ = list;
     list->setObjectName(QStringLiteral("mnuFileList"));
     add(list, {a.actRemoveChecked, a.actClearFileList, nullptr, a.actCheckAll, a.actUncheckAll, a.actInvertSelection,
                a.actCheckSelected, a.actUncheckSelected, nullptr, a.actLoadFileList, a.actSaveFileList, nullptr,
@@ -99,6 +101,7 @@ void TMainWindow::BuildMenus()
     }
 
     QMenu* encoder = bar->addMenu(QString());
+    encoderMenu_ = encoder;
     encoder->setObjectName(QStringLiteral("mnuEncoder"));
     add(encoder, {a.actShowProgressWindow, nullptr, a.actLoadProfile, a.actSaveProfile, nullptr,
                   a.actSetDefaultEncoderSettings, nullptr, a.actPlay});
@@ -106,6 +109,7 @@ void TMainWindow::BuildMenus()
     add(encoder, {nullptr, a.actShowCmdLine, a.actShowHideFormErrors, a.actToolsInfo});
 
     QMenu* help = bar->addMenu(QString());
+    helpMenu_ = help;
     help->setObjectName(QStringLiteral("mnuHelp"));
     add(help, {a.actHelp, nullptr, a.actGoToHomePage, a.actGoToDonation, a.actGoToFacebook, a.actGoToTwitter, nullptr,
                a.actCheckUpdate, nullptr, a.actAbout});
@@ -135,6 +139,7 @@ void TMainWindow::BuildMenus()
                     nullptr,
                     a.actPlay});
     QMenu* listColumns = listMenu_->addMenu(QString());
+    listColumnsMenu_ = listColumns;
     listColumns->setObjectName(QStringLiteral("popNgColumns"));
     connect(listColumns, &QMenu::aboutToShow, this, [this, listColumns] { FillColumnsMenu(listColumns); });
     connect(listMenu_, &QMenu::aboutToShow, this, &TMainWindow::InitControls);
