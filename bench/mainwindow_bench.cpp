@@ -236,19 +236,19 @@ int main(int argc, char** argv)
 
     t.restart();
     g_cpuMark = CpuSeconds();
-    w.Actions()["actUncheckAll"]->trigger();
+    w.Actions().actUncheckAll->trigger();
     Settle(w);
     Report("uncheck all", t.nsecsElapsed() / 1e9);
 
     t.restart();
     g_cpuMark = CpuSeconds();
-    w.Actions()["actCheckAll"]->trigger();
+    w.Actions().actCheckAll->trigger();
     Settle(w);
     Report("check all", t.nsecsElapsed() / 1e9);
 
     t.restart();
     g_cpuMark = CpuSeconds();
-    w.Actions()["actClearFileList"]->trigger();
+    w.Actions().actClearFileList->trigger();
     Settle(w);
     Report("clear the list", t.nsecsElapsed() / 1e9);
     return 0;

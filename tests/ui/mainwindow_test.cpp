@@ -17,30 +17,34 @@
 
 #include "../testenv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QPushButton>
-#include <QThread>
-#include <QFileInfo>
-#include <QMimeData>
-#include <QTimer>
-#include <QUrl>
-#include <QAbstractButton>
-#include <QLabel>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -89,8 +93,8 @@ TEST_F(MainWindow, CommandLineFilesBecomeCheckedRows)
     ASSERT_EQ(w.Model().RowCount(), 2);
     EXPECT_TRUE(w.Model().IsChecked(0));
     EXPECT_TRUE(w.Model().IsChecked(1));
-    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
-    EXPECT_TRUE(w.Actions()["actPlay"]->isEnabled());
+    EXPECT_TRUE(w.Actions().actConvert->isEnabled());
+    EXPECT_TRUE(w.Actions().actPlay->isEnabled());
     EXPECT_EQ(w.windowTitle(), kAppTitle);
     EXPECT_EQ(Combo("cbOutputFormat")->count(), kOutputFormatCount);
     EXPECT_EQ(Combo("cbAfterConversion")->count(), 3);
@@ -99,10 +103,48 @@ TEST_F(MainWindow, CommandLineFilesBecomeCheckedRows)
 TEST_F(MainWindow, EmptyListDisablesListCommands)
 {
     TMainWindow& w = Start();
-    for (const char* name : {"actConvert", "actSaveFileList", "actClearFileList", "actPlay", "actCheckAll",
-                             "actUncheckAll", "actSaveBAT", "actRemoveChecked", "actExploreDirectory"})
-        EXPECT_FALSE(w.Actions()[name]->isEnabled()) << name;
-    EXPECT_TRUE(w.Actions()["actAddFiles"]->isEnabled());
+    const TMainActions& a = w.Actions();
+    for (QAction* action : {a.actConvert, a.actSaveFileList, a.actClearFileList, a.actPlay, a.actCheckAll,
+                            a.actUncheckAll, a.actSaveBAT, a.actRemoveChecked, a.actExploreDirectory})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_TRUE(w.Actions().actAddFiles->isEnabled());
+}
+
+// Each command is one action under its own object name, the member's name,
+// and no two commands share a key.
+TEST_F(MainWindow, EveryCommandHasItsOwnNameAndKey)
+{
+    TMainWindow& w = Start();
+    const TMainActions& a = w.Actions();
+    ASSERT_GE(a.all().size(), 50);
+    QSet<QString> names;
+    QHash<QKeySequence, QString> keys;
+    for (QAction* action : a.all()) {
+        const QString name = action->objectName();
+        EXPECT_TRUE(name.startsWith("act")) << name.toStdString();
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
+        names.insert(name);
+        EXPECT_EQ(w.findChild<QAction*>(name), action) << name.toStdString();
+        if (!action->shortcut().isEmpty()) {
+            EXPECT_FALSE(keys.contains(action->shortcut()))
+                << name.toStdString() << " and " << keys.value(action->shortcut()).toStdString();
+            keys.insert(action->shortcut(), name);
+        }
+    }
+    const struct {
+        QAction* action;
+        const char* name;
+        const char* key;
+    } samples[] = {{a.actConvert, "actConvert", "Ctrl+E"},
+                   {a.actLoadFileList, "actLoadFileList", "Shift+Ctrl+O"},
+                   {a.actPanels_ShowAdditional, "actPanels_ShowAdditional", "Shift+Ctrl+4"},
+                   {a.actExit, "actExit", "Ctrl+Q"},
+                   {a.actTagPaste, "actTagPaste", ""}};
+    for (const auto& s : samples) {
+        EXPECT_EQ(s.action->objectName(), s.name);
+        EXPECT_EQ(s.action->shortcut(), QKeySequence(s.key)) << s.name;
+    }
+    EXPECT_EQ(a.actConvert->text(), session->Context().Strings.Main.actConvert);
 }
 
 // Defaults < last-session profile (encoder) and settings file (window, lists)
@@ -224,7 +266,7 @@ TEST_F(MainWindow, DropFolderAndListFile)
         names << QFileInfo(w.Model().GetNgFullFileName(r)).fileName();
     names.sort();
     EXPECT_EQ(names, (QStringList{"listed.avi", "one.avi", "two.avi"}));
-    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
+    EXPECT_TRUE(w.Actions().actConvert->isEnabled());
 }
 
 TEST_F(MainWindow, ConvertFromWindowShowsProgressInTitle)
@@ -242,7 +284,7 @@ TEST_F(MainWindow, ConvertFromWindowShowsProgressInTitle)
     EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [](const QString& t) { return t.contains('%'); }))
         << titles.join(" | ").toStdString();
     EXPECT_EQ(w.windowTitle(), kAppTitle);
-    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled()); // enabled again after the batch
+    EXPECT_TRUE(w.Actions().actConvert->isEnabled()); // enabled again after the batch
     EXPECT_TRUE(w.View().isEnabled());
 }
 
@@ -312,7 +354,7 @@ TEST_F(MainWindow, BatchEndInTheTrayIsAnnouncedAndTheNoticeBringsTheWindowBack)
     TMainWindow& w = Start({Media("a.avi")});
     w.BatchEndNotice().SetNotifier(&notifier);
     w.SetTrayAvailable([] { return true; }); // as on a desktop with a tray
-    w.Actions()["actMinimizeToTray"]->trigger();
+    w.Actions().actMinimizeToTray->trigger();
     ASSERT_FALSE(w.isVisible());
     ASSERT_EQ(uikit::ConvertAndWait(w).Converted, 1);
     EXPECT_EQ(notifier.sent, QStringList{"Varnello: 1 converted, 0 failed"});
@@ -387,7 +429,7 @@ TEST_F(MainWindow, CloseDuringBackgroundAnalysisEndsCleanlyAndSaves)
     w.AddDroppedPaths(files);
     ASSERT_EQ(w.Model().RowCount(), 200);
     EXPECT_GT(w.Model().PendingAnalysisCount(), 100);
-    EXPECT_TRUE(w.Actions()["actConvert"]->isEnabled());
+    EXPECT_TRUE(w.Actions().actConvert->isEnabled());
     // The status bar counts, no dialog.
     EXPECT_EQ(w.findChild<QLabel*>("lblStatus")->text(), "Analysing 0 of 200");
 
@@ -475,7 +517,7 @@ TEST_F(MainWindow, MinimizeToTrayWithoutATrayMinimises)
     TMainWindow& w = Start();
     w.SetTrayAvailable([] { return false; });
     w.show();
-    w.Actions()["actMinimizeToTray"]->trigger();
+    w.Actions().actMinimizeToTray->trigger();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
     auto* tray = w.findChild<QSystemTrayIcon*>("ti");
@@ -566,7 +608,7 @@ TEST_F(MainWindow, WheelChangesOnlyTheFocusedSetting)
     TMainWindow& w = Start();
     w.show();
     QApplication::setActiveWindow(&w);
-    w.Actions()["actPanels_ShowAudio"]->trigger();
+    w.Actions().actPanels_ShowAudio->trigger();
     QComboBox* sampling = Combo("cbAudioSampling");
     ASSERT_EQ(sampling->currentIndex(), 0);
     const auto turn = [](QWidget* target) {
@@ -585,28 +627,49 @@ TEST_F(MainWindow, WheelChangesOnlyTheFocusedSetting)
 }
 
 // With the metadata panel open, every control of the settings column has
-// the room it needs, at the default size and at the smallest one.
+// the room it needs, at the default size and at the smallest one, with one
+// settings panel open and with all of them; at the default size the
+// metadata fields fit too, without scrolling sideways.
 TEST_F(MainWindow, SettingsColumnIsNeverCutOff)
 {
     TMainWindow& w = Start();
     w.MetadataPanel().SetExpanded(true);
     w.show();
-    for (const QSize size : {QSize(1024, 722), QSize(kMainWindowMinWidth, kMainWindowMinHeight)}) {
-        w.resize(size);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(w.MetadataPanel().isVisible());
-        TSettingsPanel& panel = w.SettingsPanel();
-        const int right = panel.mapTo(&w, QPoint(panel.width(), 0)).x();
-        EXPECT_LE(right, w.width()) << size.width();
-        for (QWidget* c : panel.findChildren<QWidget*>()) {
-            if (!c->isVisibleTo(&panel) || c->inherits("QScrollBar") || !c->parentWidget() ||
-                c->parentWidget()->inherits("QScrollArea"))
+    // A control shows whole: its width reaches what it needs, and it ends
+    // inside the area that shows it.
+    const auto expectWhole = [](QWidget* area, const QSize& size) {
+        for (QWidget* c : area->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(area) || c->inherits("QScrollBar"))
                 continue;
-            if (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c)) {
-                EXPECT_GE(c->width(), c->minimumSizeHint().width())
-                    << size.width() << " " << c->objectName().toStdString() << " " << c->metaObject()->className();
-                const int cRight = c->mapTo(&panel, QPoint(c->width(), 0)).x();
-                EXPECT_LE(cRight, panel.width()) << size.width() << " " << c->objectName().toStdString();
+            if (!qobject_cast<QLabel*>(c) && !qobject_cast<QAbstractButton*>(c) && !qobject_cast<QComboBox*>(c))
+                continue;
+            const std::string what = std::to_string(size.width()) + " " + c->objectName().toStdString() + " " +
+                                     c->metaObject()->className() + " " +
+                                     (qobject_cast<QLabel*>(c) ? qobject_cast<QLabel*>(c)->text().toStdString() : "");
+            const int needed = qobject_cast<QLabel*>(c) ? c->sizeHint().width() : c->minimumSizeHint().width();
+            EXPECT_GE(c->width(), needed) << what;
+            const int cRight = c->mapTo(area, QPoint(c->width(), 0)).x();
+            EXPECT_LE(cRight, area->width()) << what;
+        }
+    };
+    for (const bool allOpen : {false, true}) {
+        w.Actions().actPanelsExpand->setEnabled(true);
+        (allOpen ? w.Actions().actPanelsExpand : w.Actions().actPanels_ShowOutput)->trigger();
+        for (const QSize size : {QSize(1024, 722), QSize(kMainWindowMinWidth, kMainWindowMinHeight)}) {
+            w.resize(size);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(w.MetadataPanel().isVisible());
+            TSettingsPanel& panel = w.SettingsPanel();
+            const int right = panel.mapTo(&w, QPoint(panel.width(), 0)).x();
+            EXPECT_LE(right, w.width()) << size.width();
+            auto* column = panel.findChild<QScrollArea*>();
+            ASSERT_NE(column, nullptr);
+            expectWhole(column->viewport(), size);
+            if (size.width() >= 1024) {
+                auto* fields = w.MetadataPanel().findChild<QScrollArea*>("fpTag_scroll");
+                ASSERT_NE(fields, nullptr);
+                EXPECT_FALSE(fields->horizontalScrollBar()->isVisible());
+                expectWhole(fields->viewport(), size);
             }
         }
     }
@@ -638,7 +701,7 @@ TEST_F(MainWindow, SavingAListAsksAboutTheNameWithItsExtension)
         });
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    w.Actions()["actSaveFileList"]->trigger();
+    w.Actions().actSaveFileList->trigger();
     EXPECT_TRUE(question.contains("mylist.lst")) << question.toStdString();
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -663,7 +726,7 @@ TEST_F(MainWindow, SettingsPanelFolding)
     QCoreApplication::processEvents();
     TSettingsPanel& panel = w.SettingsPanel();
     const int openWidth = panel.width();
-    QAction* expander = w.Actions()["actShowHideSettingsPanel"];
+    QAction* expander = w.Actions().actShowHideSettingsPanel;
     EXPECT_EQ(expander->toolTip(), "Hide settings panel");
     expander->trigger();
     QCoreApplication::processEvents();
@@ -680,12 +743,40 @@ TEST_F(MainWindow, SettingsPanelFolding)
     EXPECT_EQ(panel.width(), openWidth);
     EXPECT_EQ(expander->toolTip(), "Hide settings panel");
     expander->trigger();
-    w.Actions()["actPanels_ShowAudio"]->trigger(); // shows the column with only the audio panel open
+    w.Actions().actPanels_ShowAudio->trigger(); // shows the column with only the audio panel open
     EXPECT_FALSE(panel.IsCollapsed());
-    EXPECT_EQ(w.Actions()["actPanels_ShowAudio"]->shortcut(), QKeySequence("Shift+Ctrl+3"));
+    EXPECT_EQ(w.Actions().actPanels_ShowAudio->shortcut(), QKeySequence("Shift+Ctrl+3"));
     const char* names[] = {"fpOutput", "fpProfile", "fpAudio", "fpAdditional"};
     for (const char* n : names)
         EXPECT_EQ(w.findChild<TCollapsiblePanel*>(n)->IsExpanded(), QByteArray(n) == "fpAudio") << n;
+}
+
+// An add scrolls the list to its end, where the last row shows whole, also
+// when rows are added to a list that is already scrolled. (That the row
+// numbers beside the rows are painted at their rows shows only on a real
+// display, in the screenshots.)
+TEST_F(MainWindow, AnAddScrollsToTheLastRow)
+{
+    const QString many = tmp.mkdir("many");
+    const QString more = tmp.mkdir("more");
+    for (int i = 0; i < 40; ++i)
+        QFile::copy(testenv::SharedMedia("avi_mp3"), many + QString("/f%1.avi").arg(i, 2, 10, QChar('0')));
+    for (int i = 0; i < 7; ++i)
+        QFile::copy(testenv::SharedMedia("avi_mp3"), more + QString("/g%1.avi").arg(i));
+    TMainWindow& w = Start();
+    session->Context().AppParams.DragAcceptDirectories = true;
+    w.resize(1024, 722);
+    w.show();
+    QCoreApplication::processEvents();
+    TFileListView& v = w.View();
+    for (const QString& dir : {many, more}) {
+        w.AddDroppedPaths({dir});
+        QCoreApplication::processEvents();
+        const int last = w.Model().RowCount() - 1;
+        ASSERT_GT(last, 20);
+        EXPECT_EQ(v.verticalScrollBar()->value(), v.verticalScrollBar()->maximum());
+        EXPECT_EQ(v.rowViewportPosition(last) + v.rowHeight(last), v.viewport()->height());
+    }
 }
 
 } // namespace

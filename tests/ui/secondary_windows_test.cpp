@@ -61,7 +61,7 @@ protected:
         windows.reset();
         session.reset();
     }
-    QAction* Action(const char* name) { return session->Window().Actions()[name]; }
+    TMainActions& Actions() { return session->Window().Actions(); }
     QString Media(const QString& name, const QString& key) const
     {
         const QString dst = tmp.file(name);
@@ -73,34 +73,39 @@ protected:
 TEST_F(SecondaryWindows, CommandsAndKeysOpenThem)
 {
     Start();
+    const TMainActions& acts = Actions();
     const struct {
-        const char* action;
+        QAction* action;
         const char* key;
         QWidget* window;
     } commands[] = {
-        {"actShowCmdLine", "F2", windows->CmdLine()},           {"actShowProgressWindow", "F8", windows->Progress()},
-        {"actShowHideFormErrors", "F11", windows->Errors()},    {"actShowOptions", "F12", windows->Options()},
-        {"actToolsInfo", "Shift+Ctrl+I", windows->ToolsInfo()}, {"actAbout", "Shift+Ctrl+F1", windows->About()},
+        {acts.actShowCmdLine, "F2", windows->CmdLine()},
+        {acts.actShowProgressWindow, "F8", windows->Progress()},
+        {acts.actShowHideFormErrors, "F11", windows->Errors()},
+        {acts.actShowOptions, "F12", windows->Options()},
+        {acts.actToolsInfo, "Shift+Ctrl+I", windows->ToolsInfo()},
+        {acts.actAbout, "Shift+Ctrl+F1", windows->About()},
     };
     for (const auto& c : commands) {
-        EXPECT_EQ(Action(c.action)->shortcut(), QKeySequence(c.key)) << c.action;
-        Action(c.action)->trigger();
-        EXPECT_TRUE(c.window->isVisible()) << c.action;
-        EXPECT_EQ(c.window->parentWidget(), &session->Window()) << c.action;
+        const std::string name = c.action->objectName().toStdString();
+        EXPECT_EQ(c.action->shortcut(), QKeySequence(c.key)) << name;
+        c.action->trigger();
+        EXPECT_TRUE(c.window->isVisible()) << name;
+        EXPECT_EQ(c.window->parentWidget(), &session->Window()) << name;
     }
     // No row: the placeholders of the command-line display.
     EXPECT_TRUE(windows->CmdLine()->Text().contains("<input_file>"));
     EXPECT_TRUE(windows->ToolsInfo()->Text().startsWith("FFmpeg"));
 
     // The toggles close again; closing the main window closes the rest.
-    for (const char* toggle : {"actShowCmdLine", "actShowHideFormErrors", "actAbout"})
-        Action(toggle)->trigger();
+    for (QAction* toggle : {acts.actShowCmdLine, acts.actShowHideFormErrors, acts.actAbout})
+        toggle->trigger();
     EXPECT_FALSE(windows->CmdLine()->isVisible());
     EXPECT_FALSE(windows->Errors()->isVisible());
     EXPECT_FALSE(windows->About()->isVisible());
     session->Window().close();
     for (const auto& c : commands)
-        EXPECT_FALSE(c.window->isVisible()) << c.action;
+        EXPECT_FALSE(c.window->isVisible()) << c.action->objectName().toStdString();
 }
 
 TEST_F(SecondaryWindows, CommandLineFollowsTheSelection)
@@ -110,7 +115,7 @@ TEST_F(SecondaryWindows, CommandLineFollowsTheSelection)
     TMainWindow& w = Start({a, b});
     ASSERT_EQ(w.Model().RowCount(), 2);
     w.View().selectRow(0);
-    Action("actShowCmdLine")->trigger();
+    Actions().actShowCmdLine->trigger();
     EXPECT_TRUE(windows->CmdLine()->Text().contains(a)) << qPrintable(windows->CmdLine()->Text());
     w.View().selectRow(1);
     EXPECT_TRUE(windows->CmdLine()->Text().contains(b)) << qPrintable(windows->CmdLine()->Text());
@@ -137,15 +142,15 @@ TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
     EXPECT_EQ(memo->horizontalScrollBar()->value(), 0);
 
     // A clean batch after it: F11 shows the log as it is now, empty.
-    Action("actShowHideFormErrors")->trigger();
+    Actions().actShowHideFormErrors->trigger();
     ASSERT_FALSE(windows->Errors()->isVisible());
     w.Model().SetChecked(0, false);
     EXPECT_EQ(uikit::ConvertAndWait(w).Failed, 0);
-    Action("actShowHideFormErrors")->trigger();
+    Actions().actShowHideFormErrors->trigger();
     EXPECT_TRUE(windows->Errors()->isVisible());
     EXPECT_EQ(windows->Errors()->LogText(), "");
     EXPECT_EQ(windows->Errors()->windowTitle(), session->Context().Strings.Errors.Caption);
-    Action("actShowHideFormErrors")->trigger();
+    Actions().actShowHideFormErrors->trigger();
 
     // The progress window's keys and the style go into the settings file.
     windows->Progress()->Settings().CloseAfterConversion = false;
@@ -162,17 +167,17 @@ TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
 TEST_F(SecondaryWindows, LanguageAndStyleSwitchReachTheMainWindow)
 {
     TMainWindow& w = Start();
-    Action("actShowOptions")->trigger();
-    Action("actShowProgressWindow")->trigger();
+    Actions().actShowOptions->trigger();
+    Actions().actShowProgressWindow->trigger();
     auto* language = Child<QComboBox>(windows->Options(), "cbLanguage");
     const int german = language->findText("Deutsch");
     ASSERT_GE(german, 0);
-    const QString convertBefore = Action("actConvert")->text();
+    const QString convertBefore = Actions().actConvert->text();
     const QString fileMenuBefore = w.menuBar()->actions().first()->text();
     language->setCurrentIndex(german);
     emit language->activated(german);
-    EXPECT_NE(Action("actConvert")->text(), convertBefore);
-    EXPECT_EQ(Action("actConvert")->text(), session->Context().Strings.Main.actConvert);
+    EXPECT_NE(Actions().actConvert->text(), convertBefore);
+    EXPECT_EQ(Actions().actConvert->text(), session->Context().Strings.Main.actConvert);
     EXPECT_NE(w.menuBar()->actions().first()->text(), fileMenuBefore);
     EXPECT_EQ(windows->Progress()->windowTitle(), "Konvertierung");
     // Texts already shown follow too, and the options re-fit their longer texts.
@@ -193,7 +198,12 @@ TEST_F(SecondaryWindows, LanguageAndStyleSwitchReachTheMainWindow)
     EXPECT_EQ(windows->ActiveStyleName(), "Carbon");
     EXPECT_LT(windows->Progress()->palette().color(QPalette::Window).lightness(), 100);
     EXPECT_LT(w.palette().color(QPalette::Window).lightness(), 100);
+    EXPECT_LT(w.View().palette().color(QPalette::Base).lightness(), 128);
+    // Back to a light look: the file list follows at once.
     windows->Styles().SetStyle("Windows");
+    QCoreApplication::processEvents();
+    EXPECT_GT(w.View().palette().color(QPalette::Base).lightness(), 128);
+    EXPECT_GT(w.View().viewport()->palette().color(QPalette::Base).lightness(), 128);
 }
 
 // The tray's show/hide takes the options, progress and about windows along.
@@ -202,15 +212,15 @@ TEST_F(SecondaryWindows, TrayHidesAndRestoresTheWindowsWithTheMainWindow)
     TMainWindow& w = Start();
     w.SetTrayAvailable([] { return true; });
     w.show();
-    Action("actShowOptions")->trigger();
-    Action("actAbout")->trigger();
+    Actions().actShowOptions->trigger();
+    Actions().actAbout->trigger();
     ASSERT_TRUE(windows->Options()->isVisible());
-    Action("actShowHideMainWindow")->trigger();
+    Actions().actShowHideMainWindow->trigger();
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(windows->Options()->isVisible());
     EXPECT_FALSE(windows->About()->isVisible());
     EXPECT_FALSE(windows->Progress()->isVisible());
-    Action("actShowHideMainWindow")->trigger();
+    Actions().actShowHideMainWindow->trigger();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(windows->Options()->isVisible());
     EXPECT_TRUE(windows->About()->isVisible());
@@ -223,21 +233,23 @@ TEST_F(SecondaryWindows, KeysToggleTheirWindowFromInsideIt)
     const QString a = Media("a.avi", "avi_mp3");
     TMainWindow& w = Start({a});
     w.show();
+    const TMainActions& acts = Actions();
     const struct {
-        const char* action;
+        QAction* action;
         Qt::Key key;
         QWidget* window;
     } toggles[] = {
-        {"actShowCmdLine", Qt::Key_F2, windows->CmdLine()},
-        {"actShowHideFileInfo", Qt::Key_F10, windows->FileInfo()},
-        {"actShowHideFormErrors", Qt::Key_F11, windows->Errors()},
+        {acts.actShowCmdLine, Qt::Key_F2, windows->CmdLine()},
+        {acts.actShowHideFileInfo, Qt::Key_F10, windows->FileInfo()},
+        {acts.actShowHideFormErrors, Qt::Key_F11, windows->Errors()},
     };
     for (const auto& t : toggles) {
-        Action(t.action)->trigger();
-        ASSERT_TRUE(t.window->isVisible()) << t.action;
+        const std::string name = t.action->objectName().toStdString();
+        t.action->trigger();
+        ASSERT_TRUE(t.window->isVisible()) << name;
         QApplication::setActiveWindow(t.window);
         QTest::keyClick(t.window, t.key);
-        EXPECT_FALSE(t.window->isVisible()) << t.action;
+        EXPECT_FALSE(t.window->isVisible()) << name;
     }
 }
 
@@ -259,10 +271,10 @@ TEST_F(SecondaryWindows, FileInformationFollowsTheRowAndSavesTheReport)
     TMainWindow& w = Start({a, b});
     ASSERT_EQ(w.Model().RowCount(), 2);
     w.View().clearSelection();
-    Action("actShowHideFileInfo")->trigger(); // F10; no selection: the first row
+    Actions().actShowHideFileInfo->trigger(); // F10; no selection: the first row
     TFormFileInfo* form = windows->FileInfo();
     ASSERT_TRUE(form->isVisible());
-    EXPECT_EQ(Action("actShowHideFileInfo")->shortcut(), QKeySequence("F10"));
+    EXPECT_EQ(Actions().actShowHideFileInfo->shortcut(), QKeySequence("F10"));
     EXPECT_EQ(form->FileName(), a);
     EXPECT_TRUE(Child<QLabel>(form, "lblFileName")->text().contains(">a.avi<"));
     EXPECT_FALSE(Child<QComboBox>(form, "cbAudioStreamNo")->isEnabled());
@@ -288,12 +300,12 @@ TEST_F(SecondaryWindows, FileInformationFollowsTheRowAndSavesTheReport)
     // MediaInfo's version, as the command line's reports have it.
     if (!session->Context().AppParams.MediaInfoDll.isEmpty()) {
         EXPECT_TRUE(saved.contains(" File description: MediaInfoLib - v")) << saved.toStdString();
-        Action("actToolsInfo")->trigger();
+        Actions().actToolsInfo->trigger();
         EXPECT_TRUE(windows->ToolsInfo()->Text().contains(" File description: MediaInfoLib - v"));
     }
     EXPECT_EQ(saved.section("\r\n", 0, 3), form->GetInfoAsText().section("\r\n", 0, 3));
 
-    Action("actShowHideFileInfo")->trigger();
+    Actions().actShowHideFileInfo->trigger();
     EXPECT_FALSE(form->isVisible());
 }
 

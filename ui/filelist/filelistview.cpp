@@ -169,6 +169,17 @@ void TFileListView::FitColumnsToCounts(const std::array<QString, colCount>& foot
     }
 }
 
+void TFileListView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // The row numbers beside the rows move with them by copying what was
+    // painted; at the list's end the offset is no whole number of rows, and
+    // rows that had just been added were left drawn half a row off. The
+    // narrow column is painted afresh instead.
+    if (dy != 0 && verticalHeader()->isVisible())
+        verticalHeader()->viewport()->update();
+}
+
 QList<int> TFileListView::SelectedRows() const
 {
     QList<int> rows;

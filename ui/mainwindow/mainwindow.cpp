@@ -119,7 +119,7 @@ void TMainWindow::ApplySettings()
     metadataPanel_->SetGenres(GenreItems());
     metadataPanel_->SetExpanded(settings_.Panels.fpTagExpanded);
     ApplyListAppearance();
-    actions_->get(QStringLiteral("actEsc"))->setEnabled(settings_.EscExit);
+    actions_->actEsc->setEnabled(settings_.EscExit);
     updating_ = false;
 }
 
@@ -134,24 +134,25 @@ void TMainWindow::SetLang()
     const TAppStrings& S = ctx_.Strings;
     const TMainModuleStrings& M = S.Main;
     actions_->Retranslate(S);
-    menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"))->setTitle(M.mnuFile);
-    menuBar()->findChild<QMenu*>(QStringLiteral("mnuFileList"))->setTitle(M.mnuFileList);
-    menuBar()->findChild<QMenu*>(QStringLiteral("mnuEncoder"))->setTitle(M.mnuEncoder);
-    menuBar()->findChild<QMenu*>(QStringLiteral("mnuHelp"))->setTitle(M.mnuHelp);
+    fileMenu_->setTitle(M.mnuFile);
+    fileListMenu_->setTitle(M.mnuFileList);
+    encoderMenu_->setTitle(M.mnuEncoder);
+    helpMenu_->setTitle(M.mnuHelp);
     columnsMenu_->setTitle(M.mnuColumns);
-    listMenu_->findChild<QMenu*>(QStringLiteral("popNgColumns"))->setTitle(M.mnuColumns);
+    listColumnsMenu_->setTitle(M.mnuColumns);
     playMenu_->setTitle(ExpandLangText(M.StartFrom_Percent, QStringLiteral("...")));
     for (QAction* item : playMenu_->actions())
         item->setText(ExpandLangText(M.StartFrom_Percent, QString::number(item->data().toInt()) + QLatin1Char('%')));
     // Toolbar captions: the short button texts of the string table (a tool
     // button shows its action's icon text).
-    const std::pair<const char*, QString> buttons[] = {
-        {"actAddFiles", M.btnAdd},        {"actAddFolder", M.btnAddFolder}, {"actRemoveChecked", M.btnRemove},
-        {"actConvert", M.btnConvert},     {"actShowHideFileInfo", M.btnFileInfo},
-        {"actShowOptions", M.btnOptions}, {"actPlay", M.Play},             {"actBrowseOutDir", QStringLiteral("...")}};
-    for (const auto& [name, text] : buttons)
+    const TMainActions& a = *actions_;
+    const std::pair<QAction*, QString> buttons[] = {
+        {a.actAddFiles, M.btnAdd},    {a.actAddFolder, M.btnAddFolder},          {a.actRemoveChecked, M.btnRemove},
+        {a.actConvert, M.btnConvert}, {a.actShowHideFileInfo, M.btnFileInfo},    {a.actShowOptions, M.btnOptions},
+        {a.actPlay, M.Play},          {a.actBrowseOutDir, QStringLiteral("...")}};
+    for (const auto& [action, text] : buttons)
         if (!text.isEmpty())
-            (*actions_)[name]->setIconText(text);
+            action->setIconText(text);
     abortButton_->setText(M.Abort);
 
     updating_ = true;
@@ -190,31 +191,31 @@ void TMainWindow::InitControls()
     const TControlRules r = InitControlsRules(in);
     TMainActions& a = *actions_;
     const bool busy = ctx_.ConversionRunning;
-    auto set = [&a, busy](const char* name, bool on) { a[name]->setEnabled(on && !busy); };
-    set("actSaveFileList", r.List.actSaveFileList);
-    set("actClearFileList", r.List.actClearFileList);
-    set("actInvertSelection", r.List.actInvertSelection);
-    set("actShowHideFileInfo", r.List.actShowHideFileInfo);
-    set("actPlay", r.List.actPlay);
-    set("actConvert", r.List.actConvert);
-    set("actRemoveChecked", r.List.actRemoveChecked);
-    set("actSaveBAT", r.List.actSaveBAT);
-    set("actCheckAll", r.List.actCheckAll);
-    set("actUncheckAll", r.List.actUncheckAll);
-    set("actCheckSelected", r.List.actCheckSelected);
-    set("actUncheckSelected", r.List.actUncheckSelected);
+    auto set = [busy](QAction* action, bool on) { action->setEnabled(on && !busy); };
+    set(a.actSaveFileList, r.List.actSaveFileList);
+    set(a.actClearFileList, r.List.actClearFileList);
+    set(a.actInvertSelection, r.List.actInvertSelection);
+    set(a.actShowHideFileInfo, r.List.actShowHideFileInfo);
+    set(a.actPlay, r.List.actPlay);
+    set(a.actConvert, r.List.actConvert);
+    set(a.actRemoveChecked, r.List.actRemoveChecked);
+    set(a.actSaveBAT, r.List.actSaveBAT);
+    set(a.actCheckAll, r.List.actCheckAll);
+    set(a.actUncheckAll, r.List.actUncheckAll);
+    set(a.actCheckSelected, r.List.actCheckSelected);
+    set(a.actUncheckSelected, r.List.actUncheckSelected);
     const int row = view_->SelectedRow();
     const bool validRow = model_->IsValidRowIndex(row);
-    set("actExploreDirectory", validRow);
-    a["actExploreDirectory"]->setText(ExploreDirectoryCaption(ctx_.Strings, validRow ? model_->GetNgDirectory(row)
-                                                                                     : QString()));
-    for (const char* name : {"actBrowseOutDir", "actExploreOutDir", "actEditOutputDirList"})
-        set(name, r.CustomOutDir);
-    for (const char* name : {"actTagCopy", "actTagClear"})
-        set(name, r.TagFields);
-    set("actTagPaste", r.TagPaste);
-    a["actShowHideMainWindow"]->setText(isVisible() ? ctx_.Strings.Main.actMinimizeToTray
-                                                    : ctx_.Strings.Main.actShowMainWindow);
+    set(a.actExploreDirectory, validRow);
+    a.actExploreDirectory->setText(
+        ExploreDirectoryCaption(ctx_.Strings, validRow ? model_->GetNgDirectory(row) : QString()));
+    for (QAction* action : {a.actBrowseOutDir, a.actExploreOutDir, a.actEditOutputDirList})
+        set(action, r.CustomOutDir);
+    for (QAction* action : {a.actTagCopy, a.actTagClear})
+        set(action, r.TagFields);
+    set(a.actTagPaste, r.TagPaste);
+    a.actShowHideMainWindow->setText(isVisible() ? ctx_.Strings.Main.actMinimizeToTray
+                                                 : ctx_.Strings.Main.actShowMainWindow);
     settingsPanel_->ApplyRules(r);
     metadataPanel_->ApplyRules(r, ctx_.Strings.Main.cpTag);
     CalcFooterNow();
@@ -401,7 +402,7 @@ void TMainWindow::EnableAll()
     metadataPanel_->setEnabled(true);
     for (QAction* a : actions_->all())
         a->setEnabled(true);
-    actions_->get(QStringLiteral("actEsc"))->setEnabled(settings_.EscExit);
+    actions_->actEsc->setEnabled(settings_.EscExit);
     InitControls();
 }
 

@@ -187,8 +187,13 @@ private:
     TSettingsPanel* settingsPanel_ = nullptr;
     TMetadataPanel* metadataPanel_ = nullptr;
     QToolBar* toolbar_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* fileListMenu_ = nullptr;
+    QMenu* encoderMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
     QMenu* columnsMenu_ = nullptr;
     QMenu* listMenu_ = nullptr;
+    QMenu* listColumnsMenu_ = nullptr;
     QMenu* playMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QLabel* status_ = nullptr;

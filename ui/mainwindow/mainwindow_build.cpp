@@ -67,24 +67,27 @@ void TMainWindow::BuildMenus()
 {
     TMainActions& a = *actions_;
     QMenuBar* bar = menuBar();
-    auto add = [&a](QMenu* menu, std::initializer_list<const char*> names) {
-        for (const char* n : names) {
-            if (QByteArrayView(n) == "|")
-                menu->addSeparator();
+    // A null entry is a separator.
+    auto add = [](QMenu* menu, std::initializer_list<QAction*> actions) {
+        for (QAction* action : actions) {
+            if (action)
+                menu->addAction(action);
             else
-                menu->addAction(a[n]);
+                menu->addSeparator();
         }
     };
     QMenu* file = bar->addMenu(QString());
+    fileMenu_ = file;
     file->setObjectName(QStringLiteral("mnuFile"));
-    add(file, {"actConvert", "|", "actAddFiles", "actAddFolder", "|", "actSaveBAT", "|", "actShowOptions",
-               "actStayOnTop", "|", "actMinimizeToTray", "actExit"});
+    add(file, {a.actConvert, nullptr, a.actAddFiles, a.actAddFolder, nullptr, a.actSaveBAT, nullptr, a.actShowOptions,
+               a.actStayOnTop, nullptr, a.actMinimizeToTray, a.actExit});
 
     QMenu* list = bar->addMenu(QString());
+    fileListMenu_ = list;
     list->setObjectName(QStringLiteral("mnuFileList"));
-    add(list, {"actRemoveChecked", "actClearFileList", "|", "actCheckAll", "actUncheckAll", "actInvertSelection",
-               "actCheckSelected", "actUncheckSelected", "|", "actLoadFileList", "actSaveFileList", "|",
-               "actShowHideFileInfo", "actExploreDirectory", "|"});
+    add(list, {a.actRemoveChecked, a.actClearFileList, nullptr, a.actCheckAll, a.actUncheckAll, a.actInvertSelection,
+               a.actCheckSelected, a.actUncheckSelected, nullptr, a.actLoadFileList, a.actSaveFileList, nullptr,
+               a.actShowHideFileInfo, a.actExploreDirectory, nullptr});
     columnsMenu_ = list->addMenu(QString());
     columnsMenu_->setObjectName(QStringLiteral("mnuColumns"));
     connect(columnsMenu_, &QMenu::aboutToShow, this, [this] { FillColumnsMenu(columnsMenu_); });
@@ -98,25 +101,45 @@ void TMainWindow::BuildMenus()
     }
 
     QMenu* encoder = bar->addMenu(QString());
+    encoderMenu_ = encoder;
     encoder->setObjectName(QStringLiteral("mnuEncoder"));
-    add(encoder, {"actShowProgressWindow", "|", "actLoadProfile", "actSaveProfile", "|",
-                  "actSetDefaultEncoderSettings", "|", "actPlay"});
+    add(encoder, {a.actShowProgressWindow, nullptr, a.actLoadProfile, a.actSaveProfile, nullptr,
+                  a.actSetDefaultEncoderSettings, nullptr, a.actPlay});
     encoder->addMenu(playMenu_);
-    add(encoder, {"|", "actShowCmdLine", "actShowHideFormErrors", "actToolsInfo"});
+    add(encoder, {nullptr, a.actShowCmdLine, a.actShowHideFormErrors, a.actToolsInfo});
 
     QMenu* help = bar->addMenu(QString());
+    helpMenu_ = help;
     help->setObjectName(QStringLiteral("mnuHelp"));
-    add(help, {"actHelp", "|", "actGoToHomePage", "actGoToDonation", "actGoToFacebook", "actGoToTwitter", "|",
-               "actCheckUpdate", "|", "actAbout"});
+    add(help, {a.actHelp, nullptr, a.actGoToHomePage, a.actGoToDonation, a.actGoToFacebook, a.actGoToTwitter, nullptr,
+               a.actCheckUpdate, nullptr, a.actAbout});
 
     // The file list's context menu; opening it re-applies the rules.
     listMenu_ = new QMenu(this);
     listMenu_->setObjectName(QStringLiteral("popNg"));
-    add(listMenu_, {"actConvert", "|", "actAddFiles", "actAddFolder", "actRemoveChecked", "actClearFileList", "|",
-                    "actCheckAll", "actUncheckAll", "actInvertSelection", "actCheckSelected", "actUncheckSelected",
-                    "|", "actLoadFileList", "actSaveFileList", "|", "actShowHideFileInfo", "|",
-                    "actExploreDirectory", "|", "actPlay"});
+    add(listMenu_, {a.actConvert,
+                    nullptr,
+                    a.actAddFiles,
+                    a.actAddFolder,
+                    a.actRemoveChecked,
+                    a.actClearFileList,
+                    nullptr,
+                    a.actCheckAll,
+                    a.actUncheckAll,
+                    a.actInvertSelection,
+                    a.actCheckSelected,
+                    a.actUncheckSelected,
+                    nullptr,
+                    a.actLoadFileList,
+                    a.actSaveFileList,
+                    nullptr,
+                    a.actShowHideFileInfo,
+                    nullptr,
+                    a.actExploreDirectory,
+                    nullptr,
+                    a.actPlay});
     QMenu* listColumns = listMenu_->addMenu(QString());
+    listColumnsMenu_ = listColumns;
     listColumns->setObjectName(QStringLiteral("popNgColumns"));
     connect(listColumns, &QMenu::aboutToShow, this, [this, listColumns] { FillColumnsMenu(listColumns); });
     connect(listMenu_, &QMenu::aboutToShow, this, &TMainWindow::InitControls);
@@ -170,22 +193,22 @@ void TMainWindow::BuildToolbar()
         toolbar_->addWidget(b);
         return b;
     };
-    button(a["actAddFiles"], "btnAdd", false);
-    button(a["actAddFolder"], "btnAddFolder", false);
-    button(a["actRemoveChecked"], "btnRemove", false);
+    button(a.actAddFiles, "btnAdd", false);
+    button(a.actAddFolder, "btnAddFolder", false);
+    button(a.actRemoveChecked, "btnRemove", false);
     toolbar_->addSeparator();
-    button(a["actConvert"], "btnConvert", false);
-    QToolButton* play = button(a["actPlay"], "btnPlay", false);
+    button(a.actConvert, "btnConvert", false);
+    QToolButton* play = button(a.actPlay, "btnPlay", false);
     play->setMenu(playMenu_);
     play->setPopupMode(QToolButton::MenuButtonPopup);
     toolbar_->addSeparator();
-    button(a["actShowHideFileInfo"], "btnFileInfo", false);
-    button(a["actShowOptions"], "btnOptions", false);
+    button(a.actShowHideFileInfo, "btnFileInfo", false);
+    button(a.actShowOptions, "btnOptions", false);
     toolbar_->addSeparator();
-    button(a["actGoToHomePage"], "btnHomePage", true);
-    button(a["actGoToFacebook"], "btnFacebook", true);
+    button(a.actGoToHomePage, "btnHomePage", true);
+    button(a.actGoToFacebook, "btnFacebook", true);
     toolbar_->addSeparator();
-    button(a["actStayOnTop"], "btnStayOnTop", true);
+    button(a.actStayOnTop, "btnStayOnTop", true);
 }
 
 void TMainWindow::BuildTray()
@@ -207,8 +230,8 @@ void TMainWindow::BuildTray()
     connect(exit, &QAction::triggered, this, &QWidget::close);
     connect(menu, &QMenu::aboutToShow, this, [this, showHide, exit] {
         InitControls();
-        showHide->setText(actions_->get(QStringLiteral("actShowHideMainWindow"))->text());
-        exit->setText(actions_->get(QStringLiteral("actExit"))->text());
+        showHide->setText(actions_->actShowHideMainWindow->text());
+        exit->setText(actions_->actExit->text());
     });
     tray_->setContextMenu(menu);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {

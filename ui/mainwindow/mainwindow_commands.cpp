@@ -59,37 +59,37 @@ QString StartDir(const QString& dir, const QString& fallback)
 void TMainWindow::ConnectCommands()
 {
     TMainActions& a = *actions_;
-    auto on = [this, &a](const char* name, auto slot) { connect(a[name], &QAction::triggered, this, slot); };
-    on("actConvert", [this] { actConvertExecute(); });
-    on("actSaveBAT", &TMainWindow::actSaveBAT);
-    on("actAddFiles", &TMainWindow::actAddFiles);
-    on("actAddFolder", &TMainWindow::actAddFolder);
-    on("actRemoveChecked", [this] { model_->actRemoveChecked(); });
-    on("actClearFileList", [this] { model_->actClearFileList(); });
-    on("actCheckAll", [this] { model_->actCheckAll(); });
-    on("actUncheckAll", [this] { model_->actUncheckAll(); });
-    on("actInvertSelection", [this] { model_->actInvertSelection(); });
-    on("actCheckSelected", [this] { model_->actCheckSelected(view_->SelectedRows()); });
-    on("actUncheckSelected", [this] { model_->actUncheckSelected(view_->SelectedRows()); });
-    on("actLoadFileList", &TMainWindow::actLoadFileList);
-    on("actSaveFileList", &TMainWindow::actSaveFileList);
-    on("actShowHideFileInfo", [this] { windows_->ToggleFileInfo(view_->SelectedRow()); });
-    on("actExploreDirectory", &TMainWindow::actExploreDirectory);
-    on("actShowProgressWindow", [this] { windows_->ShowProgressWindow(); });
-    on("actLoadProfile", &TMainWindow::actLoadProfile);
-    on("actSaveProfile", &TMainWindow::actSaveProfile);
-    on("actLoadSelectedProfile", &TMainWindow::actLoadSelectedProfile);
-    on("actSetDefaultEncoderSettings", &TMainWindow::actSetDefaultEncoderSettings);
-    on("actPlay", [this] { actPlay(false, 0); });
-    on("actShowCmdLine", [this] { windows_->ToggleCommandLine(); });
-    on("actShowHideFormErrors", [this] { windows_->ToggleErrorLog(); });
-    on("actToolsInfo", [this] { windows_->ShowToolsInfo(); });
-    on("actShowOptions", [this] { windows_->ShowOptions(); });
-    connect(a["actStayOnTop"], &QAction::toggled, this, &TMainWindow::actStayOnTop);
-    on("actMinimizeToTray", &TMainWindow::actMinimizeToTray);
-    on("actShowHideMainWindow", &TMainWindow::actShowHideMainWindow);
-    on("actExit", &QWidget::close);
-    on("actEsc", [this] {
+    auto on = [this](QAction* action, auto slot) { connect(action, &QAction::triggered, this, slot); };
+    on(a.actConvert, [this] { actConvertExecute(); });
+    on(a.actSaveBAT, &TMainWindow::actSaveBAT);
+    on(a.actAddFiles, &TMainWindow::actAddFiles);
+    on(a.actAddFolder, &TMainWindow::actAddFolder);
+    on(a.actRemoveChecked, [this] { model_->actRemoveChecked(); });
+    on(a.actClearFileList, [this] { model_->actClearFileList(); });
+    on(a.actCheckAll, [this] { model_->actCheckAll(); });
+    on(a.actUncheckAll, [this] { model_->actUncheckAll(); });
+    on(a.actInvertSelection, [this] { model_->actInvertSelection(); });
+    on(a.actCheckSelected, [this] { model_->actCheckSelected(view_->SelectedRows()); });
+    on(a.actUncheckSelected, [this] { model_->actUncheckSelected(view_->SelectedRows()); });
+    on(a.actLoadFileList, &TMainWindow::actLoadFileList);
+    on(a.actSaveFileList, &TMainWindow::actSaveFileList);
+    on(a.actShowHideFileInfo, [this] { windows_->ToggleFileInfo(view_->SelectedRow()); });
+    on(a.actExploreDirectory, &TMainWindow::actExploreDirectory);
+    on(a.actShowProgressWindow, [this] { windows_->ShowProgressWindow(); });
+    on(a.actLoadProfile, &TMainWindow::actLoadProfile);
+    on(a.actSaveProfile, &TMainWindow::actSaveProfile);
+    on(a.actLoadSelectedProfile, &TMainWindow::actLoadSelectedProfile);
+    on(a.actSetDefaultEncoderSettings, &TMainWindow::actSetDefaultEncoderSettings);
+    on(a.actPlay, [this] { actPlay(false, 0); });
+    on(a.actShowCmdLine, [this] { windows_->ToggleCommandLine(); });
+    on(a.actShowHideFormErrors, [this] { windows_->ToggleErrorLog(); });
+    on(a.actToolsInfo, [this] { windows_->ShowToolsInfo(); });
+    on(a.actShowOptions, [this] { windows_->ShowOptions(); });
+    connect(a.actStayOnTop, &QAction::toggled, this, &TMainWindow::actStayOnTop);
+    on(a.actMinimizeToTray, &TMainWindow::actMinimizeToTray);
+    on(a.actShowHideMainWindow, &TMainWindow::actShowHideMainWindow);
+    on(a.actExit, &QWidget::close);
+    on(a.actEsc, [this] {
         if (!ctx_.ConversionRunning)
             close();
     });
@@ -99,48 +99,48 @@ void TMainWindow::ConnectCommands()
             OpenWithShell(kMakerSite + path, desktop);
         };
     };
-    on("actHelp", [this] {
+    on(a.actHelp, [this] {
         TXdgDesktopShell desktop;
         const bool polish = ctx_.AppParams.LanguageIni.toUpper().contains(QLatin1String("POLISH"));
         OpenWithShell(kMakerSite + (polish ? QStringLiteral("/pl") : QString()) +
                           QStringLiteral("/products/varnello/quickstart.php"),
                       desktop);
     });
-    on("actGoToHomePage", page(QStringLiteral("/products/varnello/")));
-    on("actGoToDonation", page(QStringLiteral("/donation/")));
-    on("actGoToFacebook", page(QStringLiteral("/facebook/")));
-    on("actGoToTwitter", page(QStringLiteral("/twitter/")));
-    on("actCheckUpdate", [this] { windows_->CheckUpdate(); });
-    on("actAbout", [this] { windows_->ToggleAbout(); });
-    on("actBrowseOutDir", &TMainWindow::actBrowseOutDir);
-    on("actExploreOutDir", &TMainWindow::actExploreOutDir);
-    on("actEditOutputDirList", [this] { windows_->EditOutputDirList(); });
-    on("actShowHideSettingsPanel", [this] { settingsPanel_->SetCollapsed(!settingsPanel_->IsCollapsed()); });
-    on("actPanelsExpand", [this] {
+    on(a.actGoToHomePage, page(QStringLiteral("/products/varnello/")));
+    on(a.actGoToDonation, page(QStringLiteral("/donation/")));
+    on(a.actGoToFacebook, page(QStringLiteral("/facebook/")));
+    on(a.actGoToTwitter, page(QStringLiteral("/twitter/")));
+    on(a.actCheckUpdate, [this] { windows_->CheckUpdate(); });
+    on(a.actAbout, [this] { windows_->ToggleAbout(); });
+    on(a.actBrowseOutDir, &TMainWindow::actBrowseOutDir);
+    on(a.actExploreOutDir, &TMainWindow::actExploreOutDir);
+    on(a.actEditOutputDirList, [this] { windows_->EditOutputDirList(); });
+    on(a.actShowHideSettingsPanel, [this] { settingsPanel_->SetCollapsed(!settingsPanel_->IsCollapsed()); });
+    on(a.actPanelsExpand, [this] {
         settingsPanel_->ExpandAll(true);
         InitControls();
     });
-    on("actPanelsCollapse", [this] {
+    on(a.actPanelsCollapse, [this] {
         settingsPanel_->ExpandAll(false);
         InitControls();
     });
-    const char* panels[] = {"actPanels_ShowOutput", "actPanels_ShowProfile", "actPanels_ShowAudio",
-                            "actPanels_ShowAdditional"};
+    QAction* const panels[] = {a.actPanels_ShowOutput, a.actPanels_ShowProfile, a.actPanels_ShowAudio,
+                               a.actPanels_ShowAdditional};
     for (int i = 0; i < 4; ++i)
         on(panels[i], [this, i] {
             settingsPanel_->ShowOnly(i);
             InitControls();
         });
-    on("actTagCopy", [this] {
+    on(a.actTagCopy, [this] {
         TagCopy(ctx_.TagClipboard, metadataPanel_->Fields());
         InitControls();
     });
-    on("actTagPaste", [this] {
+    on(a.actTagPaste, [this] {
         TTagFields f = metadataPanel_->Fields();
         TagPaste(ctx_.TagClipboard, f);
         metadataPanel_->SetFields(f);
     });
-    on("actTagClear", [this] {
+    on(a.actTagClear, [this] {
         TTagFields f;
         TagClear(f);
         metadataPanel_->SetFields(f);
@@ -185,10 +185,9 @@ void TMainWindow::actAbort()
 
 void TMainWindow::actAddFiles()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, actions_->get(QStringLiteral("actAddFiles"))->toolTip(),
-        StartDir(settings_.LastDir, ProgramDir()),
-        QtFilter(AddFilesDialogFilter(ctx_.Strings, ctx_.AppParams.AcceptAllMediaFiles)));
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, actions_->actAddFiles->toolTip(), StartDir(settings_.LastDir, ProgramDir()),
+                                      QtFilter(AddFilesDialogFilter(ctx_.Strings, ctx_.AppParams.AcceptAllMediaFiles)));
     if (files.isEmpty())
         return;
     BeginLongOperation();
@@ -198,7 +197,7 @@ void TMainWindow::actAddFiles()
 
 void TMainWindow::actAddFolder()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, actions_->get(QStringLiteral("actAddFolder"))->toolTip(),
+    const QString dir = QFileDialog::getExistingDirectory(this, actions_->actAddFolder->toolTip(),
                                                           StartDir(settings_.LastDir, ProgramDir()));
     if (dir.isEmpty())
         return;
@@ -218,9 +217,9 @@ void TMainWindow::AddDroppedPaths(const QStringList& paths)
 
 void TMainWindow::actLoadFileList()
 {
-    const QString file = QFileDialog::getOpenFileName(this, actions_->get(QStringLiteral("actLoadFileList"))->toolTip(),
-                                                      StartDir(settings_.LastDir, ProgramDir()),
-                                                      QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgOpenFileList_Filter)));
+    const QString file = QFileDialog::getOpenFileName(
+        this, actions_->actLoadFileList->toolTip(), StartDir(settings_.LastDir, ProgramDir()),
+        QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgOpenFileList_Filter)));
     if (file.isEmpty())
         return;
     BeginLongOperation();
@@ -231,10 +230,9 @@ void TMainWindow::actLoadFileList()
 
 void TMainWindow::actSaveFileList()
 {
-    QString file = AskSaveFileName(this, actions_->get(QStringLiteral("actSaveFileList"))->toolTip(),
-                                   StartDir(settings_.LastDir, ProgramDir()),
-                                   QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgSaveFileList_Filter)),
-                                   QStringLiteral("lst"));
+    QString file = AskSaveFileName(
+        this, actions_->actSaveFileList->toolTip(), StartDir(settings_.LastDir, ProgramDir()),
+        QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgSaveFileList_Filter)), QStringLiteral("lst"));
     if (file.isEmpty())
         return;
     file = WithDefaultExtension(file, QStringLiteral(".lst"));
@@ -402,9 +400,9 @@ void TMainWindow::OnPreviewFinished(quint32 exitCode)
 
 void TMainWindow::actLoadProfile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, actions_->get(QStringLiteral("actLoadProfile"))->toolTip(),
-                                                      ctx_.AppParams.ProfilesDir,
-                                                      QtFilter(ctx_.Strings.Main.dlgOpenProfile_Filter));
+    const QString file =
+        QFileDialog::getOpenFileName(this, actions_->actLoadProfile->toolTip(), ctx_.AppParams.ProfilesDir,
+                                     QtFilter(ctx_.Strings.Main.dlgOpenProfile_Filter));
     if (file.isEmpty())
         return;
     SyncFromControls();
@@ -414,9 +412,8 @@ void TMainWindow::actLoadProfile()
 
 void TMainWindow::actSaveProfile()
 {
-    QString file = AskSaveFileName(this, actions_->get(QStringLiteral("actSaveProfile"))->toolTip(),
-                                   ctx_.AppParams.ProfilesDir, QtFilter(ctx_.Strings.Main.dlgSaveProfile_Filter),
-                                   QStringLiteral("ini"));
+    QString file = AskSaveFileName(this, actions_->actSaveProfile->toolTip(), ctx_.AppParams.ProfilesDir,
+                                   QtFilter(ctx_.Strings.Main.dlgSaveProfile_Filter), QStringLiteral("ini"));
     if (file.isEmpty())
         return;
     file = WithDefaultExtension(file, QStringLiteral(".ini"));

@@ -80,7 +80,7 @@ TMetadataPanel::TMetadataPanel(TMainActions& actions, QWidget* parent)
     lblTagComment_ = new QLabel(w);
     meTagComment_ = new QPlainTextEdit(w);
     meTagComment_->setObjectName(QStringLiteral("meTagComment"));
-    meTagComment_->setMaximumHeight(56);
+    meTagComment_->setMaximumHeight(84);
     chTagAddEncoderInfo_ = new QCheckBox(w);
     chTagAddEncoderInfo_->setObjectName(QStringLiteral("chTagAddEncoderInfo"));
     chTagAutoNumbering_ = new QCheckBox(w);
@@ -92,8 +92,10 @@ TMetadataPanel::TMetadataPanel(TMainActions& actions, QWidget* parent)
     cbAACTagsToWrite_ = new QComboBox(w);
     cbAACTagsToWrite_->setObjectName(QStringLiteral("cbAACTagsToWrite"));
 
-    // Left half: mode and the text fields; right half: numbers, genre,
-    // comment and the tag choices.
+    // Left half: mode, the text fields and the tag choices; right half:
+    // numbers, genre and comment; below: the two switches and the tag
+    // clipboard. Each half is a column of label and field, so the whole fits
+    // beside the settings column at the default window size.
     g->addWidget(lblTagSettings_, 0, 0);
     g->addWidget(cbTagSettings_, 0, 1, 1, 2);
     g->addWidget(lblArtist_, 1, 0);
@@ -103,46 +105,64 @@ TMetadataPanel::TMetadataPanel(TMainActions& actions, QWidget* parent)
     g->addWidget(lblTitle_, 3, 0);
     g->addWidget(edTagTitle_, 3, 1);
     g->addWidget(btnTagFileName_, 3, 2);
+    g->addWidget(lblMP3TagsToWrite_, 4, 0);
+    g->addWidget(cbMP3TagsToWrite_, 4, 1, 1, 2);
+    g->addWidget(lblAACTagsToWrite_, 5, 0);
+    g->addWidget(cbAACTagsToWrite_, 5, 1, 1, 2);
 
+    auto* year = new QHBoxLayout;
+    year->addWidget(edTagYear_);
+    year->addStretch();
     auto* numbers = new QHBoxLayout;
-    numbers->addWidget(edTagYear_);
-    numbers->addSpacing(12);
-    numbers->addWidget(lblTrackNo_);
     numbers->addWidget(edTagTrackNo_);
     numbers->addWidget(lblTagNoSep_);
     numbers->addWidget(edTagTrackNo2_);
-    numbers->addWidget(chTagAutoNumbering_);
     numbers->addStretch();
     g->addWidget(lblYear_, 0, 3);
-    g->addLayout(numbers, 0, 4);
-    g->addWidget(lblTagGenre_, 1, 3);
-    g->addWidget(cbTagGenres_, 1, 4);
-    g->addWidget(lblTagComment_, 2, 3, Qt::AlignTop);
-    g->addWidget(meTagComment_, 2, 4, 2, 1);
+    g->addLayout(year, 0, 4);
+    g->addWidget(lblTrackNo_, 1, 3);
+    g->addLayout(numbers, 1, 4);
+    g->addWidget(lblTagGenre_, 2, 3);
+    g->addWidget(cbTagGenres_, 2, 4);
+    g->addWidget(lblTagComment_, 3, 3, Qt::AlignTop);
+    g->addWidget(meTagComment_, 3, 4, 3, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(chTagAddEncoderInfo_);
     bottom->addSpacing(12);
-    bottom->addWidget(lblMP3TagsToWrite_);
-    bottom->addWidget(cbMP3TagsToWrite_);
-    bottom->addWidget(lblAACTagsToWrite_);
-    bottom->addWidget(cbAACTagsToWrite_);
+    bottom->addWidget(chTagAutoNumbering_);
     bottom->addStretch();
-    for (const char* name : {"actTagCopy", "actTagPaste", "actTagClear"}) {
+    for (QAction* action : {actions_.actTagCopy, actions_.actTagPaste, actions_.actTagClear}) {
         auto* b = new QToolButton(w);
-        b->setDefaultAction(actions_[name]);
+        b->setDefaultAction(action);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         bottom->addWidget(b);
     }
-    g->addLayout(bottom, 4, 0, 1, 5);
+    g->addLayout(bottom, 6, 0, 1, 5);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(4, 1);
 
-    for (QComboBox* c : {cbTagSettings_, cbTagGenres_, cbMP3TagsToWrite_, cbAACTagsToWrite_}) {
+    for (QComboBox* c : {cbTagSettings_, cbTagGenres_}) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(10);
     }
+    // The tag choices are short ("ID3v1 & ID3v2"): they show whole.
+    for (QComboBox* c : {cbMP3TagsToWrite_, cbAACTagsToWrite_}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(14);
+    }
+    // The text fields never shrink below a useful width.
+    for (QWidget* e : {static_cast<QWidget*>(edTagArtist_), static_cast<QWidget*>(edTagAlbum_),
+                       static_cast<QWidget*>(edTagTitle_), static_cast<QWidget*>(meTagComment_)})
+        e->setMinimumWidth(edTagArtist_->sizeHint().width());
     scroll_->setWidget(w);
+
+    // The caption names the mode and is long; in the smallest window it
+    // gives way to the settings column beside it rather than push it out.
+    if (auto* header = findChild<QToolButton*>(objectName() + QStringLiteral("_header"))) {
+        header->setSizePolicy(QSizePolicy::Ignored, header->sizePolicy().verticalPolicy());
+        header->setMinimumWidth(header->fontMetrics().horizontalAdvance(QStringLiteral("Metadata")) + 40);
+    }
 
     connect(btnTagFileName_, &QToolButton::clicked, this, &TMetadataPanel::PutFileNamePlaceholder);
     connect(cbTagSettings_, &QComboBox::currentIndexChanged, this, &TMetadataPanel::RulesInputChanged);
@@ -239,10 +259,11 @@ void TMetadataPanel::SetLang(const TAppStrings& S)
 
 void TMetadataPanel::FitHeight()
 {
-    // The fields keep the width their texts need (measured with the look
-    // they are drawn in); a narrower list scrolls them sideways. All rows
-    // always show; the sideways scroll bar, when needed, adds its height.
-    const int need = fields_->layout()->sizeHint().width();
+    // The fields keep the width their texts and controls need (measured
+    // with the look they are drawn in); a narrower list scrolls them
+    // sideways. All rows always show; the sideways scroll bar, when needed,
+    // adds its height.
+    const int need = fields_->layout()->minimumSize().width();
     if (fields_->minimumWidth() != need)
         fields_->setMinimumWidth(need);
     const bool sideways = need > scroll_->width();

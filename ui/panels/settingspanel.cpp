@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,12 +70,13 @@ TSettingsPanel::TSettingsPanel(TMainActions& actions, QWidget* parent) : QWidget
     auto* stripBox = new QHBoxLayout(strip_);
     stripBox->setContentsMargins(2, 2, 2, 2);
     stripBox->setSpacing(1);
-    btnExpander_ = StripButton(actions["actShowHideSettingsPanel"], strip_, false);
+    btnExpander_ = StripButton(actions.actShowHideSettingsPanel, strip_, false);
     btnExpander_->setObjectName(QStringLiteral("btnExpander"));
     stripBox->addWidget(btnExpander_);
-    for (const char* name : {"actPanelsExpand", "actPanelsCollapse", "actPanels_ShowOutput", "actPanels_ShowProfile",
-                             "actPanels_ShowAudio", "actPanels_ShowAdditional"}) {
-        QToolButton* b = StripButton(actions[name], strip_, true);
+    for (QAction* action :
+         {actions.actPanelsExpand, actions.actPanelsCollapse, actions.actPanels_ShowOutput,
+          actions.actPanels_ShowProfile, actions.actPanels_ShowAudio, actions.actPanels_ShowAdditional}) {
+        QToolButton* b = StripButton(action, strip_, true);
         stripButtons_.append(b);
         stripBox->addWidget(b);
     }
@@ -96,6 +98,8 @@ TSettingsPanel::TSettingsPanel(TMainActions& actions, QWidget* parent) : QWidget
     }
     innerBox->addStretch();
     scroll_->setWidget(inner);
+    // A panel opened or texts changed: the column keeps room for them.
+    inner->installEventFilter(this);
     column->addWidget(scroll_, 1);
 
     BuildOutput();
@@ -123,6 +127,16 @@ int TSettingsPanel::ExpandedMinimumWidth() const
     return qMax(qMax(content + bar, strip_->sizeHint().width()), 80);
 }
 
+bool TSettingsPanel::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == scroll_->widget() && e->type() == QEvent::LayoutRequest && !collapsed_) {
+        const int needed = ExpandedMinimumWidth();
+        if (needed != minimumWidth())
+            setMinimumWidth(needed);
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void TSettingsPanel::BuildOutput()
 {
     QWidget* w = panels_[0]->Content();
@@ -134,18 +148,18 @@ void TSettingsPanel::BuildOutput()
     cbOutDir_ = NewCombo("cbOutDir", w, true);
     btnEditOutputDirList_ = new QToolButton(w);
     btnEditOutputDirList_->setObjectName(QStringLiteral("btnEditOutputDirList"));
-    btnEditOutputDirList_->setDefaultAction(actions_["actEditOutputDirList"]);
+    btnEditOutputDirList_->setDefaultAction(actions_.actEditOutputDirList);
     btnEditOutputDirList_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     btnBrowseOutDir_ = new QToolButton(w);
     btnBrowseOutDir_->setObjectName(QStringLiteral("btnBrowseOutDir"));
-    btnBrowseOutDir_->setDefaultAction(actions_["actBrowseOutDir"]);
+    btnBrowseOutDir_->setDefaultAction(actions_.actBrowseOutDir);
     btnBrowseOutDir_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     g->addWidget(cbOutDir_, 1, 0, 1, 2);
     g->addWidget(btnEditOutputDirList_, 1, 2);
     g->addWidget(btnBrowseOutDir_, 1, 3);
     btnExplore_ = new QPushButton(w);
     btnExplore_->setObjectName(QStringLiteral("btnExplore"));
-    connect(btnExplore_, &QPushButton::clicked, actions_["actExploreOutDir"], &QAction::trigger);
+    connect(btnExplore_, &QPushButton::clicked, actions_.actExploreOutDir, &QAction::trigger);
     g->addWidget(btnExplore_, 2, 0);
     lblIfOutputExists_ = new QLabel(w);
     cbOutputExists_ = NewCombo("cbOutputExists", w);
@@ -164,7 +178,7 @@ void TSettingsPanel::BuildProfile()
     cbProfileNew_ = NewCombo("cbProfileNew", w);
     btnLoadSelectedProfile_ = new QPushButton(w);
     btnLoadSelectedProfile_->setObjectName(QStringLiteral("btnLoadSelectedProfile"));
-    connect(btnLoadSelectedProfile_, &QPushButton::clicked, actions_["actLoadSelectedProfile"], &QAction::trigger);
+    connect(btnLoadSelectedProfile_, &QPushButton::clicked, actions_.actLoadSelectedProfile, &QAction::trigger);
     g->addWidget(cbProfileNew_, 0, 0);
     g->addWidget(btnLoadSelectedProfile_, 0, 1);
     g->setColumnStretch(0, 1);
@@ -511,7 +525,7 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     lblIfOutputExists_->setText(M.lblIfOutputExists);
     chKeepDates_->setText(M.chKeepDates);
     btnExplore_->setText(M.actExploreOutDir);
-    btnLoadSelectedProfile_->setText(actions_["actLoadSelectedProfile"]->text());
+    btnLoadSelectedProfile_->setText(actions_.actLoadSelectedProfile->text());
     lblOutputFormat_->setText(M.lblOutputFormat);
     lblBitrateMode_->setText(M.lblBitrateMode);
     lblLamePreset_->setText(M.lblLamePreset);
@@ -552,7 +566,7 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
 void TSettingsPanel::UpdateExpanderHint()
 {
     // The button shows its action's hint, so the hint goes on the action.
-    QAction* expander = actions_["actShowHideSettingsPanel"];
+    QAction* expander = actions_.actShowHideSettingsPanel;
     expander->setText(collapsed_ ? QStringLiteral("<<") : QStringLiteral(">>>"));
     expander->setToolTip(collapsed_ ? showHint_ : hideHint_);
 }

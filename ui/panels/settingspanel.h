@@ -54,6 +54,9 @@ signals:
     void RulesInputChanged();
     void CollapsedChanged(bool collapsed);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void BuildOutput();
     void BuildProfile();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QWidget>
 
 #include <utility>
 
@@ -31,6 +32,19 @@ const std::pair<const char*, QPalette::ColorRole> kRoles[] = {
     {"Dark", QPalette::Dark},
     {"Shadow", QPalette::Shadow},
 };
+
+// Qt tells only the windows about a new application palette; their
+// children follow through the parent chain. A widget that Qt left marked as
+// styled by the old style sheet (it depends on the order Qt walks the
+// widgets) misses that and kept the sheet's palette: the file list stayed
+// dark after a switch back to a light look. Every widget resolves its
+// palette again.
+void RefreshWidgetPalettes()
+{
+    QEvent change(QEvent::ApplicationPaletteChange);
+    for (QWidget* w : QApplication::allWidgets())
+        QCoreApplication::sendEvent(w, &change);
+}
 
 QColor Blend(const QColor& a, const QColor& b)
 {
@@ -87,11 +101,13 @@ void TQtStyleEngine::ApplyStyle(const TStyleDefinition* def)
     if (!def) {
         QApplication::setStyle(nativeStyle_);
         QApplication::setPalette(QApplication::style()->standardPalette());
+        RefreshWidgetPalettes();
         return;
     }
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(StylePalette(*def));
     app_.setStyleSheet(def->StyleSheet);
+    RefreshWidgetPalettes();
 }
 
 } // namespace varnello

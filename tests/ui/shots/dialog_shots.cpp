@@ -133,7 +133,7 @@ void MainWindowShots(const QString& out, const QString& sourceDir)
     w.resize(1024, 722);
     Settle();
     w.View().selectRow(1);
-    w.Actions()["actPanels_ShowAudio"]->trigger();
+    w.Actions().actPanels_ShowAudio->trigger();
     auto* tracks = w.findChild<QComboBox*>("cbAudioTrackNo");
     tracks->setCurrentIndex(2);
     Settle();
@@ -141,11 +141,11 @@ void MainWindowShots(const QString& out, const QString& sourceDir)
     SaveScreenOf(&w, out, "mainwindow-audiotracks");
     tracks->hidePopup();
 
-    w.Actions()["actShowHideSettingsPanel"]->trigger();
+    w.Actions().actShowHideSettingsPanel->trigger();
     SaveScreenOf(&w, out, "mainwindow-collapsed");
-    w.Actions()["actShowHideSettingsPanel"]->trigger();
+    w.Actions().actShowHideSettingsPanel->trigger();
 
-    w.Actions()["actPanels_ShowOutput"]->trigger();
+    w.Actions().actPanels_ShowOutput->trigger();
     w.MetadataPanel().SetExpanded(true);
     SaveScreenOf(&w, out, "mainwindow-metadata");
     w.MetadataPanel().SetExpanded(false);
