@@ -184,8 +184,9 @@ TEST_F(SecondaryWindows, LanguageAndStyleSwitchReachTheMainWindow)
     EXPECT_EQ(Child<QLabel>(&w, "lblStatus")->text(), "Bereit");
     QCoreApplication::processEvents();
     for (QLabel* label : windows->Options()->findChildren<QLabel*>()) {
-        if (label->isVisibleTo(windows->Options()) && !label->text().isEmpty())
+        if (label->isVisibleTo(windows->Options()) && !label->text().isEmpty()) {
             EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+        }
     }
 
     // A dark style colours every window through the application's palette.
