@@ -18,6 +18,8 @@ TControlRules InitControlsRules(const TControlRuleInput& in)
     r.Sampling = r.SamplingChannelsVolume && in.OutputFormat != 4;
     r.Loudness = !extract;
     r.LoudnessTarget = r.Loudness && in.NormalizeLoudness;
+    r.CoverArt = !wav;
+    r.CoverFramePercent = r.CoverArt && in.CoverArt == 2;
     r.Mp3ControlsVisible = in.OutputFormat <= 2;
     r.FlacControlsVisible = in.OutputFormat == 3;
     r.OpusControlsVisible = in.OutputFormat == 4;

@@ -21,6 +21,7 @@ struct TControlRuleInput {
     bool TimeEndChecked = false;
     bool TagsCopied = false; // the metadata clipboard has been filled
     bool NormalizeLoudness = false;
+    int CoverArt = 0; // TCoverArt
 };
 
 struct TControlRules {
@@ -35,6 +36,10 @@ struct TControlRules {
     // target once it is ticked.
     bool Loudness = false;
     bool LoudnessTarget = false;
+    // Cover art: for every output that carries tags; its percentage for a
+    // video frame.
+    bool CoverArt = false;
+    bool CoverFramePercent = false;
     // Which format's own controls are shown: the MP3 ones (also for WAV and
     // extract, where they are disabled as always), FLAC, Opus, AAC, Vorbis.
     bool Mp3ControlsVisible = true;

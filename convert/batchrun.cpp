@@ -546,6 +546,12 @@ void TBatchRun::OnJobFinished(TConversionJob& job, quint32 exitCode)
         ConnectTool(job);
         return;
     }
+    // Cover art: the picture follows a conversion that went well.
+    if (!job.Measuring() && job.StartCoverPass(exitCode)) {
+        children.push_back(job.Child());
+        ConnectTool(job);
+        return;
+    }
     const int slot = int(it - slots_.begin());
     *it = nullptr;
     job.Finish();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -63,7 +64,11 @@ TConversionJob::TConversionJob(TBatchShared& batch, int row, int fileNumber)
 {
 }
 
-TConversionJob::~TConversionJob() = default;
+TConversionJob::~TConversionJob()
+{
+    if (!coverFile_.isEmpty())
+        QFile::remove(coverFile_);
+}
 
 void TConversionJob::Refuse(const QString& why, const QString& status)
 {
@@ -282,6 +287,35 @@ bool TConversionJob::ContinueAfterMeasure(quint32 exitCode)
     return running_;
 }
 
+bool TConversionJob::StartCoverPass(quint32 conversionExitCode)
+{
+    const TEncoderSettings& e = b_.Settings.Encoder;
+    if (conversionExit_ || e.CoverArt == TCoverArt::None || conversionExitCode != 0 || abortReached_ ||
+        b_.ScriptMode || e.OutputFormat == TOutputFormat::WAV || !process_)
+        return false;
+    // A name in the system's temporary folder, taken now, removed by Finish.
+    QTemporaryFile picture(QDir::tempPath() + QStringLiteral("/varnello-cover-XXXXXX.jpg"));
+    picture.setAutoRemove(false);
+    if (!picture.open())
+        return false;
+    coverFile_ = picture.fileName();
+    picture.close();
+    const QString params = CoverPictureParams(e, In, qint64(info_->Duration), coverFile_);
+    if (params.isEmpty())
+        return false;
+    conversionExit_ = conversionExitCode;
+    // Called inside the conversion's own signal: its process goes later.
+    process_->disconnect();
+    process_.release()->deleteLater();
+    process_ = std::make_unique<TToolProcess>(&coverLog_);
+    if (!process_->Start(ep_.ffmpeg, params).Started) {
+        process_.reset();
+        return false;
+    }
+    child_ = process_->Child();
+    return true;
+}
+
 void TConversionJob::OnLine(const QString& line, qint64 nowMs)
 {
     if (!line.contains(QLatin1String("time=")))
@@ -360,14 +394,18 @@ void TConversionJob::Finish()
     finished_ = true;
     const TAppStrings& S = ctx_.Strings;
     const TBatchSettings& settings = b_.Settings;
-    const bool ran = process_ != nullptr;
+    const bool ran = process_ != nullptr || conversionExit_.has_value();
 
     if (ran) {
-        ExitCode = process_->Running() ? kStillActiveExitCode : process_->ExitCode();
+        ExitCode = conversionExit_ ? *conversionExit_
+                   : process_ && !process_->Running() ? process_->ExitCode()
+                                                      : kStillActiveExitCode;
         // Finish may run inside the process object's own signal; a child still
         // running (the batch gives up on it) is reaped in the background.
-        process_->disconnect();
-        process_.release()->deleteLater();
+        if (process_) {
+            process_->disconnect();
+            process_.release()->deleteLater();
+        }
         ElapsedMs = clock_.elapsed();
         running_ = false;
         // The log names the file the user knows, not the temporary one.
@@ -406,10 +444,19 @@ void TConversionJob::Finish()
             const TAddTagContext tc{settings.Tags, settings.TagFields, ep_.ParamsAudio,
                                     ctx_.AppParams.MP3TagsToWrite, ctx_.AppParams.AACTagsToWrite};
             TagConvertedFile(In, written, &rowInfo_, tc);
+            // The cover the cover pass wrote, whatever the tag choice; a source
+            // without a picture (or video) simply gives none.
+            if (!coverFile_.isEmpty()) {
+                QFile picture(coverFile_);
+                if (picture.open(QIODevice::ReadOnly) && picture.size() > 0)
+                    AddCoverPicture(written, picture.readAll());
+            }
         }
         if (ctx_.AppParams.KeepFileDates && timesRead_)
             SetFileTimes(written, times_);
     }
+    if (!coverFile_.isEmpty())
+        QFile::remove(coverFile_);
     if (!keep && ownsFinalName_ && QFileInfo(Out).isFile())
         ForceDeleteFile(Out); // written in place by a run that did not succeed
     SettleOutput(keep);

@@ -32,6 +32,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace varnello {
 
@@ -89,6 +90,10 @@ public:
     bool ContinueAfterMeasure(quint32 exitCode);
     // 2 with a measuring pass, else 1; Pass() is the running one (0 first).
     int Passes() const { return ep_.Loudness && !b_.ScriptMode ? 2 : 1; }
+    // Cover art: after a conversion that went well, ffmpeg writes the
+    // picture; true when that run has started (a new Tool() to connect).
+    // The conversion's exit code is kept for Finish.
+    bool StartCoverPass(quint32 conversionExitCode);
     int Pass() const { return pass_; }
     // One line of ffmpeg's output: updates the progress and the estimate.
     void OnLine(const QString& line, qint64 nowMs);
@@ -167,6 +172,9 @@ private:
     bool abortReached_ = false;
     bool measuring_ = false;
     int pass_ = 0;
+    std::optional<quint32> conversionExit_; // set once a cover pass follows the conversion
+    QString coverFile_;                     // the picture the cover pass writes
+    QStringList coverLog_;
 };
 
 // True for a line in which ffmpeg reports something itself, as opposed to the

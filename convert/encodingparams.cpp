@@ -371,6 +371,33 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
     }
 }
 
+QString CoverPictureParams(const TEncoderSettings& s, const QString& input, qint64 durationMs,
+                           const QString& pictureFile)
+{
+    // Scaled down, never up, keeping its shape; the size a JPEG encoder takes.
+    const QString side = QString::number(kCoverMaxSide);
+    const QString scale = QStringLiteral(" -vf scale=w='min(") + side + QStringLiteral(",iw)':h='min(") + side +
+                          QStringLiteral(",ih)':force_original_aspect_ratio=decrease:force_divisible_by=2");
+    const QString out = QStringLiteral(" -frames:v 1 -c:v mjpeg -q:v 3 -f image2 ") +
+                        QuoteFileName(OutputArgument(pictureFile));
+    switch (s.CoverArt) {
+    case TCoverArt::FromSource:
+        // Attached pictures only (a Matroska cover attachment is one too):
+        // every video stream, less the ones that are not pictures.
+        return QStringLiteral("-y -i ") + QuoteFileName(input) + QStringLiteral(" -map 0:v -map -0:V") + scale + out;
+    case TCoverArt::VideoFrame: {
+        const qint64 at = durationMs > 0 ? durationMs * qBound(0, s.CoverFramePercent, 100) / 100 : 0;
+        // A frame right at the end may not be there: stay a little before it.
+        const qint64 seek = durationMs > 0 ? qMin(at, qMax<qint64>(0, durationMs - 500)) : 0;
+        return QStringLiteral("-y -ss ") + MsToSecondsText(qint32(seek), 0) + QStringLiteral(" -i ") +
+               QuoteFileName(input) + QStringLiteral(" -map 0:V:0") + scale + out;
+    }
+    case TCoverArt::None:
+        break;
+    }
+    return QString();
+}
+
 QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured)
 {
     QString f = QStringLiteral("loudnorm=I=") + QString::number(qBound(kLoudnessMin, targetLufs, kLoudnessMax)) +

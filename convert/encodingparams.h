@@ -91,6 +91,12 @@ struct TEncodingParams {
     QString Params_LoudnessMeasure;
 };
 
+// The ffmpeg line that writes the cover picture of the output into
+// pictureFile (JPEG, at most kCoverMaxSide a side): the source's attached
+// picture, or the video frame at percent of durationMs. Empty for no cover.
+QString CoverPictureParams(const TEncoderSettings& s, const QString& input, qint64 durationMs,
+                           const QString& pictureFile);
+
 // The loudnorm filter for the target (LUFS), with the measured values when
 // given (a linear gain where the range allows it).
 QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured);

@@ -136,6 +136,18 @@ void TagConvertedFile(const QString& input, const QString& output, const TListRo
     }
 }
 
+bool AddCoverPicture(const QString& file, const QByteArray& jpeg)
+{
+    if (jpeg.isEmpty())
+        return false;
+    TTagRec rec;
+    for (QString* field : {&rec.Artist, &rec.Album, &rec.Title, &rec.Genre, &rec.Year, &rec.Comment, &rec.TrackNo,
+                           &rec.TrackCount, &rec.EncodedBy, &rec.EncoderSettings})
+        *field = TagCopyMarker;
+    rec.CoverJpg = jpeg;
+    return WriteTags(file, rec, ttAutomatic);
+}
+
 void TagCopy(TTagClipboard& clip, const TTagFields& fields)
 {
     ClearTagRec(clip.Rec);

@@ -65,6 +65,9 @@ bool AddTag(const QString& SrcFile, const QString& Mp3File, const TListRowInfo* 
 // choice (cbMP3TagsToWrite). The batch driver calls it for the MP3 and extract
 // formats only, never for WAV and never in script export. Results are not
 // checked by the driver: a failed operation leaves the file as ffmpeg wrote it.
+// Puts jpeg as the front cover of a converted file, keeping its other tags.
+bool AddCoverPicture(const QString& file, const QByteArray& jpeg);
+
 void TagConvertedFile(const QString& input, const QString& output, const TListRowInfo* row, const TAddTagContext& tc);
 
 // The panel's tag clipboard (actTagCopy, actTagPaste, actTagClear,

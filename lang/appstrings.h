@@ -180,6 +180,10 @@ struct TMainModuleStrings {
     QString LoudnessBroadcast;
     QString LoudnessCustom;
     QString LoudnessNotForCopy;
+    QString lblCoverArt;
+    QString CoverNone;
+    QString CoverFromSource;
+    QString CoverVideoFrame;
     QString ConvertedNotCopied;
     QString dlgOpen_FilterAllMedia;
     QString dlgOpen_FilterAllFiles;

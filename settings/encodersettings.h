@@ -121,6 +121,11 @@ inline constexpr int kLoudnessBroadcast = -23;
 inline constexpr int kLoudnessMin = -70;
 inline constexpr int kLoudnessMax = -5;
 
+// Cover art for the outputs that carry tags: none, the picture the source
+// carries, or a frame of the video; at most kCoverMaxSide pixels a side.
+enum class TCoverArt { None = 0, FromSource = 1, VideoFrame = 2 };
+inline constexpr int kCoverMaxSide = 600;
+
 // The encoder settings as typed values. The audio and additional-settings
 // panels bind to this record, profiles read and write it, and the ffmpeg
 // command line is built from it alone.
@@ -151,6 +156,10 @@ struct TEncoderSettings {
     // second. Target in LUFS, kLoudnessMin..kLoudnessMax.
     bool NormalizeLoudness = false;
     int LoudnessTarget = kLoudnessListening;
+
+    // Cover art (off by default); for a video frame, where in the video.
+    TCoverArt CoverArt = TCoverArt::None;
+    int CoverFramePercent = 10; // 0..100
 
     TComboBoxState cbAfterConversion; // not an encoder setting; kept here as the window has it
 

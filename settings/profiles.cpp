@@ -108,6 +108,8 @@ void SaveProfile(TIniFile& ini, const TEncoderSettings& s)
     ini.WriteInteger(kFormats, "VorbisQuality", s.VorbisQuality);
     ini.WriteBool(kFormats, "NormalizeLoudness", s.NormalizeLoudness);
     ini.WriteInteger(kFormats, "LoudnessTarget", s.LoudnessTarget);
+    ini.WriteInteger(kFormats, "CoverArt", int(s.CoverArt));
+    ini.WriteInteger(kFormats, "CoverFramePercent", s.CoverFramePercent);
 }
 
 bool SaveProfile(const QString& fileName, const TEncoderSettings& s, const QString& profileType,
@@ -168,6 +170,9 @@ void LoadProfile(const TIniFile& ini, TEncoderSettings& s, const QString& autoTe
     s.NormalizeLoudness = ini.ReadBool(kFormats, "NormalizeLoudness", s.NormalizeLoudness);
     s.LoudnessTarget =
         qBound(kLoudnessMin, ini.ReadInteger(kFormats, "LoudnessTarget", s.LoudnessTarget), kLoudnessMax);
+    const int cover = ini.ReadInteger(kFormats, "CoverArt", int(s.CoverArt));
+    s.CoverArt = cover >= 0 && cover <= 2 ? TCoverArt(cover) : TCoverArt::None;
+    s.CoverFramePercent = qBound(0, ini.ReadInteger(kFormats, "CoverFramePercent", s.CoverFramePercent), 100);
 }
 
 bool LoadProfile(const QString& fileName, TEncoderSettings& s, const QString& autoText)

@@ -239,6 +239,20 @@ TEST_F(MainWindow, LoudnessChoice)
     Combo("cbOutputFormat")->setCurrentIndex(int(TOutputFormat::FLAC));
     EXPECT_TRUE(check->isEnabled());
     EXPECT_TRUE(check->toolTip().isEmpty());
+
+    // Cover art: off by default; the percentage only for a video frame; no
+    // cover for WAV, which carries no tags.
+    auto* percent = win.findChild<QSpinBox*>("udCoverFramePercent");
+    ASSERT_TRUE(percent);
+    EXPECT_EQ(Combo("cbCoverArt")->currentIndex(), 0);
+    EXPECT_FALSE(percent->isEnabled());
+    Combo("cbCoverArt")->setCurrentIndex(2);
+    EXPECT_TRUE(percent->isEnabled());
+    percent->setValue(35);
+    EXPECT_EQ(w.Settings().Encoder.CoverArt, TCoverArt::VideoFrame);
+    EXPECT_EQ(w.Settings().Encoder.CoverFramePercent, 35);
+    Combo("cbOutputFormat")->setCurrentIndex(int(TOutputFormat::WAV));
+    EXPECT_FALSE(Combo("cbCoverArt")->isEnabled());
 }
 
 TEST_F(MainWindow, DropFolderAndListFile)

@@ -287,6 +287,23 @@ void TSettingsPanel::BuildAudio()
             udLoudnessTarget_->setFocus();
     });
     connect(udLoudnessTarget_, &QSpinBox::valueChanged, this, &TSettingsPanel::ShowLoudnessPreset);
+
+    // Cover art: none, the source's picture, or a frame of the video.
+    lblCoverArt_ = new QLabel(w);
+    cbCoverArt_ = NewCombo("cbCoverArt", w);
+    lblCoverArt_->setBuddy(cbCoverArt_);
+    udCoverFramePercent_ = new QSpinBox(w);
+    udCoverFramePercent_->setObjectName(QStringLiteral("udCoverFramePercent"));
+    udCoverFramePercent_->setRange(0, 100);
+    udCoverFramePercent_->setSuffix(QStringLiteral(" %"));
+    g->addWidget(lblCoverArt_, row, 0);
+    g->addWidget(cbCoverArt_, row, 1);
+    g->addWidget(udCoverFramePercent_, row++, 2, 1, 2);
+    // Filled at once, so that settings loaded before the texts keep their choice.
+    SetComboItems(cbCoverArt_, {QStringLiteral("None"), QStringLiteral("From the source"),
+                                QStringLiteral("A video frame at")});
+    cbCoverArt_->setCurrentIndex(0);
+    connect(cbCoverArt_, &QComboBox::currentIndexChanged, this, &TSettingsPanel::RulesInputChanged);
     g->setColumnStretch(1, 1);
     SetComboItems(cbBitrateMode_, BitrateModeItems());
     SetComboItems(cbPresets_, PresetItems());
@@ -399,6 +416,11 @@ void TSettingsPanel::LoadFrom(const TMainSettings& s)
     udLoudnessTarget_->setValue(e.LoudnessTarget);
     ShowLoudnessPreset();
     {
+        const QSignalBlocker b(cbCoverArt_);
+        cbCoverArt_->setCurrentIndex(int(e.CoverArt));
+    }
+    udCoverFramePercent_->setValue(e.CoverFramePercent);
+    {
         const QSignalBlocker b(tbAudioVolume_);
         tbAudioVolume_->setValue(e.Volume);
     }
@@ -441,6 +463,8 @@ void TSettingsPanel::StoreTo(TMainSettings& s) const
     e.VorbisQuality = udVorbisQuality_->value();
     e.NormalizeLoudness = chNormalizeLoudness_->isChecked();
     e.LoudnessTarget = udLoudnessTarget_->value();
+    e.CoverArt = TCoverArt(qBound(0, cbCoverArt_->currentIndex(), 2));
+    e.CoverFramePercent = udCoverFramePercent_->value();
     ReadCombo(cbAfterConversion_, e.cbAfterConversion);
     e.SetVolume(tbAudioVolume_->value());
     for (auto [check, spins, state] : {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart},
@@ -463,6 +487,7 @@ void TSettingsPanel::FillRuleInput(TControlRuleInput& in) const
 {
     in.OutputFormat = cbOutputFormat_->currentIndex();
     in.NormalizeLoudness = chNormalizeLoudness_->isChecked();
+    in.CoverArt = cbCoverArt_->currentIndex();
     in.BitrateMode = cbBitrateMode_->currentIndex();
     in.OutDirMode = cbOutDirMode_->currentIndex();
     in.TimeStartChecked = chTimeStart_->isChecked();
@@ -509,6 +534,9 @@ void TSettingsPanel::ApplyRules(const TControlRules& r)
     chNormalizeLoudness_->setToolTip(r.Loudness ? QString() : loudnessNotForCopy_);
     for (QWidget* w : std::initializer_list<QWidget*>{lblLoudnessTarget_, cbLoudnessTarget_, udLoudnessTarget_})
         w->setEnabled(r.LoudnessTarget);
+    lblCoverArt_->setEnabled(r.CoverArt);
+    cbCoverArt_->setEnabled(r.CoverArt);
+    udCoverFramePercent_->setEnabled(r.CoverFramePercent);
     for (QSpinBox* s : timeStart_)
         s->setEnabled(r.TimeStartFields);
     for (QSpinBox* s : timeEnd_)
@@ -542,6 +570,12 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     SetComboItems(cbLoudnessTarget_, {M.LoudnessListening, M.LoudnessBroadcast, M.LoudnessCustom});
     ShowLoudnessPreset();
     loudnessNotForCopy_ = M.LoudnessNotForCopy;
+    lblCoverArt_->setText(M.lblCoverArt);
+    SetComboItems(cbCoverArt_, {M.CoverNone, M.CoverFromSource, M.CoverVideoFrame});
+    if (cbCoverArt_->currentIndex() < 0) {
+        const QSignalBlocker b(cbCoverArt_);
+        cbCoverArt_->setCurrentIndex(0);
+    }
     texts_.Auto = M.Auto;
     texts_.FirstAudioTrack = M.FirstAudioTrack;
     texts_.ExtractAudioStream = M.ExtractAudioStream;

@@ -129,6 +129,9 @@ private:
     QComboBox* cbLoudnessTarget_;
     QSpinBox* udLoudnessTarget_;
     QString loudnessNotForCopy_;
+    QLabel* lblCoverArt_;
+    QComboBox* cbCoverArt_;
+    QSpinBox* udCoverFramePercent_;
     // Additional
     QLabel* lblAfterConversion_;
     QComboBox* cbAfterConversion_;

@@ -1,12 +1,14 @@
-// Even loudness: the parameter lines of both passes, reading the first
-// pass's measurement, the profile keys, and two files of very different
-// levels converted to the same loudness by the real ffmpeg.
+// Even loudness and cover art: the parameter lines of both loudness passes,
+// reading the first pass's measurement, the profile keys, two files of very
+// different levels converted to the same loudness by the real ffmpeg, and
+// the cover each tagged format takes from the source or the video.
 #include "batch_testkit.h"
 #include "convert_testutil.h"
 #include "settings/profiles.h"
 #include "support/ini.h"
 
 #include <QRegularExpression>
+#include <QSize>
 
 #include <cmath>
 
@@ -109,6 +111,13 @@ TEST(Loudness, ProfileKeys)
     ASSERT_TRUE(LoadProfile(file, back, "Auto"));
     EXPECT_TRUE(back.NormalizeLoudness);
     EXPECT_EQ(back.LoudnessTarget, -20);
+    // The cover choice travels the same way.
+    s.CoverArt = TCoverArt::VideoFrame;
+    s.CoverFramePercent = 35;
+    ASSERT_TRUE(SaveProfile(file, s));
+    ASSERT_TRUE(LoadProfile(file, back, "Auto"));
+    EXPECT_EQ(back.CoverArt, TCoverArt::VideoFrame);
+    EXPECT_EQ(back.CoverFramePercent, 35);
 
     // A target out of range is brought into it; a profile without the keys
     // keeps the defaults.
@@ -163,6 +172,77 @@ TEST_F(LoudnessBatch, FilesOfDifferentLevelsEndAtTheSameLoudness)
             EXPECT_NEAR(IntegratedLoudness(tmp.file(name)), -16.0, 1.0) << name;
         EXPECT_NEAR(batchkit::DurationOf(tmp.file("quiet.mp3")), 6.0, 0.2);
         EXPECT_EQ(testenv::Probe(tmp.file("quiet.mp3")).value("sample_rate"), "44100");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The output's cover: width and height of its attached picture, or none.
+std::optional<QSize> CoverOf(const QString& file)
+{
+    QProcess p;
+    p.start(testenv::ToolOnPath("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries",
+                                             "stream=width,height:stream_disposition=attached_pic", "-of",
+                                             "csv=p=0", file});
+    p.waitForFinished(20000);
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.trimmed().split(',');
+        if (f.size() >= 3 && f[2] == "1")
+            return QSize(f[0].toInt(), f[1].toInt());
+    }
+    return std::nullopt;
+}
+
+class CoverArtBatch : public batchkit::BatchFixture {};
+
+// The source's picture (an MP4 attached picture, a Matroska cover
+// attachment) or a frame of the video becomes the cover of every tagged
+// format, at most 600 pixels a side; a source without one gives none; off,
+// nothing is added (what "Copy from source" copies is the tags' own affair).
+TEST_F(CoverArtBatch, EachTaggedFormatTakesTheCover)
+{
+    const QString picture = Make("cover.jpg", {"-f", "lavfi", "-i", "color=c=red:s=800x400", "-frames:v", "1"});
+    const QString m4a = tmp.file("pic.m4a");
+    ASSERT_TRUE(testenv::MakeMedia(m4a, {"-f", "lavfi", "-i", "sine=duration=2", "-i", picture, "-map", "0", "-map",
+                                         "1", "-c:a", "aac", "-c:v", "copy", "-disposition:v", "attached_pic"}));
+    const QString mkv = Make("att.mkv", {"-f", "lavfi", "-i", "sine=duration=2", "-c:a", "libvorbis", "-attach", picture,
+                                         "-metadata:s:t", "mimetype=image/jpeg", "-metadata:s:t", "filename=cover.jpg"});
+    const QString video = Make("film.avi", {"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25:duration=2", "-f",
+                                            "lavfi", "-i", "sine=duration=2", "-shortest", "-c:v", "mpeg4", "-c:a",
+                                            "mp3"});
+    const QString bare = Make("bare.wav", {"-f", "lavfi", "-i", "sine=duration=2", "-c:a", "pcm_s16le"});
+    struct Case {
+        QString input;
+        TCoverArt mode;
+        TOutputFormat format;
+        const char* ext;
+        std::optional<QSize> cover;
+    };
+    const Case cases[] = {
+        {m4a, TCoverArt::FromSource, TOutputFormat::MP3, "mp3", QSize(600, 300)},
+        {mkv, TCoverArt::FromSource, TOutputFormat::FLAC, "flac", QSize(600, 300)},
+        {mkv, TCoverArt::FromSource, TOutputFormat::AAC, "m4a", QSize(600, 300)},
+        {m4a, TCoverArt::FromSource, TOutputFormat::Opus, "opus", QSize(600, 300)},
+        {m4a, TCoverArt::FromSource, TOutputFormat::OGG, "ogg", QSize(600, 300)},
+        {video, TCoverArt::VideoFrame, TOutputFormat::MP3, "mp3", QSize(600, 338)},
+        {video, TCoverArt::FromSource, TOutputFormat::MP3, "mp3", std::nullopt}, // a video has no picture of its own
+        {bare, TCoverArt::VideoFrame, TOutputFormat::MP3, "mp3", std::nullopt},
+        {video, TCoverArt::None, TOutputFormat::MP3, "mp3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(QFileInfo(c.input).fileName()).arg(int(c.mode)).arg(c.ext).toStdString());
+        list->actClearFileList();
+        const QString out = tmp.file(QFileInfo(c.input).completeBaseName() + "." + c.ext);
+        QFile::remove(out);
+        settings.Encoder.OutputFormat = c.format;
+        settings.Encoder.CoverArt = c.mode;
+        Add(c.input);
+        ASSERT_EQ(Convert().Converted, 1) << qPrintable(log.Text());
+        EXPECT_EQ(CoverOf(out), c.cover);
+        EXPECT_NEAR(batchkit::DurationOf(out), 2.0, 0.3);
+        EXPECT_TRUE(QDir::temp().entryList({"varnello-cover-*"}, QDir::Files).isEmpty());
     }
 }
 
