@@ -81,14 +81,14 @@ TBatchDriver::TBatchDriver(TEngineState& context, TFileListModel& list, TEncoder
 
 TBatchResult TBatchDriver::actConvertExecute(const TBatchSettings& settings)
 {
-    if (ctx_.ConversionRunning)
+    if (ctx_.Batch.Running())
         return TBatchResult{};
     return Run(settings, QString(), false);
 }
 
 TBatchResult TBatchDriver::ExportScript(const TBatchSettings& settings, const QString& fileName)
 {
-    if (ctx_.ConversionRunning)
+    if (ctx_.Batch.Running())
         return TBatchResult{};
     return Run(settings, fileName, true);
 }

@@ -88,7 +88,7 @@ void TBatchRun::EarlyEnd(TBatchEnd end, const QString& message)
     result_.End = end;
     result_.Message = message;
     monitor_.RemoveKnownMessages();
-    ctx_.ConversionRunning = false;
+    ctx_.Batch.End();
     if (screen_.Controls)
         screen_.Controls->EnableAll();
     if (IProgressView* view = screen_.Progress) {
@@ -97,7 +97,6 @@ void TBatchRun::EarlyEnd(TBatchEnd end, const QString& message)
         if (monitor_.Settings.CloseAfterConversion)
             view->SetWindowVisible(false);
     }
-    ctx_.AbortRequested = false;
 }
 
 void TBatchRun::Begin()
@@ -122,10 +121,7 @@ void TBatchRun::Begin()
     IProgressView* view = screen_.Progress;
     const int jobs = scriptMode_ ? 1 : (Jobs > 0 ? std::min(Jobs, kJobsMax) : BatchJobCount(ctx_.AppParams));
 
-    ctx_.ScriptExportMode = scriptMode_;
-    ctx_.AbortForced = false;
-    ctx_.AbortRequested = false;
-    ctx_.ConversionRunning = true;
+    ctx_.Batch.Begin(scriptMode_);
     monitor_.AbortRequestedHook = [this] { OnAbortRequested(); };
     errorLog_.ClearErrorLog();
 
@@ -207,7 +203,7 @@ void TBatchRun::Step()
     inStep_ = true;
     for (;;) {
         CollectFinished();
-        const bool aborting = ctx_.AbortForced || ctx_.AbortRequested;
+        const bool aborting = ctx_.Batch.Aborting();
         if (aborting)
             stop_ = true;
         if (aborting && !single_ && !pending_.empty()) {
@@ -675,10 +671,7 @@ void TBatchRun::End()
         if (saved)
             FinishNormally();
     }
-    ctx_.ScriptExportMode = false;
-    ctx_.AbortRequested = false;
-    ctx_.AbortForced = false;
-    ctx_.ConversionRunning = false;
+    ctx_.Batch.End();
     running_ = false;
     emit finished(result_);
 }
@@ -689,7 +682,9 @@ void TBatchRun::FinishNormally()
     const TRunParams& run = ctx_.AppParams.RunParams;
     IProgressView* view = screen_.Progress;
     monitor_.RemoveKnownMessages();
-    ctx_.ConversionRunning = false;
+    // A forced stop shows no error window; the state is cleared next.
+    const bool forced = ctx_.Batch.AbortForced();
+    ctx_.Batch.End();
     if (screen_.Controls)
         screen_.Controls->EnableAll();
     monitor_.EndBatchView(); // Close caption, title, caption, hidden when asked
@@ -701,7 +696,7 @@ void TBatchRun::FinishNormally()
     if (run.bAutoClose) {
         if (errorCount_ > 0 && run.Silent != 2 && screen_.Errors) {
             screen_.Errors->SetErrorWindowCaption(errorsCaption);
-            if (!ctx_.AbortForced)
+            if (!forced)
                 screen_.Errors->ShowErrorWindow(errorLog_, true);
         }
         if (view)
@@ -712,7 +707,7 @@ void TBatchRun::FinishNormally()
     } else {
         if (errorCount_ > 0 && screen_.Errors) {
             screen_.Errors->SetErrorWindowCaption(errorsCaption);
-            if (!ctx_.AbortForced)
+            if (!forced)
                 screen_.Errors->ShowErrorWindow(errorLog_, false);
         }
         if (ctx_.CheckedFileCount > 0 && !scriptMode_ && !aborted_ && errorCount_ == 0) {

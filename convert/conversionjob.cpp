@@ -200,7 +200,7 @@ bool TConversionJob::Start()
     log_->clear();
     if (ctx_.AppParams.KeepFileDates)
         timesRead_ = GetFileTimes(In, times_);
-    if (ctx_.AbortForced || ctx_.AbortRequested) {
+    if (ctx_.Batch.Aborting()) {
         abortReached_ = true;
         Finish();
         return true;

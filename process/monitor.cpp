@@ -266,7 +266,7 @@ TEncoderMonitor::TEncoderMonitor(TRunState& context, IProgressView* view, IMonit
 void TEncoderMonitor::conev(quint32 /*processId*/, const QString& /*outputLine*/)
 {
     CheckAbortTimer();
-    if (ctx_.AbortForced)
+    if (ctx_.Batch.AbortForced())
         ForcedStop();
     ShowProgress();
 }
@@ -276,20 +276,20 @@ void TEncoderMonitor::Idle()
     CheckAbortTimer();
     // A child that ignores "q" and has gone silent sends no more lines, so
     // the forced stop cannot wait for one.
-    if (ctx_.AbortForced && ctx_.Process.AnyChildRunning())
+    if (ctx_.Batch.AbortForced() && ctx_.Process.AnyChildRunning())
         ForcedStop();
 }
 
 void TEncoderMonitor::actAbort()
 {
-    if (ctx_.AbortRequested)
+    if (ctx_.Batch.AbortRequested())
         return;
-    if (ctx_.ConversionRunning) {
+    if (ctx_.Batch.Running()) {
         system_->WriteToChildInput(ctx_.Process, QStringLiteral("q"));
         abortTimerEnabled_ = true;
         abortRequestedAtMs_ = system_->NowMs();
         forcedQAtMs_ = -1;
-        ctx_.AbortRequested = true;
+        ctx_.Batch.RequestAbort();
         if (AbortRequestedHook)
             AbortRequestedHook();
     } else if (view_) {
@@ -299,7 +299,7 @@ void TEncoderMonitor::actAbort()
 
 void TEncoderMonitor::tmAbortTimer()
 {
-    ctx_.AbortForced = true;
+    ctx_.Batch.ForceAbort();
     abortTimerEnabled_ = false;
 }
 
@@ -309,7 +309,7 @@ void TEncoderMonitor::CheckAbortTimer()
         return;
     // The request ended with its batch (the tool answered "q" in time): a
     // later batch must not be stopped by a leftover timer.
-    if (!ctx_.AbortRequested) {
+    if (!ctx_.Batch.AbortRequested()) {
         abortTimerEnabled_ = false;
         return;
     }
@@ -343,7 +343,7 @@ void TEncoderMonitor::ShowProgress()
 void TEncoderMonitor::ShowJobProgress(const QStringList& log, int durationSec, int fileNumber, int pass, int passes)
 {
     CheckAbortTimer();
-    if (ctx_.AbortForced)
+    if (ctx_.Batch.AbortForced())
         ForcedStop();
     ShowProgressOf(log, durationSec, fileNumber, pass, passes);
 }

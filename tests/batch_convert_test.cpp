@@ -303,7 +303,7 @@ TEST_F(BatchConvert, ProgressAndScreenAroundABatch)
     EXPECT_EQ(screen.errorWindowShown, 0);
     EXPECT_EQ(screen.closeRequests, 0);
     EXPECT_FALSE(QFileInfo::exists(tmp.file("b.mp3"))); // unchecked rows are left alone
-    EXPECT_FALSE(ctx.ConversionRunning);
+    EXPECT_FALSE(ctx.Batch.Running());
     EXPECT_EQ(ctx.Process.LineHandler, nullptr);
 
     // A silent unattended run shows no progress window.

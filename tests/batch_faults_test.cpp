@@ -190,7 +190,7 @@ TEST_F(BatchFaults, OutputFolderThatCannotBeCreated)
         ASSERT_EQ(screen.warnings.size(), 1);
         EXPECT_TRUE(screen.warnings[0].contains(blocker + "/sub")) << qPrintable(screen.warnings[0]);
         EXPECT_EQ(list->Text(0, colStatus), "Ready");
-        EXPECT_FALSE(ctx.ConversionRunning);
+        EXPECT_FALSE(ctx.Batch.Running());
         EXPECT_EQ(screen.closeRequests, c.unattended ? 1 : 0);
         EXPECT_EQ(screen.errorWindowShown, 0);
     }
@@ -293,7 +293,7 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
         EXPECT_EQ(screen.powerOffs, 0);
         EXPECT_EQ(screen.closeRequests, 0);
         EXPECT_EQ(screen.errorWindowShown, 0);
-        EXPECT_FALSE(ctx.AbortRequested);
+        EXPECT_FALSE(ctx.Batch.AbortRequested());
         EXPECT_FALSE(ctx.Process.CurrentChild.IsRunning());
     }
 }

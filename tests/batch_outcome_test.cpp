@@ -215,8 +215,8 @@ TEST_F(BatchOutcome, ScriptThatCannotBeSaved)
     EXPECT_EQ(screen.errorWindowShown, 0);
     EXPECT_EQ(screen.abortCaption, "Abort");
     EXPECT_EQ(screen.enabled, 1);
-    EXPECT_FALSE(ctx.ConversionRunning);
-    EXPECT_FALSE(ctx.ScriptExportMode);
+    EXPECT_FALSE(ctx.Batch.Running());
+    EXPECT_FALSE(ctx.Batch.ScriptExport());
 }
 
 } // namespace

@@ -146,7 +146,7 @@ TEST_F(BatchRun, AbortWithSeveralRunning)
     EXPECT_TRUE(ctx.Process.JobChildren.empty());
     EXPECT_LT(screen.overall, 100);
     EXPECT_LT(screen.position, 100);
-    EXPECT_FALSE(ctx.AbortRequested);
+    EXPECT_FALSE(ctx.Batch.AbortRequested());
 }
 
 // Runs the event loop until done() holds or ten seconds have passed.

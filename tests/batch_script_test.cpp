@@ -40,7 +40,7 @@ TEST_F(BatchScript, ShScriptConvertsTheSameFiles)
     for (int row = 0; row < list->RowCount(); ++row)
         EXPECT_EQ(list->Text(row, colStatus), "Ready");
     EXPECT_FALSE(screen.windowShown);
-    EXPECT_FALSE(ctx.ScriptExportMode);
+    EXPECT_FALSE(ctx.Batch.ScriptExport());
 
     QProcess sh;
     sh.setWorkingDirectory(tmp.path());

@@ -455,12 +455,12 @@ TEST(EncoderMonitor, AbortPressedTwiceSendsOneQ)
     TRecordingView view;
     TFakeSystem system;
     TEncoderMonitor monitor(ctx, &view, &system);
-    ctx.ConversionRunning = true;
+    ctx.Batch.Begin();
     monitor.actAbort();
     monitor.actAbort();
     EXPECT_EQ(system.Events, QStringList{"write q"});
-    EXPECT_TRUE(ctx.AbortRequested);
-    EXPECT_FALSE(ctx.AbortForced);
+    EXPECT_TRUE(ctx.Batch.AbortRequested());
+    EXPECT_FALSE(ctx.Batch.AbortForced());
     EXPECT_TRUE(monitor.AbortTimerEnabled());
     EXPECT_FALSE(view.Visible.has_value());
 }
@@ -474,7 +474,7 @@ TEST(EncoderMonitor, AbortWithoutBatchHidesTheWindow)
     monitor.actAbort();
     EXPECT_EQ(view.Visible, false);
     EXPECT_TRUE(system.Events.isEmpty());
-    EXPECT_FALSE(ctx.AbortRequested);
+    EXPECT_FALSE(ctx.Batch.AbortRequested());
     EXPECT_FALSE(monitor.AbortTimerEnabled());
 }
 
@@ -514,18 +514,18 @@ TEST(EncoderMonitor, ForcedStopAfterTheGracePeriod)
         TEncoderMonitor monitor(ctx, nullptr, &system);
         auto tick = [&] { c.ThroughIdle ? monitor.Idle() : monitor.conev(0, QString()); };
 
-        ctx.ConversionRunning = true;
+        ctx.Batch.Begin();
         monitor.actAbort();
         system.Events.clear();
 
         system.Now += kAbortGraceMs - 1;
         tick();
-        EXPECT_FALSE(ctx.AbortForced);
+        EXPECT_FALSE(ctx.Batch.AbortForced());
         EXPECT_TRUE(system.Events.isEmpty());
 
         system.Now += 1;
         tick();
-        EXPECT_TRUE(ctx.AbortForced);
+        EXPECT_TRUE(ctx.Batch.AbortForced());
         EXPECT_FALSE(monitor.AbortTimerEnabled());
         EXPECT_EQ(system.Events, withPath(c.ForcedEvents));
 
@@ -547,7 +547,7 @@ TEST(EncoderMonitor, IdleWithoutChildDoesNotTerminate)
     TAppContext ctx;
     TFakeSystem system;
     TEncoderMonitor monitor(ctx, nullptr, &system);
-    ctx.AbortForced = true;
+    ctx.Batch.ForceAbort();
     monitor.Idle();
     EXPECT_TRUE(system.Events.isEmpty());
 }
@@ -557,18 +557,18 @@ TEST(EncoderMonitor, LeftoverAbortTimerDoesNotStopTheNextBatch)
     TAppContext ctx;
     TFakeSystem system;
     TEncoderMonitor monitor(ctx, nullptr, &system);
-    ctx.ConversionRunning = true;
+    ctx.Batch.Begin();
     monitor.actAbort();
     // ffmpeg answered "q" at once; the batch ended and cleared the flags.
-    ctx.AbortRequested = false;
-    ctx.AbortForced = false;
+    ctx.Batch.End();
+    ctx.Batch.Begin();
     // The next batch runs two seconds later.
     system.Now += 2000;
     system.Events.clear();
     ctx.Process.CurrentChild.ProcessId = 4242;
     monitor.conev(0, QString());
     monitor.Idle();
-    EXPECT_FALSE(ctx.AbortForced);
+    EXPECT_FALSE(ctx.Batch.AbortForced());
     EXPECT_FALSE(monitor.AbortTimerEnabled());
     EXPECT_TRUE(system.Events.isEmpty());
 }
@@ -655,7 +655,7 @@ TEST(EncoderMonitorChild, SilentChildIgnoringQIsTerminated)
         SCOPED_TRACE(c.name);
         TAppContext ctx;
         ctx.AppParams.ffmpeg = fake;
-        ctx.ConversionRunning = true;
+        ctx.Batch.Begin();
         ctx.ProgressDurationSec = 4;
         ctx.CurrentFileNumber = 1;
         ctx.CheckedFileCount = 1;
@@ -664,7 +664,7 @@ TEST(EncoderMonitorChild, SilentChildIgnoringQIsTerminated)
         THookedMonitor pump(monitor);
         QElapsedTimer sinceAbort;
         pump.OnPump = [&] {
-            if (!ctx.AbortRequested && !ctx.EncoderOutput.isEmpty()) {
+            if (!ctx.Batch.AbortRequested() && !ctx.EncoderOutput.isEmpty()) {
                 monitor.actAbort();
                 sinceAbort.start();
             }
@@ -674,8 +674,8 @@ TEST(EncoderMonitorChild, SilentChildIgnoringQIsTerminated)
         const qint64 elapsed = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
 
         ASSERT_TRUE(r.Started);
-        EXPECT_TRUE(ctx.AbortRequested);
-        EXPECT_TRUE(ctx.AbortForced);
+        EXPECT_TRUE(ctx.Batch.AbortRequested());
+        EXPECT_TRUE(ctx.Batch.AbortForced());
         EXPECT_EQ(r.ExitCode, quint32(128 + SIGKILL));
         EXPECT_GE(elapsed, kAbortGraceMs + kForcedStopWaitMs);
         EXPECT_LT(elapsed, 6000);
@@ -693,7 +693,7 @@ TEST(EncoderMonitorChild, FFmpegAnswersQ)
     testenv::TempDir dir;
     TAppContext ctx;
     ctx.AppParams.ffmpeg = ffmpeg;
-    ctx.ConversionRunning = true;
+    ctx.Batch.Begin();
     ctx.ProgressDurationSec = 30;
     ctx.CurrentFileNumber = 1;
     ctx.CheckedFileCount = 1;
@@ -701,7 +701,7 @@ TEST(EncoderMonitorChild, FFmpegAnswersQ)
     TEncoderMonitor monitor(ctx, &view);
     THookedMonitor pump(monitor);
     pump.OnPump = [&] {
-        if (!ctx.AbortRequested && view.Position > 0)
+        if (!ctx.Batch.AbortRequested() && view.Position > 0)
             monitor.actAbort();
     };
     ctx.Process.LineHandler = &pump;
@@ -712,8 +712,8 @@ TEST(EncoderMonitorChild, FFmpegAnswersQ)
         ctx.Process, ffmpeg, "-y -re -f lavfi -i sine=duration=30 -stats_period 0.2 " + QuoteFileName(out),
         &ctx.EncoderOutput);
     ASSERT_TRUE(r.Started);
-    EXPECT_TRUE(ctx.AbortRequested);
-    EXPECT_FALSE(ctx.AbortForced);
+    EXPECT_TRUE(ctx.Batch.AbortRequested());
+    EXPECT_FALSE(ctx.Batch.AbortForced());
     EXPECT_EQ(r.ExitCode, 0u);
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_GT(QFileInfo(out).size(), 44);

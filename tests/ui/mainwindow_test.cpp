@@ -387,7 +387,7 @@ TEST_F(MainWindow, CloseDuringBatchEndsAfterItWithoutSaving)
     bool closedWhileRunning = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (session->Context().ConversionRunning && !closedWhileRunning) {
+        if (session->Context().Batch.Running() && !closedWhileRunning) {
             closedWhileRunning = true;
             w.close();
         }

@@ -244,7 +244,7 @@ TEST_F(ProgressWindow, AbortButtonStopsTheBatchAndASecondPressDoesNothing)
         if (form->ProgressPosition() > 0 && form->ProgressPosition() < 100 && presses < 2) {
             abort->click();
             ++presses;
-            EXPECT_TRUE(ctx.AbortRequested);
+            EXPECT_TRUE(ctx.Batch.AbortRequested());
             EXPECT_TRUE(form->isVisible()); // a press during a batch never hides the window
         }
     };
@@ -262,7 +262,7 @@ TEST_F(ProgressWindow, AbortWhenIdleHidesAndWidthIsKept)
     ASSERT_TRUE(form->isVisible());
     Child<QPushButton>(form.get(), "btnAbort")->click();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(ctx.AbortRequested);
+    EXPECT_FALSE(ctx.Batch.AbortRequested());
 
     // The width is the user's (never below 600) and goes into the settings;
     // the height stays fixed.

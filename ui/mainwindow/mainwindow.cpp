@@ -190,7 +190,7 @@ void TMainWindow::InitControls()
     in.TagsCopied = ctx_.TagClipboard.Filled;
     const TControlRules r = InitControlsRules(in);
     TMainActions& a = *actions_;
-    const bool busy = ctx_.ConversionRunning;
+    const bool busy = ctx_.Batch.Running();
     auto set = [busy](QAction* action, bool on) { action->setEnabled(on && !busy); };
     set(a.actSaveFileList, r.List.actSaveFileList);
     set(a.actClearFileList, r.List.actClearFileList);
@@ -292,7 +292,7 @@ void TMainWindow::UpdateCbAudioTrackNo()
 {
     // The tools are busy while a batch or a preview runs; the choice keeps its items.
     const int row = view_->SelectedRow();
-    if (!model_->IsValidRowIndex(row) || ctx_.ConversionRunning || ctx_.Process.CurrentChild.ProcessId != 0)
+    if (!model_->IsValidRowIndex(row) || ctx_.Batch.Running() || ctx_.Process.CurrentChild.ProcessId != 0)
         return;
     const QString file = model_->GetNgFullFileName(row);
     if ((trackInfo_ && file == trackInfoFile_) || file == trackInfoPending_)
@@ -318,7 +318,7 @@ void TMainWindow::AudioTracksRead(const QString& file, const TVideoFileInfo& inf
     if (file != trackInfoPending_)
         return;
     trackInfoPending_.clear();
-    if (ctx_.ConversionRunning)
+    if (ctx_.Batch.Running())
         return;
     trackInfo_ = std::make_unique<TVideoFileInfo>(info);
     trackInfoFile_ = file;
@@ -378,7 +378,7 @@ void TMainWindow::ShowAnalysisProgress(int done, int total)
 {
     analysisDone_ = done;
     analysisTotal_ = total;
-    if (ctx_.ConversionRunning)
+    if (ctx_.Batch.Running())
         return;
     const QString text = AnalysisProgressText(ctx_.Strings, done, total);
     status_->setText(text.isEmpty() ? ctx_.Strings.Main.Ready : text);

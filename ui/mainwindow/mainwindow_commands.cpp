@@ -90,7 +90,7 @@ void TMainWindow::ConnectCommands()
     on(a.actShowHideMainWindow, &TMainWindow::actShowHideMainWindow);
     on(a.actExit, &QWidget::close);
     on(a.actEsc, [this] {
-        if (!ctx_.ConversionRunning)
+        if (!ctx_.Batch.Running())
             close();
     });
     auto page = [](const QString& path) {
@@ -208,7 +208,7 @@ void TMainWindow::actAddFolder()
 
 void TMainWindow::AddDroppedPaths(const QStringList& paths)
 {
-    if (ctx_.ConversionRunning)
+    if (ctx_.Batch.Running())
         return;
     BeginLongOperation();
     varnello::AddDroppedPaths(*model_, ctx_, paths, *this);
@@ -281,7 +281,7 @@ void TMainWindow::actSaveBAT()
 
 void TMainWindow::actConvertExecute()
 {
-    if (ctx_.ConversionRunning || BatchRunning())
+    if (ctx_.Batch.Running() || BatchRunning())
         return;
     SyncFromControls();
     progressView_->Next = windows_->ProgressView();
@@ -525,7 +525,7 @@ void TMainWindow::actShowHideMainWindow()
     } else {
         show();
         windows_->ShowWithMainWindow();
-        if (ctx_.ConversionRunning)
+        if (ctx_.Batch.Running())
             windows_->ShowProgressWindow();
     }
     tray_->setVisible(!isVisible());

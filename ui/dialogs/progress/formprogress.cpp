@@ -204,7 +204,7 @@ void TFormProgress::SetLang()
     lblBitrate_->setText(P.lblBitrate);
     lblSpeed_->setText(P.lblSpeed);
     lblOverall_->setText(P.lblOverall);
-    SetAbortCaption(ctx_.ConversionRunning ? Strings().Main.Abort : Strings().Main.Close);
+    SetAbortCaption(ctx_.Batch.Running() ? Strings().Main.Abort : Strings().Main.Close);
 }
 
 void TFormProgress::SetTimeText(const QString& text)
@@ -378,7 +378,7 @@ void TFormProgress::actAbortExecute()
 void TFormProgress::reject()
 {
     // Escape: the same as closing the window.
-    if (ctx_.ConversionRunning)
+    if (ctx_.Batch.Running())
         actAbortExecute();
     else
         QDialog::reject();
@@ -386,7 +386,7 @@ void TFormProgress::reject()
 
 void TFormProgress::closeEvent(QCloseEvent* event)
 {
-    if (ctx_.ConversionRunning) {
+    if (ctx_.Batch.Running()) {
         event->ignore();
         actAbortExecute();
         return;
