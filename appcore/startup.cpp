@@ -4,6 +4,7 @@
 #include "core/identity.h"
 #include "appcore/runparams.h"
 #include "convert/batch.h"
+#include "convert/batchrun.h"
 #include "convert/estimate.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/sources.h"
@@ -16,6 +17,7 @@
 #include "support/shell.h"
 #include "support/textutil.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -434,7 +436,7 @@ int RunUnattended(const TUnattendedOptions& options)
     screen.Close = &close;
     screen.PowerOff = options.PowerOff;
 
-    TBatchDriver driver(ctx, list, monitor, errorLog, screen);
+    TBatchRun batch(ctx, list, monitor, errorLog, screen);
     const TTagFields tagFields; // the metadata panel starts empty
     const TBatchSettings batchSettings{settings.Encoder, settings.Output, settings.Tags, tagFields};
 
@@ -446,7 +448,11 @@ int RunUnattended(const TUnattendedOptions& options)
             interrupts.Drain();
             monitor.actAbort();
         });
-        result = driver.actConvertExecute(batchSettings);
+        // The batch runs on the application's event loop, which ends with it.
+        QObject::connect(&batch, &TBatchRun::finished, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        batch.Start(batchSettings);
+        QCoreApplication::exec();
+        result = batch.Result();
     }
 
     switch (result.End) {

@@ -1,6 +1,5 @@
 #include "convert/batch.h"
 
-#include "convert/batchrun.h"
 
 #include "convert/conversionjob.h"
 #include "convert/outputname.h"
@@ -9,7 +8,6 @@
 #include "filelist/filelistmodel.h"
 #include "support/fileutil.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
 
@@ -71,41 +69,6 @@ void ShowToolsMissingWarning(const TAppStrings& strings, IWarningBox* warnings)
 QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode)
 {
     return strings.Main.Error + QStringLiteral(" (") + QString::number(exitCode) + QLatin1Char(')');
-}
-
-TBatchDriver::TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
-                           const TBatchScreen& screen)
-    : ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog), screen_(screen)
-{
-}
-
-TBatchResult TBatchDriver::actConvertExecute(const TBatchSettings& settings)
-{
-    if (ctx_.Batch.Running())
-        return TBatchResult{};
-    return Run(settings, QString(), false);
-}
-
-TBatchResult TBatchDriver::ExportScript(const TBatchSettings& settings, const QString& fileName)
-{
-    if (ctx_.Batch.Running())
-        return TBatchResult{};
-    return Run(settings, fileName, true);
-}
-
-TBatchResult TBatchDriver::Run(const TBatchSettings& settings, const QString& scriptFile, bool scriptMode)
-{
-    TBatchRun run(ctx_, list_, monitor_, errorLog_, screen_);
-    if (Analyzer)
-        run.Analyzer = *Analyzer;
-    run.RowWaitMs = RowWaitMs;
-    run.Jobs = Jobs;
-    QEventLoop loop;
-    QObject::connect(&run, &TBatchRun::finished, &loop, &QEventLoop::quit);
-    run.Start(settings, scriptFile, scriptMode);
-    loop.exec();
-    script_ = run.Script();
-    return run.Result();
 }
 
 } // namespace varnello

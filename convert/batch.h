@@ -158,43 +158,4 @@ QString ToolsMissingText(const TAppStrings& strings);
 // "Error (1)"; the exit code as an unsigned decimal (-1 is 4294967295).
 QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode);
 
-// A batch run (convert/batchrun.h) waited for: a local event loop until it
-// has finished, for the console and for tests that want the result at once.
-class TBatchDriver {
-public:
-    // The monitor shows the progress of one conversion at a time; its view is
-    // the progress view. errorLog is the model the error window shows.
-    TBatchDriver(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
-                 const TBatchScreen& screen);
-
-    // One batch over the checked rows.
-    TBatchResult actConvertExecute(const TBatchSettings& settings);
-
-    // The same loop in script-export mode: nothing is run, and at a normal
-    // end the script is saved to fileName in the form of its extension.
-    TBatchResult ExportScript(const TBatchSettings& settings, const QString& fileName);
-
-    // The script of the last batch (collected in every batch).
-    const TBatchScript& Script() const { return script_; }
-
-    // Analysis of each input (on a worker thread); unset: the real analysis;
-    // set to an empty function: none.
-    std::optional<TFileAnalyzer> Analyzer;
-    // The two waits of each row.
-    int RowWaitMs = 150;
-    // Conversions side by side; 0: BatchJobCount of the application parameters.
-    // A script export always goes one row at a time.
-    int Jobs = 0;
-
-private:
-    TBatchResult Run(const TBatchSettings& settings, const QString& scriptFile, bool scriptMode);
-
-    TEngineState& ctx_;
-    TFileListModel& list_;
-    TEncoderMonitor& monitor_;
-    TErrorLog& errorLog_;
-    TBatchScreen screen_;
-    TBatchScript script_;
-};
-
 } // namespace varnello

@@ -2,6 +2,7 @@
 // and a recording screen, plus a few probes of the files a batch writes.
 #pragma once
 
+#include "batch_driver.h"
 #include "convert/batch.h"
 #include "appcore/appcontext.h"
 #include "filelist/filelistmodel.h"

@@ -61,7 +61,7 @@ protected:
         s.Errors = errors.get();
         s.Warnings = &screen;
         s.PowerOff = &screen;
-        driver = std::make_unique<TBatchDriver>(ctx, *list, *monitor, log, s);
+        driver = std::make_unique<batchkit::TBatchDriver>(ctx, *list, *monitor, log, s);
         driver->RowWaitMs = 0;
     }
 

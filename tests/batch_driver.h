@@ -1,0 +1,64 @@
+// The tests' synchronous way to run a batch: a batch run (convert/batchrun.h)
+// started, then the event loop until it has finished. The program itself
+// never waits like this: the window returns to its loop, the console runs
+// the application's loop.
+#pragma once
+
+#include "convert/batchrun.h"
+
+#include <QEventLoop>
+
+#include <optional>
+
+namespace batchkit {
+
+class TBatchDriver {
+public:
+    TBatchDriver(varnello::TEngineState& context, varnello::TFileListModel& list, varnello::TEncoderMonitor& monitor,
+                 varnello::TErrorLog& errorLog, const varnello::TBatchScreen& screen)
+        : ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog), screen_(screen)
+    {
+    }
+
+    varnello::TBatchResult actConvertExecute(const varnello::TBatchSettings& settings)
+    {
+        return Run(settings, QString(), false);
+    }
+    varnello::TBatchResult ExportScript(const varnello::TBatchSettings& settings, const QString& fileName)
+    {
+        return Run(settings, fileName, true);
+    }
+    const varnello::TBatchScript& Script() const { return script_; }
+
+    // Unset: the real analysis; an empty function: none.
+    std::optional<varnello::TFileAnalyzer> Analyzer;
+    int RowWaitMs = 150;
+    int Jobs = 0;
+
+private:
+    varnello::TBatchResult Run(const varnello::TBatchSettings& settings, const QString& scriptFile, bool scriptMode)
+    {
+        if (ctx_.Batch.Running())
+            return {};
+        varnello::TBatchRun run(ctx_, list_, monitor_, errorLog_, screen_);
+        if (Analyzer)
+            run.Analyzer = *Analyzer;
+        run.RowWaitMs = RowWaitMs;
+        run.Jobs = Jobs;
+        QEventLoop loop;
+        QObject::connect(&run, &varnello::TBatchRun::finished, &loop, &QEventLoop::quit);
+        run.Start(settings, scriptFile, scriptMode);
+        loop.exec();
+        script_ = run.Script();
+        return run.Result();
+    }
+
+    varnello::TEngineState& ctx_;
+    varnello::TFileListModel& list_;
+    varnello::TEncoderMonitor& monitor_;
+    varnello::TErrorLog& errorLog_;
+    varnello::TBatchScreen screen_;
+    varnello::TBatchScript script_;
+};
+
+} // namespace batchkit
