@@ -320,6 +320,7 @@ TControlTexts ControlTextsOf(const TAppStrings& strings)
     TControlTexts texts;
     texts.Auto = M.Auto;
     texts.FirstAudioTrack = M.FirstAudioTrack;
+    texts.AllAudioTracks = M.AllAudioTracks;
     texts.ExtractAudioStream = M.ExtractAudioStream;
     texts.OutDirModes = {M.OutDirMode_TheSame, M.OutDirMode_Desktop, M.OutDirMode_MyMusic, M.OutDirMode_MyDocuments,
                          M.OutDirMode_Custom};

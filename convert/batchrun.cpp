@@ -40,9 +40,11 @@ TBatchRun::TBatchRun(TEngineState& context, TFileListModel& list, TEncoderMonito
     TAppParams lookup = ctx_.AppParams;
     const QString ffmpeg = GetFFmpegExe(lookup);
     const QString mediaInfo = GetMediaInfoDll(lookup);
-    Analyzer = [ffmpeg, mediaInfo, cancel = cancelAnalysis_](TVideoFileInfo& info, const QString& file) {
-        // The row needs the facts, not MediaInfo's text report.
-        AnalyzeMediaFile(info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false);
+    Analyzer = [ffmpeg, mediaInfo, cancel = cancelAnalysis_,
+                readings = ctx_.MediaInfoReadings](TVideoFileInfo& info, const QString& file) {
+        // The row needs the facts, not MediaInfo's text report; the list's
+        // reading of the same unchanged file is taken as it is.
+        AnalyzeMediaFile(info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false, readings.get());
     };
     abortTimer_.setInterval(kAbortTickMs);
     connect(&abortTimer_, &QTimer::timeout, this, [this] {
@@ -364,6 +366,28 @@ void TBatchRun::CompletePrepare(TConversionJob* j)
         RemoveJob(j);
         return;
     }
+    // One output per audio stream: the row's further outputs follow it, in
+    // stream order, and are named right after it.
+    std::vector<TConversionJob*> parts{j};
+    auto at = std::find_if(jobs_.begin(), jobs_.end(),
+                           [j](const std::unique_ptr<TConversionJob>& p) { return p.get() == j; });
+    for (auto& part : j->SplitByAudioTrack()) {
+        parts.push_back(part.get());
+        at = jobs_.insert(std::next(at), std::move(part));
+    }
+    bool ended = false;
+    for (TConversionJob* part : parts) {
+        if (ended) {
+            part->Discard();
+            RemoveJob(part);
+        } else {
+            ended = !PrepareOutput(part);
+        }
+    }
+}
+
+bool TBatchRun::PrepareOutput(TConversionJob* j)
+{
     IProgressView* view = single_ ? screen_.Progress : nullptr;
     if (view)
         view->SetInputFileText(j->In);
@@ -374,7 +398,7 @@ void TBatchRun::CompletePrepare(TConversionJob* j)
     case pvReady:
         j->ReserveOutput();
         pending_.push_back(j);
-        if (view) {
+        if (view && j->TrackPart == 0) {
             view->SetProgressPosition(0);
             view->SetOutputFileText(j->Out);
             view->SetStatusText(ctx_.Strings.Main.PleaseWait);
@@ -396,13 +420,20 @@ void TBatchRun::CompletePrepare(TConversionJob* j)
         RemoveJob(j);
         break;
     }
+    return verdict != pvEarlyEnd;
 }
 
 void TBatchRun::ShowRowEnd(const TConversionJob& j)
 {
     const bool bad = j.Failed || j.Aborted;
-    if (!scriptMode_)
-        list_.SetStatus(j.Row, j.Status);
+    if (!scriptMode_) {
+        // A row with one output per audio stream shows the trouble any of
+        // them had, not the status of whichever ended last.
+        if (bad && j.TrackParts > 1)
+            troubledRows_.insert(j.Row);
+        if (bad || !troubledRows_.count(j.Row))
+            list_.SetStatus(j.Row, j.Status);
+    }
     if (j.Converted && !scriptMode_)
         ctx_.SessionOutputs.insert(QDir::cleanPath(j.Out));
     // With several conversions at once the one status line shows the batch;
@@ -443,6 +474,12 @@ void TBatchRun::StartPending()
     const int slot = int(it - slots_.begin());
     if (single_ && screen_.Progress && !scriptMode_) {
         IProgressView* view = screen_.Progress;
+        if (j->TrackPart > 0) {
+            // The row's next audio stream.
+            view->SetProgressPosition(0);
+            view->SetOutputFileText(j->Out);
+            view->SetStatusText(ctx_.Strings.Main.PleaseWait);
+        }
         view->SetTimeText(QString());
         view->SetSizeText(QString());
         view->SetBitrateText(QString());
@@ -492,9 +529,11 @@ void TBatchRun::CollectFinished()
             ++result_.Converted;
         if (j.Aborted)
             aborted_ = true;
-        ++finishedRows_;
+        // A row is done with its last output; each output has its share of it.
+        if (j.TrackPart == j.TrackParts - 1)
+            ++finishedRows_;
         // A row cut by the abort counts with what it had done.
-        abortedShare_ += j.Aborted ? j.Percent : 100;
+        collectedShare_ += (j.Aborted ? j.Percent : 100) / double(j.TrackParts);
         const TBatchRowReport report = j.Report(ctx_.CheckedFileCount);
         if (screen_.RowReport)
             screen_.RowReport->RowFinished(report);
@@ -583,14 +622,14 @@ void TBatchRun::ShowOverall()
     const int count = ctx_.CheckedFileCount;
     if (count <= 0)
         return;
-    int doneShare = abortedShare_;
+    double doneShare = collectedShare_;
     double runningLeft = 0, runningSpeed = 0;
     int running = 0;
     for (const auto& j : jobs_) {
         if (j->Finished()) {
-            doneShare += j->Aborted ? j->Percent : 100;
+            doneShare += (j->Aborted ? j->Percent : 100) / double(j->TrackParts);
         } else if (j->Running()) {
-            doneShare += j->Percent;
+            doneShare += j->Percent / double(j->TrackParts);
             runningLeft += j->Estimate.MediaLeftSec();
             runningSpeed += j->Estimate.Speed();
             ++running;
@@ -607,7 +646,7 @@ void TBatchRun::ShowOverall()
         ++waitingRows;
     }
     TBatchProgress progress;
-    progress.Percent = std::clamp(doneShare / count, 0, 100);
+    progress.Percent = std::clamp(int(doneShare / count), 0, 100);
     progress.SecondsLeft =
         BatchSecondsLeft(runningLeft, runningSpeed, running, waitingSec, waitingRows, int(slots_.size()));
     progress.Done = finishedRows_;

@@ -28,6 +28,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace varnello {
@@ -94,6 +95,8 @@ private:
     void DeliverAnalysis(int fileNumber);
     void PrefetchNext(const TConversionJob& running);
     void CompletePrepare(TConversionJob* job);
+    // Names one output and queues it; false when the batch must end.
+    bool PrepareOutput(TConversionJob* job);
     bool WaitsForRunningRow(const TConversionJob& job) const;
     void DiscardPending();
     void StartPending();
@@ -128,7 +131,8 @@ private:
     size_t next_ = 0;
     int fileNumber_ = 0;
     int finishedRows_ = 0;
-    int abortedShare_ = 0; // what the rows cut by the abort had done (percent points)
+    double collectedShare_ = 0; // what the collected rows had done (percent points; a row cut by the abort its part)
+    std::set<int> troubledRows_; // rows one of whose several outputs failed or was aborted
     std::deque<std::unique_ptr<TConversionJob>> jobs_; // in row order, not yet collected
     std::vector<TConversionJob*> slots_;                // the running jobs
     std::deque<TConversionJob*> analysing_;             // read, analysis under way or done, in row order

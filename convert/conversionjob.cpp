@@ -60,7 +60,7 @@ QString EmptyRangeReason(const TEncodingParams& ep, const TVideoFileInfo& info, 
 }
 
 TConversionJob::TConversionJob(TBatchShared& batch, int row, int fileNumber)
-    : Row(row), FileNumber(fileNumber), b_(batch), ctx_(batch.Ctx), log_(&ownLog_)
+    : Row(row), FileNumber(fileNumber), b_(batch), ctx_(batch.Ctx), encoder_(batch.Settings.Encoder), log_(&ownLog_)
 {
 }
 
@@ -89,12 +89,40 @@ void TConversionJob::BeginPrepare()
     ClearVideoFileInfo(*info_);
 }
 
+std::vector<std::unique_ptr<TConversionJob>> TConversionJob::SplitByAudioTrack()
+{
+    std::vector<std::unique_ptr<TConversionJob>> parts;
+    const int streams = std::min(int(info_->NumberOfAudioStreams), FilledAudioSlots(*info_));
+    if (!encoder_.AllAudioTracks || streams < 2 || rowInfo_.AudioTrack >= 0)
+        return parts;
+    for (int track = 1; track < streams; ++track) {
+        auto part = std::make_unique<TConversionJob>(b_, Row, FileNumber);
+        part->In = In;
+        part->IsChapter = IsChapter;
+        part->rowInfo_ = rowInfo_;
+        part->info_ = std::make_unique<TVideoFileInfo>(*info_);
+        part->TakeAudioTrack(track, streams);
+        parts.push_back(std::move(part));
+    }
+    TakeAudioTrack(0, streams);
+    return parts;
+}
+
+void TConversionJob::TakeAudioTrack(int track, int tracks)
+{
+    TrackPart = track;
+    TrackParts = tracks;
+    const TAudioStreamInfo& a = info_->AudioStreams[size_t(track)];
+    rowInfo_.AudioTrack = track;
+    rowInfo_.AudioTrackLabel = a.LanguageCode.isEmpty() ? a.Title : a.LanguageCode;
+    encoder_.AudioTrack = track + 1;
+}
+
 TPrepareVerdict TConversionJob::CompletePrepare()
 {
     const TAppStrings& S = ctx_.Strings;
-    const TBatchSettings& settings = b_.Settings;
 
-    ext_ = GetExt(settings.Encoder, *info_, true, GetAudioCodecStr(settings.Encoder));
+    ext_ = GetExt(encoder_, *info_, true, GetAudioCodecStr(encoder_));
 
     QString sErr;
     Out = GetOutputFileName(rowInfo_, ext_, IsChapter, b_.Naming, Status, sErr, &CloseProgram);
@@ -137,8 +165,8 @@ TPrepareVerdict TConversionJob::CompletePrepare()
     ep_ = b_.BaseParams;
     ep_.fIn = In;
     ep_.fOut = Out;
-    GetEncodingParams(ctx_, *info_, settings.Encoder, ep_, false, &rowInfo_);
-    ApplyUnknownCodecFallback(settings.Encoder, ext_, ep_);
+    GetEncodingParams(ctx_, *info_, encoder_, ep_, false, &rowInfo_);
+    ApplyUnknownCodecFallback(encoder_, ext_, ep_);
     DurationSec = ProgressDurationSecOf(ep_, *info_);
 
     if (!HasParamsError(ep_)) {
@@ -269,8 +297,8 @@ bool TConversionJob::ContinueAfterMeasure(quint32 exitCode)
     ep_.LoudnessMeasured = ParseLoudnessMeasure(*log_);
     // A silent input has no loudness to measure: it is converted with the
     // one-pass filter, which leaves it as it is.
-    GetEncodingParams(ctx_, *info_, b_.Settings.Encoder, ep_, false, &rowInfo_);
-    ApplyUnknownCodecFallback(b_.Settings.Encoder, ext_, ep_);
+    GetEncodingParams(ctx_, *info_, encoder_, ep_, false, &rowInfo_);
+    ApplyUnknownCodecFallback(encoder_, ext_, ep_);
     ep_.Params_LoudnessMeasure.clear();
     // Called inside the measuring process's own signal: it goes later.
     process_->disconnect();
@@ -289,7 +317,7 @@ bool TConversionJob::ContinueAfterMeasure(quint32 exitCode)
 
 bool TConversionJob::StartCoverPass(quint32 conversionExitCode)
 {
-    const TEncoderSettings& e = b_.Settings.Encoder;
+    const TEncoderSettings& e = encoder_;
     if (conversionExit_ || e.CoverArt == TCoverArt::None || conversionExitCode != 0 || abortReached_ ||
         b_.ScriptMode || e.OutputFormat == TOutputFormat::WAV || !process_)
         return false;
@@ -440,7 +468,7 @@ void TConversionJob::Finish()
     const bool keep = ran && !Failed && !rowAborted && !b_.ScriptMode;
     const QString written = temp_.Active() ? temp_.Path() : Out;
     if (keep && QFileInfo(written).isFile()) {
-        if (settings.Encoder.OutputFormat != TOutputFormat::WAV) {
+        if (encoder_.OutputFormat != TOutputFormat::WAV) {
             const TAddTagContext tc{settings.Tags, settings.TagFields, ep_.ParamsAudio,
                                     ctx_.AppParams.MP3TagsToWrite, ctx_.AppParams.AACTagsToWrite};
             TagConvertedFile(In, written, &rowInfo_, tc);
@@ -466,7 +494,7 @@ void TConversionJob::Finish()
         Aborted = true;
     }
     if (!Failed && !rowAborted)
-        Status = WithFallbackNote(Status, settings.Encoder, ext_, S.Main.ConvertedNotCopied);
+        Status = WithFallbackNote(Status, encoder_, ext_, S.Main.ConvertedNotCopied);
     Converted = !Failed && !rowAborted;
 }
 

@@ -33,6 +33,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace varnello {
 
@@ -67,6 +68,11 @@ public:
     // The analysis of In; filled by the batch (on a worker thread) between
     // BeginPrepare and CompletePrepare.
     TVideoFileInfo& Info() { return *info_; }
+    // One output per audio stream: once the analysis is in, this job takes
+    // the file's first audio stream and a job is returned for each further
+    // one, in stream order (same row, a copy of the analysis). Nothing when
+    // the setting is off or the file has fewer than two audio streams.
+    std::vector<std::unique_ptr<TConversionJob>> SplitByAudioTrack();
     // Naming, parameters and the script lines, once the analysis is in.
     TPrepareVerdict CompletePrepare();
     // Starts ffmpeg, unless an abort is pending (then the row is finished as
@@ -109,6 +115,9 @@ public:
 
     const int Row;
     const int FileNumber;
+    // Which of the row's outputs this is (one per audio stream), of how many.
+    int TrackPart = 0;
+    int TrackParts = 1;
     QString In;
     QString Out;
     bool IsChapter = false;
@@ -149,10 +158,12 @@ private:
     bool SettleOutput(bool keep);
     bool StartConversion();
     bool Launch(const QString& params);
+    void TakeAudioTrack(int track, int tracks);
 
     TBatchShared& b_;
     TEngineState& ctx_;
     TListRowInfo rowInfo_;
+    TEncoderSettings encoder_; // the batch's, with this output's audio stream
     std::unique_ptr<TVideoFileInfo> info_;
     TEncodingParams ep_;
     QString ext_;

@@ -479,7 +479,8 @@ TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx)
 TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx, TToolOutputReader run)
 {
     return [&ctx, run = std::move(run)](TVideoFileInfo& info, const QString& fileName) {
-        AnalyzeMediaFile(info, fileName, GetFFmpegExe(ctx.AppParams), GetMediaInfoDll(ctx.AppParams), run);
+        AnalyzeMediaFile(info, fileName, GetFFmpegExe(ctx.AppParams), GetMediaInfoDll(ctx.AppParams), run, true,
+                         ctx.MediaInfoReadings.get());
     };
 }
 

@@ -35,6 +35,13 @@ struct TListRowInfo {
     qint64 ChapterStartMs = 0;
     qint64 ChapterEndMs = 0;
 
+    // One output per audio stream: the stream this output takes (0-based
+    // among the file's audio streams), -1 for the usual single output; and
+    // what names it besides its number (the language code or the stream's
+    // title, may be empty).
+    int AudioTrack = -1;
+    QString AudioTrackLabel;
+
     bool IsValid() const { return RowIndex >= 0; }
 };
 

@@ -169,6 +169,21 @@ QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bCha
             title = number + QStringLiteral(" - ") + title;
         out = out + QStringLiteral(" - ") + title + Ext;
     }
+    if (row.AudioTrack >= 0) {
+        // "film - 2 - deu.mp3": the stream's number among the audio streams,
+        // then its language or title.
+        out = WithoutExtension(out) + QStringLiteral(" - ") + QString::number(row.AudioTrack + 1);
+        // A title is the file's own text: no line breaks or other control
+        // characters, and short enough for a file name.
+        QString label = row.AudioTrackLabel;
+        for (QChar& c : label)
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char(' ');
+        label = ReplaceInvalidFileNameChars(label.simplified().left(60).trimmed(), QStringLiteral("_"), true);
+        if (!label.isEmpty())
+            out += QStringLiteral(" - ") + label;
+        out += Ext;
+    }
 
     out = Absolute(out);
     out.replace(QStringLiteral("//"), QStringLiteral("/"));

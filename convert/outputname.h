@@ -4,7 +4,8 @@
 // its directory (next to the input, the desktop, music or documents folder, a
 // folder of the user's choice, or what an unattended run's -OUTFILE / -OUTDIR
 // say), its name (the input's name with the new extension; for a chapter row
-// the chapter's number and title added), and what happens when a file of that
+// the chapter's number and title added; for one of several outputs per audio
+// stream, the stream's number and language or title), and what happens when a file of that
 // name exists already (a free numbered name, overwrite, or skip the row).
 // The batch driver calls it once per checked row and acts on the verdict; the
 // script export uses the same names.

@@ -131,7 +131,11 @@ struct TFileListModel::TAnalysisQueue {
 TFileListModel::TFileListModel(TRunState& context, QObject* parent)
     : QAbstractTableModel(parent), FContext(context)
 {
-    FToolsProvider = [this] { return MediaToolsOf(FContext.AppParams, FContext.Process); };
+    FToolsProvider = [this] {
+        TMediaTools tools = MediaToolsOf(FContext.AppParams, FContext.Process);
+        tools.Readings = FContext.MediaInfoReadings;
+        return tools;
+    };
 }
 
 TFileListModel::~TFileListModel()

@@ -151,6 +151,7 @@ const TLangEntry kLangEntries[] = {
     LANG_ENTRY(Main, "MAIN", FFmpegNotExists, "FFmpegNotExists", "Could not find FFmpeg encoder!\\n\\nRemember to extract ALL files from the original ZIP archive (%s). Especially tools directory and all EXE and DLL files.\\n\\nYou can download the latest version of %s from varnello.example.org."),
     LANG_ENTRY(Main, "MAIN", gbAudioTrackNo, "gbAudioTrackNo", "Audio track to convert"),
     LANG_ENTRY(Main, "MAIN", FirstAudioTrack, "FirstAudioTrack", "(first audio track)"),
+    LANG_ENTRY(Main, "MAIN", AllAudioTracks, "AllAudioTracks", "All audio tracks"),
     LANG_ENTRY(Main, "MAIN", AudioLanguageUndefined, "AudioLanguageUndefined", "(undefined)"),
     LANG_ENTRY(Main, "MAIN", AudioLanguage, "AudioLanguage", "Language:"),
     LANG_ENTRY(Main, "MAIN", AudioChannels, "AudioChannels", "Channels:"),

@@ -156,6 +156,7 @@ struct TMainModuleStrings {
     QString FFmpegNotExists;
     QString gbAudioTrackNo;
     QString FirstAudioTrack;
+    QString AllAudioTracks;
     QString AudioLanguageUndefined;
     QString AudioLanguage;
     QString AudioChannels;

@@ -47,6 +47,21 @@ void SetStreamIndex(uint8_t& field, const QString& line)
         field = static_cast<uint8_t>(*n);
 }
 
+// "Stream #0:1(deu): Audio: ..." -> "deu"; "und" (undefined) and a missing
+// code give an empty text.
+QString StreamLanguageCode(const QString& line)
+{
+    const qsizetype colon = line.indexOf(QStringLiteral(": "));
+    const QString head = colon < 0 ? line : line.left(colon);
+    const qsizetype open = head.lastIndexOf(QLatin1Char('('));
+    if (open < 0 || !head.endsWith(QLatin1Char(')')))
+        return QString();
+    const QString code = head.mid(open + 1, head.size() - open - 2);
+    const bool plain = !code.isEmpty() && code.size() <= 8 &&
+                       std::all_of(code.begin(), code.end(), [](QChar c) { return c.isLetter() && c.unicode() < 128; });
+    return plain && code != QLatin1String("und") ? code : QString();
+}
+
 // "Stream #0:0: Video: mpeg4 (...)" -> "mpeg4 (...)"
 QString CodecItem(const QString& item, const QString& kind)
 {
@@ -114,6 +129,7 @@ void ParseVideoLine(const QString& S, TVideoStreamInfo& V, uint32_t seconds)
 void ParseAudioLine(const QString& S, TAudioStreamInfo& A)
 {
     SetStreamIndex(A.StreamIndex, S);
+    A.LanguageCode = StreamLanguageCode(S);
     QStringList items;
     SplitToList(S, &items, QStringLiteral(","));
     for (qsizetype k = 0; k < items.size(); ++k) {
@@ -238,7 +254,8 @@ QString InputListingParams(const QString& FileName)
 }
 
 void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QString& FFmpegExe,
-                      const QString& MediaInfoDll, const TToolOutputReader& Run, bool MediaInfoReport)
+                      const QString& MediaInfoDll, const TToolOutputReader& Run, bool MediaInfoReport,
+                      TMediaInfoReadings* Readings)
 {
     TVideoFileInfo L;
     SetVideoFileName(L, FileName);
@@ -249,7 +266,7 @@ void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QStri
 
     ParseInputListingLines(Run(FFmpegExe, InputListingParams(FileName)), L);
     ParseStreamLines(L);
-    ReadMediaInfo(FileName, MediaInfoDll, L, MediaInfoReport);
+    ReadMediaInfo(FileName, MediaInfoDll, L, MediaInfoReport, Readings);
 
     TVideoStreamInfo& V = L.VideoStreams[0];
     if (L.NumberOfVideoStreams == 1 && V.StreamSize < 1) {
@@ -329,14 +346,15 @@ void AnalyzeAddedFile(TVideoFileInfo& Info, const QString& FileName, TFileAnalys
     SetVideoFileName(Info, FileName);
     Info.FileSize = GetFileSizeSafe(FileName);
     if (Mode == faQuick || Mode == faFull) {
-        ReadMediaInfo(FileName, Tools.MediaInfoDll, Info, Tools.MediaInfoReport);
+        ReadMediaInfo(FileName, Tools.MediaInfoDll, Info, Tools.MediaInfoReport, Tools.Readings.get());
         if (ReadTags)
             ReadTags(FileName);
     }
     if (Mode == faFull) {
         const TVideoStreamInfo& V = Info.VideoStreams[0];
         if (Info.Duration == 0 || (Info.NumberOfVideoStreams > 0 && (V.Bitrate <= 0 || V.FPS <= 0)))
-            AnalyzeMediaFile(Info, FileName, Tools.FFmpegExe, Tools.MediaInfoDll, Tools.Run, Tools.MediaInfoReport);
+            AnalyzeMediaFile(Info, FileName, Tools.FFmpegExe, Tools.MediaInfoDll, Tools.Run, Tools.MediaInfoReport,
+                             Tools.Readings.get());
     }
     if (Info.MenuExists && SplitChapters)
         ReadFileChapters(FileName, Tools.FFprobeExe, Info, Tools.Run);

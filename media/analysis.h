@@ -9,6 +9,7 @@
 
 #include "core/appparams.h"
 #include "media/ffprobe.h"
+#include "support/mediainforeadings.h"
 #include "media/toolrun.h"
 #include "media/videoinfo.h"
 
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace varnello {
 
@@ -38,8 +40,11 @@ QString InputListingParams(const QString& FileName);
 // The full reading: ffmpeg's listing of the input, MediaInfo laid over it,
 // and the video size estimate. Info is overwritten completely; with a
 // missing file or tool it holds only the name and the size.
+// With Readings, MediaInfo's reading of the same unchanged file is reused
+// (support/mediainforeadings.h).
 void AnalyzeMediaFile(TVideoFileInfo& Info, const QString& FileName, const QString& FFmpegExe,
-                      const QString& MediaInfoDll, const TToolOutputReader& Run, bool MediaInfoReport = true);
+                      const QString& MediaInfoDll, const TToolOutputReader& Run, bool MediaInfoReport = true,
+                      TMediaInfoReadings* Readings = nullptr);
 
 // ---- chapters ---------------------------------------------------------------------
 
@@ -58,6 +63,9 @@ struct TMediaTools {
     // Whether MediaInfo's text report is built too (the file information
     // window shows it; a list row does not need it).
     bool MediaInfoReport = true;
+    // Where MediaInfo's readings are kept for the next reading of the same
+    // unchanged file; none: every reading asks the library.
+    std::shared_ptr<TMediaInfoReadings> Readings = nullptr;
 };
 
 // Called where the file's tags are read (quick and full modes). The tag

@@ -2,6 +2,7 @@
 
 #include "media/mediatext.h"
 #include "support/fileutil.h"
+#include "support/mediainforeadings.h"
 #include "support/textutil.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <locale.h>
 
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -210,6 +212,7 @@ void ReadAudioStream(IMediaInfoSource& src, int i, TVideoFileInfo& Info)
     SetIfNumeric(A.Frames, get("SamplingCount"));
     SetIfNumeric(A.VideoDelay, get("Video_Delay"));
     A.Language = get("Language/String");
+    A.Title = get("Title");
     if (const auto s = StrToIntStrict(get("StreamSize")))
         A.StreamSize = *s;
     ReadStreamSizeText(get("StreamSize/String"), A.StreamSizeStr, A.StreamSizeInPercent);
@@ -289,6 +292,53 @@ public:
 private:
     locale_t utf8_ = static_cast<locale_t>(nullptr);
     locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+// Asks another source and writes down every question and answer.
+class TRecordingSource : public IMediaInfoSource {
+public:
+    TRecordingSource(IMediaInfoSource& inner, TMediaInfoReading& reading, bool withReport)
+        : inner_(inner), reading_(reading), withReport_(withReport)
+    {
+    }
+
+    QString Get(int StreamKind, int StreamNumber, const QString& Parameter) override
+    {
+        QString answer = inner_.Get(StreamKind, StreamNumber, Parameter);
+        reading_.Answers.insert(TMediaInfoReading::Question(StreamKind, StreamNumber, Parameter), answer);
+        return answer;
+    }
+
+    QString Inform() override
+    {
+        reading_.Report = inner_.Inform();
+        reading_.HasReport = withReport_;
+        return reading_.Report;
+    }
+
+private:
+    IMediaInfoSource& inner_;
+    TMediaInfoReading& reading_;
+    bool withReport_;
+};
+
+// Answers from a kept reading.
+class TKeptReadingSource : public IMediaInfoSource {
+public:
+    TKeptReadingSource(const TMediaInfoReading& reading, bool withReport) : reading_(reading), withReport_(withReport)
+    {
+    }
+
+    QString Get(int StreamKind, int StreamNumber, const QString& Parameter) override
+    {
+        return reading_.Answers.value(TMediaInfoReading::Question(StreamKind, StreamNumber, Parameter));
+    }
+
+    QString Inform() override { return withReport_ ? reading_.Report : QString(); }
+
+private:
+    const TMediaInfoReading& reading_;
+    bool withReport_;
 };
 
 } // namespace
@@ -388,11 +438,19 @@ void ApplyMediaInfo(IMediaInfoSource& src, TVideoFileInfo& Info)
     ApplyAudioOnlyBitrate(Info);
 }
 
-void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileInfo& Info, bool WithReport)
+void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileInfo& Info, bool WithReport,
+                   TMediaInfoReadings* Readings)
 {
     if (DllPath.isEmpty() || !QFileInfo(DllPath).isFile() || GetFileSizeSafe(FileName) == 0 ||
         !LoadMediaInfoLibrary(DllPath))
         return;
+    if (Readings) {
+        if (const auto kept = Readings->Find(FileName, WithReport)) {
+            TKeptReadingSource src(*kept, WithReport);
+            ApplyMediaInfo(src, Info);
+            return;
+        }
+    }
     const TMediaInfoApi& api = MediaInfoApi();
     if (!api.MediaInfo_New || !api.MediaInfo_Open || !api.MediaInfo_Get || !api.MediaInfo_Close ||
         !api.MediaInfo_Delete)
@@ -407,8 +465,19 @@ void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileIn
         api.MediaInfo_Delete(handle);
         return;
     }
-    TLibraryMediaInfoSource src(api, handle, WithReport);
-    ApplyMediaInfo(src, Info);
+    // The file's identity is taken before it is read: a file that changes
+    // while it is read is read again next time.
+    const std::optional<TFileIdentity> identity = Readings ? FileIdentityOf(FileName) : std::nullopt;
+    TLibraryMediaInfoSource library(api, handle, WithReport);
+    if (identity) {
+        auto reading = std::make_shared<TMediaInfoReading>();
+        reading->File = *identity;
+        TRecordingSource src(library, *reading, WithReport);
+        ApplyMediaInfo(src, Info);
+        Readings->Keep(FileName, std::move(reading));
+    } else {
+        ApplyMediaInfo(library, Info);
+    }
     api.MediaInfo_Close(handle);
     api.MediaInfo_Delete(handle);
 }

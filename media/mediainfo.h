@@ -13,6 +13,8 @@
 
 namespace varnello {
 
+class TMediaInfoReadings;
+
 // Stream kinds and the Get arguments the program uses.
 enum TMediaInfoStreamKind : int {
     mskGeneral = 0,
@@ -99,7 +101,10 @@ void ApplyMediaInfo(IMediaInfoSource& Source, TVideoFileInfo& Info);
 // when the library or the file cannot be used. Without WithReport the text
 // report (MediaInfoFull) is not built: the list rows never show it, and it is
 // the costliest part of a reading.
-void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileInfo& Info, bool WithReport = true);
+// With Readings, a kept reading of the same unchanged file is used instead
+// of the library, and a fresh reading is kept there.
+void ReadMediaInfo(const QString& FileName, const QString& DllPath, TVideoFileInfo& Info, bool WithReport = true,
+                   TMediaInfoReadings* Readings = nullptr);
 
 // The audio-only correction: a file whose only stream is one audio stream
 // takes the container's overall bitrate when that is not below the stream's.

@@ -60,6 +60,8 @@ struct TAudioStreamInfo {
     int32_t Bitrate = 0; // kbit/s
     QString BitrateMode;
     QString Language;
+    QString LanguageCode; // as ffmpeg lists it ("deu"), empty when undefined
+    QString Title;        // the stream's own title, when it has one
     int32_t VideoDelay = 0;
     int64_t StreamSize = 0;
     QString StreamSizeStr;

@@ -7,11 +7,14 @@
 
 #include "core/appparams.h"
 #include "lang/appstrings.h"
+#include "support/mediainforeadings.h"
 #include "process/conrun.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace varnello {
 
@@ -63,6 +66,9 @@ struct TRunState {
     // The output files this session's conversions wrote; a folder added
     // later does not take them back in as inputs.
     QSet<QString> SessionOutputs;
+    // MediaInfo's readings of the files this session has read; a file read
+    // again unchanged (a row about to be converted) is not read twice.
+    std::shared_ptr<TMediaInfoReadings> MediaInfoReadings = std::make_shared<TMediaInfoReadings>();
 };
 
 } // namespace varnello

@@ -20,6 +20,7 @@ namespace varnello {
 struct TControlTexts {
     QString Auto = QStringLiteral("Auto");                           // Main.Auto
     QString FirstAudioTrack = QStringLiteral("(first audio track)"); // Main.FirstAudioTrack
+    QString AllAudioTracks = QStringLiteral("All audio tracks");     // Main.AllAudioTracks
     QString ExtractAudioStream = QStringLiteral("Try extract original audio stream");
     QStringList OutDirModes = {QStringLiteral("The same as input file"), QStringLiteral("System folder: Desktop"),
                                QStringLiteral("System folder: Music"), QStringLiteral("System folder: Documents"),
@@ -138,6 +139,8 @@ struct TEncoderSettings {
     TAutoNumber AudioChannels; // count
     int Volume = kVolumeDefault; // percent of the source volume, 1..300
     int AudioTrack = 0;          // 0: the first audio stream; k >= 1: the k-th audio stream
+    // One output per audio stream of each file instead of the one chosen above.
+    bool AllAudioTracks = false;
     TTimeOffset TimeStart;
     TTimeOffset TimeEnd;
 

@@ -110,6 +110,7 @@ void SaveProfile(TIniFile& ini, const TEncoderSettings& s)
     ini.WriteInteger(kFormats, "LoudnessTarget", s.LoudnessTarget);
     ini.WriteInteger(kFormats, "CoverArt", int(s.CoverArt));
     ini.WriteInteger(kFormats, "CoverFramePercent", s.CoverFramePercent);
+    ini.WriteBool(kFormats, "AllAudioTracks", s.AllAudioTracks);
 }
 
 bool SaveProfile(const QString& fileName, const TEncoderSettings& s, const QString& profileType,
@@ -173,6 +174,7 @@ void LoadProfile(const TIniFile& ini, TEncoderSettings& s, const QString& autoTe
     const int cover = ini.ReadInteger(kFormats, "CoverArt", int(s.CoverArt));
     s.CoverArt = cover >= 0 && cover <= 2 ? TCoverArt(cover) : TCoverArt::None;
     s.CoverFramePercent = qBound(0, ini.ReadInteger(kFormats, "CoverFramePercent", s.CoverFramePercent), 100);
+    s.AllAudioTracks = ini.ReadBool(kFormats, "AllAudioTracks", s.AllAudioTracks);
 }
 
 bool LoadProfile(const QString& fileName, TEncoderSettings& s, const QString& autoText)

@@ -106,9 +106,11 @@ TEST_F(BatchRun, FailingRowsAmongGoodOnesAtOneTwoAndFourAtOnce)
             EXPECT_EQ(screen.rows[size_t(i)].Row, i);
         // One status line for several conversions shows the batch, never one
         // row's error beside another row's name.
-        if (jobs > 1)
-            for (const QString& t : std::as_const(screen.statusTexts))
+        if (jobs > 1) {
+            for (const QString& t : std::as_const(screen.statusTexts)) {
                 EXPECT_FALSE(t.startsWith("Error")) << qPrintable(t);
+            }
+        }
         EXPECT_TRUE(ctx.Process.JobChildren.empty());
     }
 }

@@ -191,6 +191,35 @@ TEST(ConvertOutputName, Table)
              n.touch("videos/clip - 01 - A.mp3");
          },
          ".mp3", true, "videos/clip - 01 - A_001.mp3", "OK - Renamed", ""},
+        {"one of several audio streams, with its language",
+         [](Naming& n) {
+             n.row.AudioTrack = 1;
+             n.row.AudioTrackLabel = "deu";
+         },
+         ".mp3", false, "videos/clip - 2 - deu.mp3", "", ""},
+        {"an audio stream without language or title", [](Naming& n) { n.row.AudioTrack = 0; }, ".ac3", false,
+         "videos/clip - 1.ac3", "", ""},
+        {"an audio stream's title stays a name in the folder",
+         [](Naming& n) {
+             n.row.AudioTrack = 2;
+             n.row.AudioTrackLabel = "../Director: \"cut\"\n" + QString(100, 'x');
+         },
+         ".mp3", false, "videos/clip - 3 - .._Director_ 'cut' xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.mp3", "", ""},
+        {"an audio stream of a chapter",
+         [](Naming& n) {
+             n.row.ChapterNo = 2;
+             n.row.ChapterTitle = "Intro";
+             n.row.AudioTrack = 1;
+             n.row.AudioTrackLabel = "eng";
+         },
+         ".mp3", true, "videos/clip - 02 - Intro - 2 - eng.mp3", "", ""},
+        {"an audio stream's name collides",
+         [](Naming& n) {
+             n.row.AudioTrack = 0;
+             n.row.AudioTrackLabel = "eng";
+             n.touch("videos/clip - 1 - eng.mp3");
+         },
+         ".mp3", false, "videos/clip - 1 - eng_001.mp3", "OK - Renamed", ""},
         {"input without extension",
          [](Naming& n) {
              n.row.FileName = "raw";

@@ -143,12 +143,14 @@ TEST(ConvertPreview, FailuresAreExplained)
         SetPreviewStart(ctx, false);
         const TConsoleRunResult r = actPlayExecute(ctx, s, &row, analyze);
         const QString text = PreviewOutcomeText(ctx, r);
-        if (c.expected.isEmpty())
+        if (c.expected.isEmpty()) {
             EXPECT_TRUE(text.isEmpty()) << c.name << ": " << text.toStdString();
-        else
+        } else {
             EXPECT_TRUE(text.startsWith(c.expected)) << c.name << ": " << text.toStdString();
-        if (c.script.isEmpty())
+        }
+        if (c.script.isEmpty()) {
             EXPECT_TRUE(text.contains(tmp.file("tools") + "/FFmpeg64/ffplay")) << text.toStdString();
+        }
     }
 }
 

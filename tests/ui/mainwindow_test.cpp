@@ -547,21 +547,22 @@ TEST_F(MainWindow, AudioTrackChoiceListsTheStreamsAndConvertsTheChosenOne)
     TMainWindow& w = Start({two});
     ASSERT_EQ(w.Model().RowCount(), 1);
     QComboBox* tracks = Combo("cbAudioTrackNo");
-    EXPECT_EQ(tracks->count(), 1);
+    EXPECT_EQ(tracks->count(), 2); // the automatic entry and "All audio tracks"
     // The streams are read on a worker; the window goes on meanwhile.
     QSignalSpy shown(&w, &TMainWindow::audioTracksShown);
     w.View().selectRow(0);
     ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
-    ASSERT_EQ(tracks->count(), 3);
+    ASSERT_EQ(tracks->count(), 4);
     EXPECT_EQ(tracks->itemText(0), "Auto (first audio track)");
     EXPECT_TRUE(tracks->itemText(1).startsWith("1: ")) << tracks->itemText(1).toStdString();
     EXPECT_TRUE(tracks->itemText(2).startsWith("2: AC-3")) << tracks->itemText(2).toStdString();
+    EXPECT_EQ(tracks->itemText(3), "All audio tracks");
     tracks->setCurrentIndex(2);
     Combo("cbOutputFormat")->setCurrentIndex(2); // the original stream, unchanged
 
     // Another language keeps the streams and the choice.
     w.SetLang();
-    EXPECT_EQ(tracks->count(), 3);
+    EXPECT_EQ(tracks->count(), 4);
     EXPECT_EQ(tracks->currentIndex(), 2);
 
     const TBatchResult r = uikit::ConvertAndWait(w);
@@ -574,6 +575,16 @@ TEST_F(MainWindow, AudioTrackChoiceListsTheStreamsAndConvertsTheChosenOne)
                                                   "stream=codec_name", "-of", "csv=p=0", tmp.file(outputs.first())});
     ASSERT_TRUE(probe.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "ac3");
+
+    // "All audio tracks": one output per stream, the choice kept through a
+    // change of language.
+    QFile::remove(tmp.file(outputs.first()));
+    tracks->setCurrentIndex(3);
+    w.SetLang();
+    EXPECT_EQ(tracks->currentIndex(), 3);
+    EXPECT_EQ(uikit::ConvertAndWait(w).Converted, 2);
+    EXPECT_EQ(QDir(tmp.path()).entryList({"two - *"}, QDir::Files, QDir::Name),
+              (QStringList{"two - 1 - eng.m4a", "two - 2 - ger.ac3"}));
 }
 
 // The output folder box offers the directory list from the start.

@@ -303,10 +303,10 @@ void TMainWindow::UpdateCbAudioTrackNo()
     TAppParams lookup = ctx_.AppParams;
     const QString ffmpeg = GetFFmpegExe(lookup);
     const QString mediaInfo = GetMediaInfoDll(lookup);
-    trackPool_.start([this, file, ffmpeg, mediaInfo, cancel = trackCancel_] {
+    trackPool_.start([this, file, ffmpeg, mediaInfo, cancel = trackCancel_, readings = ctx_.MediaInfoReadings] {
         auto info = std::make_shared<TVideoFileInfo>();
         ClearVideoFileInfo(*info);
-        AnalyzeMediaFile(*info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false);
+        AnalyzeMediaFile(*info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false, readings.get());
         // The window waits for this pool before it goes.
         QMetaObject::invokeMethod(
             this, [this, file, info] { AudioTracksRead(file, *info); }, Qt::QueuedConnection);
@@ -322,12 +322,9 @@ void TMainWindow::AudioTracksRead(const QString& file, const TVideoFileInfo& inf
         return;
     trackInfo_ = std::make_unique<TVideoFileInfo>(info);
     trackInfoFile_ = file;
-    emit audioTracksShown();
-    QComboBox* box = settingsPanel_->AudioTrackList();
-    settings_.Encoder.AudioTrack = std::max(0, box->currentIndex());
+    settingsPanel_->StoreAudioTrackChoice(settings_.Encoder);
     RefillAudioTrackChoice();
-    const QSignalBlocker block(box);
-    box->setCurrentIndex(settings_.Encoder.AudioTrack);
+    emit audioTracksShown();
 }
 
 void TMainWindow::RefillAudioTrackChoice()
@@ -337,7 +334,7 @@ void TMainWindow::RefillAudioTrackChoice()
         return;
     const QStringList items = AudioTrackItems(*trackInfo_, ctx_.Strings);
     settings_.Encoder.AudioTrack = RestoredAudioTrackIndex(settings_.Encoder.AudioTrack, int(items.size()));
-    SetComboItems(settingsPanel_->AudioTrackList(), items);
+    settingsPanel_->SetAudioTrackItems(items, settings_.Encoder);
 }
 
 void TMainWindow::SettingsPanelCollapsedChanged(bool collapsed)

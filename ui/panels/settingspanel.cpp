@@ -324,17 +324,39 @@ void TSettingsPanel::FillItemLists()
     SetComboItems(cbAudioBitrate_, AudioBitrateItems(texts_.Auto));
     SetComboItems(cbAudioSampling_, AudioSamplingItems(texts_.Auto));
     SetComboItems(cbAudioChannels_, AudioChannelsItems(texts_.Auto));
+    // The streams' items stay; the automatic and the "all" entries follow the language.
     QStringList tracks;
-    for (int i = 0; i < cbAudioTrackNo_->count(); ++i)
+    for (int i = 0; i + 1 < cbAudioTrackNo_->count(); ++i)
         tracks << cbAudioTrackNo_->itemText(i);
     if (tracks.isEmpty())
         tracks << QString();
     tracks[0] = AudioTrackAutoItem(texts_);
+    tracks << texts_.AllAudioTracks;
     SetComboItems(cbAudioTrackNo_, tracks);
     if (cbAudioTrackNo_->currentIndex() < 0) {
         const QSignalBlocker b(cbAudioTrackNo_);
         cbAudioTrackNo_->setCurrentIndex(0);
     }
+}
+
+void TSettingsPanel::SetAudioTrackItems(const QStringList& items, const TEncoderSettings& e)
+{
+    SetComboItems(cbAudioTrackNo_, items + QStringList{texts_.AllAudioTracks});
+    SelectAudioTrack(e);
+}
+
+void TSettingsPanel::SelectAudioTrack(const TEncoderSettings& e)
+{
+    const QSignalBlocker b(cbAudioTrackNo_);
+    const int all = cbAudioTrackNo_->count() - 1;
+    cbAudioTrackNo_->setCurrentIndex(e.AllAudioTracks ? all : e.AudioTrack < all ? e.AudioTrack : -1);
+}
+
+void TSettingsPanel::StoreAudioTrackChoice(TEncoderSettings& e) const
+{
+    const int index = cbAudioTrackNo_->currentIndex();
+    e.AllAudioTracks = cbAudioTrackNo_->count() > 1 && index == cbAudioTrackNo_->count() - 1;
+    e.AudioTrack = e.AllAudioTracks ? 0 : qMax(0, index);
 }
 
 void TSettingsPanel::BuildAdditional()
@@ -397,7 +419,7 @@ void TSettingsPanel::LoadFrom(const TMainSettings& s)
     select(cbAudioBitrate_, ItemOfAutoNumber(AudioBitrateValues(), e.AudioBitrate));
     select(cbAudioSampling_, ItemOfAutoNumber(AudioSamplingValues(), e.AudioSampling));
     select(cbAudioChannels_, ItemOfAutoNumber(AudioChannelValues(), e.AudioChannels));
-    select(cbAudioTrackNo_, e.AudioTrack);
+    SelectAudioTrack(e);
     select(cbOpusBitrate_, int(OpusBitrateValues().indexOf(e.OpusBitrate)));
     select(cbAacBitrate_, int(AacBitrateValues().indexOf(e.AacBitrate)));
     FillCombo(cbAfterConversion_, e.cbAfterConversion);
@@ -455,7 +477,7 @@ void TSettingsPanel::StoreTo(TMainSettings& s) const
     e.AudioBitrate = AutoNumberOfItem(AudioBitrateValues(), cbAudioBitrate_->currentIndex());
     e.AudioSampling = AutoNumberOfItem(AudioSamplingValues(), cbAudioSampling_->currentIndex());
     e.AudioChannels = AutoNumberOfItem(AudioChannelValues(), cbAudioChannels_->currentIndex());
-    e.AudioTrack = qMax(0, cbAudioTrackNo_->currentIndex());
+    StoreAudioTrackChoice(e);
     e.OpusBitrate = OpusBitrateValues().value(cbOpusBitrate_->currentIndex(), e.OpusBitrate);
     e.OpusVbr = chOpusVbr_->isChecked();
     e.AacBitrate = AacBitrateValues().value(cbAacBitrate_->currentIndex(), e.AacBitrate);
@@ -578,6 +600,7 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     }
     texts_.Auto = M.Auto;
     texts_.FirstAudioTrack = M.FirstAudioTrack;
+    texts_.AllAudioTracks = M.AllAudioTracks;
     texts_.ExtractAudioStream = M.ExtractAudioStream;
     FillItemLists();
     gbAudioTrackNo_->setTitle(M.gbAudioTrackNo);

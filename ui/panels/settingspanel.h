@@ -39,8 +39,14 @@ public:
 
     // The profile list (its items and colours come from the window).
     QComboBox* ProfileList() const { return cbProfileNew_; }
-    // The audio track choice (its items follow the selected file).
+    // The audio track choice (its items follow the selected file): the
+    // automatic entry, the file's streams, and "All audio tracks" last.
     QComboBox* AudioTrackList() const { return cbAudioTrackNo_; }
+    // Puts the automatic entry and the given streams' items in, "All audio
+    // tracks" after them, and selects what e says.
+    void SetAudioTrackItems(const QStringList& items, const TEncoderSettings& e);
+    // The track choice as it stands (AudioTrack, AllAudioTracks).
+    void StoreAudioTrackChoice(TEncoderSettings& e) const;
 
     // Folding: the whole column (to a narrow strip) and the four panels.
     bool IsCollapsed() const { return collapsed_; }
@@ -121,6 +127,7 @@ private:
     QSpinBox* udVorbisQuality_;
     QGroupBox* gbAudioTrackNo_;
     QComboBox* cbAudioTrackNo_;
+    void SelectAudioTrack(const TEncoderSettings& e);
     QLabel* lblAudioVolume_;
     QSlider* tbAudioVolume_;
     QLabel* lblAudioVolumeInfo_;
