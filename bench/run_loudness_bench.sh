@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Even loudness benchmark: four generated AVI files (DURATION seconds each,
+# 600 by default; MPEG-4 video at a tiny size, AC-3 stereo audio) converted
+# by Varnello's unattended mode, one file at a time, with the default MP3
+# line through a profile: plain, and with "Normalize loudness" (a measuring
+# pass that only decodes, then the conversion with the measured values).
+# RUNS rounds of each, alternating; prints the median ratio normalised /
+# plain (target: at most 1.9), and the same ratio for the bare ffmpeg lines
+# (the machine's own floor for the two passes).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build}
+RUNS=${RUNS:-3}
+SECONDS_LONG=${DURATION:-600}
+
+cmake -S . -B "$BUILD" -G Ninja >/dev/null
+nice cmake --build "$BUILD" -j2 --target varnello >/dev/null
+
+FFMPEG=$(command -v ffmpeg)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/prog/profiles" "$WORK/in" "$WORK/out"
+cp "$BUILD/varnello" "$WORK/prog/varnello"
+printf '[MAIN]\nAppName=Varnello\nAppVer=1.3\n[AUDIO]\nOutputFormat=MP3\n' >"$WORK/prog/profiles/bench_plain.ini"
+printf '[MAIN]\nAppName=Varnello\nAppVer=1.3\n[AUDIO]\nOutputFormat=MP3\n[FORMATS]\nNormalizeLoudness=1\nLoudnessTarget=-16\n' \
+  >"$WORK/prog/profiles/bench_loud.ini"
+
+echo "Generating four ${SECONDS_LONG}-second AVI files ..."
+"$FFMPEG" -y -hide_banner -loglevel error \
+  -f lavfi -i "testsrc=size=64x48:rate=25:duration=$SECONDS_LONG" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$SECONDS_LONG" \
+  -ac 2 -c:v mpeg4 -c:a ac3 -b:a 192k -shortest "$WORK/in/clip1.avi"
+for i in 2 3 4; do cp "$WORK/in/clip1.avi" "$WORK/in/clip$i.avi"; done
+
+now() { date +%s.%N; }
+secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+ratio() { awk -v v="$1" -v l="$2" 'BEGIN { printf "%.4f", v / l }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.4f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+
+varnello() {
+  rm -f "$WORK"/out/*
+  "$WORK/prog/varnello" -AUTOCONVERT -AUTOCLOSE -SILENT "-PROFILE=$1" -OVERWRITE=1 -JOBS=1 "-OUTDIR=$WORK/out" \
+    "$WORK"/in/clip1.avi "$WORK"/in/clip2.avi "$WORK"/in/clip3.avi "$WORK"/in/clip4.avi
+  for i in 1 2 3 4; do
+    [ -s "$WORK/out/clip$i.mp3" ] || { echo "varnello wrote no clip$i.mp3 ($1)" >&2; exit 1; }
+  done
+}
+
+# The bare lines: the conversion, and the measurement followed by it.
+bare() {
+  for i in 1 2 3 4; do
+    if [ "$1" = loud ]; then
+      "$FFMPEG" -hide_banner -nostats -i "$WORK/in/clip$i.avi" -vn -sn \
+        -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null - </dev/null >/dev/null 2>&1
+      af=(-af loudnorm=I=-16:TP=-1.5:LRA=11 -ar 48000)
+    else
+      af=()
+    fi
+    "$FFMPEG" -y -i "$WORK/in/clip$i.avi" -vn -sn "${af[@]}" -c:a libmp3lame -b:a 128k "$WORK/out/bare$i.mp3" \
+      </dev/null >/dev/null 2>&1
+  done
+}
+
+ratios=() bareRatios=()
+for ((r = 1; r <= RUNS; r++)); do
+  t0=$(now); varnello bench_plain
+  t1=$(now); varnello bench_loud
+  t2=$(now); bare plain
+  t3=$(now); bare loud
+  t4=$(now)
+  p=$(secs "$t0" "$t1"); l=$(secs "$t1" "$t2"); bp=$(secs "$t2" "$t3"); bl=$(secs "$t3" "$t4")
+  ratios+=("$(ratio "$l" "$p")"); bareRatios+=("$(ratio "$bl" "$bp")")
+  echo "round $r: Varnello plain ${p}s, normalised ${l}s; bare ffmpeg plain ${bp}s, measure + convert ${bl}s"
+done
+echo "median ratio normalised / plain: Varnello $(median "${ratios[@]}") (target <= 1.9), bare ffmpeg lines $(median "${bareRatios[@]}")"
