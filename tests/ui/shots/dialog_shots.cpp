@@ -135,8 +135,8 @@ void MainWindowShots(const QString& out, const QString& sourceDir)
     w.View().selectRow(1);
     w.Actions().actPanels_ShowAudio->trigger();
     auto* tracks = w.findChild<QComboBox*>("cbAudioTrackNo");
-    tracks->setCurrentIndex(2);
     Settle();
+    tracks->setCurrentIndex(tracks->count() - 1); // "All audio tracks"
     tracks->showPopup();
     SaveScreenOf(&w, out, "mainwindow-audiotracks");
     tracks->hidePopup();
