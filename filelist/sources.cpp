@@ -47,12 +47,11 @@ QString DirectoryOf(const QString& path)
 
 // Adds the names in order; before every tenth name it stops on request or
 // lets the window catch up. withUpdate: the loop runs inside a grid update.
-void AddNamesInOrder(TFileListModel& model, TRunState& ctx, const QStringList& names, IFileListScreen& screen,
-                     bool withUpdate)
+void AddNamesInOrder(TFileListModel& model, const QStringList& names, IFileListScreen& screen, bool withUpdate)
 {
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i % 10 == 0) {
-            if (ctx.StopRequested)
+            if (screen.StopRequested())
                 break;
             if (withUpdate)
                 screen.EndUpdate();
@@ -68,30 +67,49 @@ void AddNamesInOrder(TFileListModel& model, TRunState& ctx, const QStringList& n
 
 } // namespace
 
-void AddChosenFiles(TFileListModel& model, TRunState& ctx, const QStringList& files, IFileListScreen& screen)
+void AddChosenFiles(TFileListModel& model, [[maybe_unused]] TRunState& ctx, const QStringList& files,
+                    IFileListScreen& screen)
 {
     if (files.isEmpty())
         return;
     screen.UpdateInitialFolders(DirectoryOf(files.first()));
-    ctx.StopRequested = false;
     TAddBatchScope batch(model);
     for (const QString& f : files) {
-        if (ctx.StopRequested)
+        if (screen.StopRequested())
             break;
         model.AddToList(f, true);
     }
     screen.CalcFooter();
 }
 
-QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen, int* refused)
+TFolderSearches SearchFolders(const QStringList& folders, const std::atomic<bool>& cancel)
+{
+    TFolderSearches searched;
+    for (const QString& folder : folders) {
+        if (cancel.load() || searched.contains(folder))
+            continue;
+        QStringList found;
+        FindFilesRecursive(QStringLiteral("*.*"), folder, found, kAddFolderDepth,
+                           [&cancel](qint64) { return !cancel.load(); });
+        searched.insert(folder, found);
+    }
+    return searched;
+}
+
+QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen, int* refused,
+                               const TFolderSearches* searched)
 {
     QStringList found;
-    qint64 entries = 0;
-    FindFilesRecursive(QStringLiteral("*.*"), folder, found, kAddFolderDepth, [&](qint64) {
-        if (++entries % 30 == 0)
-            screen.ProcessMessages();
-        return !ctx.StopRequested;
-    });
+    if (searched && searched->contains(folder)) {
+        found = searched->value(folder);
+    } else {
+        qint64 entries = 0;
+        FindFilesRecursive(QStringLiteral("*.*"), folder, found, kAddFolderDepth, [&](qint64) {
+            if (++entries % 30 == 0)
+                screen.ProcessMessages();
+            return !screen.StopRequested();
+        });
+    }
     QStringList names;
     names.reserve(found.size());
     for (const QString& f : found) {
@@ -119,18 +137,18 @@ QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFil
     return names;
 }
 
-void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFileListScreen& screen)
+void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFileListScreen& screen,
+               const TFolderSearches* searched)
 {
     if (folder.isEmpty() || !IsExistingDir(folder))
         return;
-    ctx.StopRequested = false;
     screen.UpdateInitialFolders(folder);
     screen.BeginUpdate();
     TAddBatchScope batch(model);
     int refused = 0;
-    const QStringList names = CollectFolderFiles(ctx, folder, screen, &refused);
+    const QStringList names = CollectFolderFiles(ctx, folder, screen, &refused, searched);
     model.NoteRefused(refused);
-    AddNamesInOrder(model, ctx, names, screen, true);
+    AddNamesInOrder(model, names, screen, true);
     screen.EndUpdate();
     screen.CalcFooter();
 }
@@ -170,7 +188,8 @@ bool LoadChosenFileList(TFileListModel& model, TRunState& ctx, const QString& ls
     return LoadFileList(model, ctx, lstFile, screen);
 }
 
-bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen)
+bool LoadFileList(TFileListModel& model, [[maybe_unused]] TRunState& ctx, const QString& lstFile,
+                  IFileListScreen& screen)
 {
     // A FIFO or a device would block the open or never end.
     if (const QString problem = RegularFileProblem(lstFile); !problem.isEmpty() && QFileInfo::exists(lstFile)) {
@@ -188,7 +207,7 @@ bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile,
     screen.BeginUpdate();
     TAddBatchScope batch(model);
     QString line;
-    for (qint64 i = 0; !ctx.StopRequested; ++i) {
+    for (qint64 i = 0; !screen.StopRequested(); ++i) {
         const TTextLineReader::TResult r = reader.ReadLine(line);
         if (r == TTextLineReader::TResult::End)
             break;
@@ -235,25 +254,44 @@ TSaveResult SaveFileList(const TFileListModel& model, const QString& lstFile)
     return SaveFileAtomic(lstFile, FileListText(model));
 }
 
-void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& paths, IFileListScreen& screen)
+namespace {
+
+bool IsListFileName(const QString& path)
 {
-    ctx.StopRequested = false;
+    return path.endsWith(QLatin1String(".lst"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QStringList DroppedFolders(const TRunState& ctx, const QStringList& paths)
+{
+    QStringList folders;
+    if (ctx.AppParams.DragAcceptDirectories)
+        for (const QString& path : paths)
+            if (!IsListFileName(path) && IsExistingDir(path))
+                folders << path;
+    return folders;
+}
+
+void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& paths, IFileListScreen& screen,
+                     const TFolderSearches* searched)
+{
     QStringList sorted = paths;
     const QCollator collator = AlphabeticalCollator();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     TAddBatchScope batch(model);
     for (const QString& path : sorted) {
-        if (ctx.StopRequested)
+        if (screen.StopRequested())
             break;
-        if (path.endsWith(QLatin1String(".lst"), Qt::CaseInsensitive)) {
+        if (IsListFileName(path)) {
             LoadFileList(model, ctx, path, screen);
         } else if (ctx.AppParams.DragAcceptDirectories && IsExistingDir(path)) {
             screen.UpdateInitialFolders(path);
             int refused = 0;
-            const QStringList names = CollectFolderFiles(ctx, path, screen, &refused);
+            const QStringList names = CollectFolderFiles(ctx, path, screen, &refused, searched);
             model.NoteRefused(refused);
-            AddNamesInOrder(model, ctx, names, screen, false);
+            AddNamesInOrder(model, names, screen, false);
         } else {
             // A folder while folders are not accepted fails the type filter here.
             model.AddToList(path, true);

@@ -4,19 +4,22 @@
 // file. Every source ends in AddToList, which filters, refuses duplicates and
 // analyses.
 //
-// The loops offer IFileListScreen a moment every ten files (its message
-// processing may set the context's StopRequested; the loops then end and keep
-// what they added). The main window takes none: with the analysis in the
-// background, listing even tens of thousands of files is quick, and the
-// window never runs a nested event loop.
+// The loops offer IFileListScreen a moment every ten files and ask it whether
+// to stop (the loops then end and keep what they added). With the analysis in
+// the background, adding even tens of thousands of names is quick; the slow
+// part, searching folders, can run beforehand on a worker thread
+// (SearchFolders), so the window never waits for the disk.
 #pragma once
 
 #include "support/ini.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 namespace varnello {
 
@@ -30,9 +33,11 @@ public:
     virtual ~IFileListScreen() = default;
     // A point between the steps of a long add (every 10 names, every 30
     // entries of a folder search). Nothing waits here: the window, on the
-    // event loop, has no use for it; an add stopped from outside
-    // (StopRequested) ends at the next one.
+    // event loop, has no use for it.
     virtual void ProcessMessages() {}
+    // True once the add is to stop (the user aborted it, the window is
+    // closing); asked at those points and before every name.
+    virtual bool StopRequested() { return false; }
     // A grid update: the grid need not repaint between Begin and End.
     virtual void BeginUpdate() {}
     virtual void EndUpdate() {}
@@ -73,8 +78,18 @@ inline constexpr int kAddFolderDepth = 20;
 // The chosen files of the add-files dialog, in its order.
 void AddChosenFiles(TFileListModel& model, TRunState& ctx, const QStringList& files, IFileListScreen& screen);
 
-// Every supported file below folder (depth 20), in search order.
-void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFileListScreen& screen);
+// Folders searched beforehand: each folder's files (depth 20) in search
+// order, as FindFilesRecursive gives them.
+using TFolderSearches = QHash<QString, QStringList>;
+// Searches the folders; called on a worker thread, it uses nothing else.
+// When cancel turns true the search ends early and what it returns is not
+// to be used.
+TFolderSearches SearchFolders(const QStringList& folders, const std::atomic<bool>& cancel);
+
+// Every supported file below folder (depth 20), in search order; a folder in
+// searched is taken from there instead of the disk.
+void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFileListScreen& screen,
+               const TFolderSearches* searched = nullptr);
 
 // The names FindFilesRecursive finds below folder that pass the type filter,
 // in search order, leaving out the outputs this session wrote; the search
@@ -82,12 +97,12 @@ void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFi
 // when given, counts the media files the filter left out (only AVI files
 // taken); other files in a folder are not worth a word.
 QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen,
-                               int* refused = nullptr);
+                               int* refused = nullptr, const TFolderSearches* searched = nullptr);
 
 // Adds a list file's paths, read line by line. False when the file cannot be
 // opened or is not a regular file (nothing is added then), or a read fails
 // part way (the lines before stay); the screen hears why. Over-long lines are
-// left out and reported; the rest still loads. Does not clear StopRequested.
+// left out and reported; the rest still loads.
 bool LoadFileList(TFileListModel& model, TRunState& ctx, const QString& lstFile, IFileListScreen& screen);
 // The list file chosen in the open dialog: its folder becomes the dialogs'
 // initial folder, then its paths are added as LoadFileList does.
@@ -104,9 +119,12 @@ QByteArray FileListText(const TFileListModel& model);
 TSaveResult SaveFileList(const TFileListModel& model, const QString& lstFile);
 
 // Files and folders dropped on the window: sorted, ".lst" files loaded,
-// folders searched when DragAcceptDirectories is on, the rest added; then
-// the list is renumbered.
-void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& paths, IFileListScreen& screen);
+// folders searched when DragAcceptDirectories is on (or taken from
+// searched), the rest added; then the list is renumbered.
+void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& paths, IFileListScreen& screen,
+                     const TFolderSearches* searched = nullptr);
+// The dropped paths that AddDroppedPaths would search as folders.
+QStringList DroppedFolders(const TRunState& ctx, const QStringList& paths);
 
 // The add-files dialog's filters, each a label, "|", the patterns, joined by
 // "|": the AVI files, all video and audio files, all files. With every media

@@ -60,9 +60,6 @@ struct TRunState {
     int CheckedFileCount = 0;
     int ProgressDurationSec = 0;
 
-    // Set when a window that owns a long operation (adding a folder, a batch)
-    // is closing, so the operation stops at its next check.
-    bool StopRequested = false;
     // The output files this session's conversions wrote; a folder added
     // later does not take them back in as inputs.
     QSet<QString> SessionOutputs;

@@ -21,8 +21,11 @@ namespace {
 
 const QString kMediaInfoLib = QStringLiteral("/usr/lib/x86_64-linux-gnu/libmediainfo.so.0");
 
-// Records what the sources ask of the window; onPump runs inside ProcessMessages.
+// Records what the sources ask of the window; onPump runs inside
+// ProcessMessages and may set stop, which StopRequested answers.
 struct RecordingScreen : IFileListScreen {
+    bool stop = false;
+    bool StopRequested() override { return stop; }
     int pumps = 0, footers = 0, updates = 0, openUpdates = 0;
     QStringList folders;
     QStringList notRead; // list files, each with the reason after a "|"
@@ -213,13 +216,12 @@ TEST_F(FileListSources, HugeListFilePumpsAndStops)
 
     // A close request during the pump ends the loading.
     RecordingScreen closing;
-    closing.onPump = [&] { ctx.StopRequested = closing.pumps == 3; };
+    closing.onPump = [&] { closing.stop = closing.pumps == 3; };
     TFileListModel m2(ctx);
     ASSERT_TRUE(LoadFileList(m2, ctx, lst, closing));
     EXPECT_EQ(closing.pumps, 3);
     EXPECT_EQ(m2.RowCount(), 0);
     EXPECT_EQ(closing.openUpdates, 0);
-    EXPECT_TRUE(ctx.StopRequested); // loading never clears the flag itself
 }
 
 TEST_F(FileListSources, SavedListWithChaptersLoadsAsOneFileAgain)
@@ -327,7 +329,7 @@ TEST_F(FileListSources, FolderSearchPumpsStopsAndSkipsVanishedFiles)
 
     // A close request stops the adding at the next tenth name.
     RecordingScreen closing;
-    closing.onPump = [&] { ctx.StopRequested = closing.openUpdates == 0; };
+    closing.onPump = [&] { closing.stop = closing.openUpdates == 0; };
     TFileListModel m2(ctx);
     AddFolder(m2, ctx, tmp.file("many"), closing);
     EXPECT_EQ(m2.RowCount(), 10);
@@ -335,11 +337,46 @@ TEST_F(FileListSources, FolderSearchPumpsStopsAndSkipsVanishedFiles)
 
     // A request during the search ends it and adds nothing.
     RecordingScreen early;
-    early.onPump = [&] { ctx.StopRequested = true; };
+    early.onPump = [&] { early.stop = true; };
     TFileListModel m3(ctx);
     AddFolder(m3, ctx, tmp.file("many"), early);
     EXPECT_EQ(m3.RowCount(), 0);
     EXPECT_EQ(early.pumps, 1);
+}
+
+// A folder searched beforehand (on the window's worker) adds exactly what a
+// search on the spot adds; a cancelled search returns nothing to use.
+TEST_F(FileListSources, FoldersSearchedBeforehand)
+{
+    touch("tree/b.avi");
+    touch("tree/a.avi");
+    touch("tree/notes.txt");
+    touch("tree/sub/c.avi");
+    touch("other/d.avi");
+    const QString tree = tmp.file("tree");
+    const std::atomic<bool> go{false};
+    const TFolderSearches searched = SearchFolders({tree, tmp.file("other"), tree}, go);
+    ASSERT_EQ(searched.size(), 2);
+    EXPECT_EQ(searched.value(tmp.file("other")), QStringList{tmp.file("other/d.avi")});
+
+    TFileListModel onTheSpot(ctx), beforehand(ctx);
+    AddFolder(onTheSpot, ctx, tree, screen);
+    // The disk changes after the search: the add follows the search.
+    touch("tree/late.avi");
+    AddFolder(beforehand, ctx, tree, screen, &searched);
+    EXPECT_EQ(Names(beforehand), Names(onTheSpot));
+    EXPECT_EQ(Names(beforehand), (QStringList{"a.avi", "b.avi", "c.avi"}));
+
+    const std::atomic<bool> stopped{true};
+    EXPECT_TRUE(SearchFolders({tree}, stopped).isEmpty());
+
+    // Which dropped paths are searched as folders.
+    const QString lstFolder = tmp.mkdir("odd.lst");
+    const QStringList dropped{tmp.file("tree/a.avi"), tree, lstFolder};
+    ctx.AppParams.DragAcceptDirectories = false;
+    EXPECT_TRUE(DroppedFolders(ctx, dropped).isEmpty());
+    ctx.AppParams.DragAcceptDirectories = true;
+    EXPECT_EQ(DroppedFolders(ctx, dropped), QStringList{tree});
 }
 
 TEST_F(FileListSources, DroppedPathsInSortedOrder)
@@ -359,7 +396,6 @@ TEST_F(FileListSources, DroppedPathsInSortedOrder)
     ctx.AppParams.DragAcceptDirectories = true;
     TFileListModel m(ctx);
     m.AddToList(touch("first.avi"), true); // already there: numbering starts over after the drop
-    ctx.StopRequested = true;              // a drop clears an old request
     AddDroppedPaths(m, ctx, dropped, screen);
     QStringList expected{"first.avi"};
     for (int i = 1; i <= 25; ++i)

@@ -273,7 +273,10 @@ TEST_F(MainWindow, DropFolderAndListFile)
     QCoreApplication::sendEvent(target, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QSignalSpy added(&w, &TMainWindow::addFinished);
     QCoreApplication::sendEvent(target, &drop);
+    // The folder is searched on a worker; the rows come once it has ended.
+    ASSERT_TRUE(added.count() > 0 || added.wait(10000));
 
     QStringList names;
     for (int r = 0; r < w.Model().RowCount(); ++r)
@@ -281,6 +284,35 @@ TEST_F(MainWindow, DropFolderAndListFile)
     names.sort();
     EXPECT_EQ(names, (QStringList{"listed.avi", "one.avi", "two.avi"}));
     EXPECT_TRUE(w.Actions().actConvert->isEnabled());
+}
+
+// A dropped folder is searched while the window goes on: until the search
+// ends nothing is added, the commands wait and Abort is there; Abort then
+// adds nothing, and the next drop adds the folder.
+TEST_F(MainWindow, AFolderIsSearchedWhileTheWindowGoesOnAndAbortStopsIt)
+{
+    const QString dir = tmp.mkdir("tree");
+    QFile::copy(testenv::SharedMedia("avi_mp3"), dir + "/one.avi");
+    QFile::copy(testenv::SharedMedia("avi_mp3"), tmp.mkdir("tree/sub") + "/two.avi");
+    TMainWindow& w = Start();
+    session->Context().AppParams.DragAcceptDirectories = true;
+    auto* abort = w.findChild<QPushButton*>("btnAbort");
+    ASSERT_NE(abort, nullptr);
+
+    QSignalSpy added(&w, &TMainWindow::addFinished);
+    w.AddDroppedPaths({dir});
+    EXPECT_EQ(w.Model().RowCount(), 0);
+    EXPECT_FALSE(abort->isHidden());
+    EXPECT_FALSE(w.Actions().actAddFolder->isEnabled());
+    abort->click();
+    ASSERT_TRUE(added.count() > 0 || added.wait(10000));
+    EXPECT_EQ(w.Model().RowCount(), 0);
+    EXPECT_TRUE(abort->isHidden());
+    EXPECT_TRUE(w.Actions().actAddFolder->isEnabled());
+
+    w.AddDroppedPaths({dir});
+    ASSERT_TRUE(added.count() > 1 || added.wait(10000));
+    EXPECT_EQ(w.Model().RowCount(), 2);
 }
 
 TEST_F(MainWindow, ConvertFromWindowShowsProgressInTitle)
@@ -795,7 +827,9 @@ TEST_F(MainWindow, AnAddScrollsToTheLastRow)
     QCoreApplication::processEvents();
     TFileListView& v = w.View();
     for (const QString& dir : {many, more}) {
+        QSignalSpy added(&w, &TMainWindow::addFinished);
         w.AddDroppedPaths({dir});
+        ASSERT_TRUE(added.count() > 0 || added.wait(10000));
         QCoreApplication::processEvents();
         const int last = w.Model().RowCount() - 1;
         ASSERT_GT(last, 20);

@@ -91,6 +91,9 @@ TMainWindow::~TMainWindow()
 {
     trackCancel_->store(true);
     trackPool_.waitForDone();
+    if (searchCancel_)
+        searchCancel_->store(true);
+    searchPool_.waitForDone();
     // The view and its delegate refer to the model: they go first.
     delete spMain_;
     spMain_ = nullptr;
@@ -447,7 +450,12 @@ void TMainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     closing_ = true;
-    ctx_.StopRequested = true;
+    StopAdding();
+    // A folder search still runs: the window closes once it has ended.
+    if (searchCancel_) {
+        e->ignore();
+        return;
+    }
     // Analyses still queued are given up; running ones end (their tools are
     // stopped) before the settings are saved.
     model_->StopAnalysis();

@@ -9,6 +9,7 @@
 #include "process/toolprocess.h"
 #include "filelist/fileicons.h"
 #include "filelist/filelistmodel.h"
+#include "filelist/sources.h"
 #include "services/errorlog.h"
 #include "settings/profiles.h"
 #include "settings/settingsfile.h"
@@ -104,6 +105,9 @@ signals:
     void batchFinished(const varnello::TBatchResult& result);
     // The audio track choice lists the selected file's streams (read on a worker).
     void audioTracksShown();
+    // An add (chosen files, a folder, a drop, a list file) has ended; a
+    // folder is searched on a worker first, so this comes later than the call.
+    void addFinished();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -136,6 +140,7 @@ private:
     void actShowHideMainWindow();
     void actMinimizeToTray();
     void actAbort();
+    void StopAdding();
     void OnBatchFinished(const TBatchResult& result);
     void OnPreviewFinished(quint32 exitCode);
     void ShowFromNotice();
@@ -153,6 +158,7 @@ private:
     void ListFileNotRead(const QString& lstFile, const QString& reason) override;
     void ListFileLinesLeftOut(const QString& lstFile, const QList<qint64>& lineNumbers) override;
     void UpdateInitialFolders(const QString& dir) override { settings_.LastDir = dir; }
+    bool StopRequested() override { return stopAdding_; }
     void ScrollToLastRow() override;
     void ShowAnalysisProgress(int done, int total);
     // IBatchControls
@@ -166,6 +172,10 @@ private:
     void SyncToControls();
     void BeginLongOperation();
     void EndLongOperation();
+    // Searches the folders on a worker while the window goes on (Abort and a
+    // close stop the search; nothing is added then), then adds on the
+    // window's thread: add gets the searches (none without folders).
+    void SearchFoldersThenAdd(const QStringList& folders, std::function<void(const TFolderSearches*)> add);
 
     TAppContext& ctx_;
     TMainSettings& settings_;
@@ -226,6 +236,10 @@ private:
     // Reads the selected file's streams; stopped and waited for when the window goes.
     QThreadPool trackPool_;
     std::shared_ptr<std::atomic<bool>> trackCancel_ = std::make_shared<std::atomic<bool>>(false);
+    // Searches the folders of an add; the search under way (none: null).
+    QThreadPool searchPool_;
+    std::shared_ptr<std::atomic<bool>> searchCancel_;
+    bool stopAdding_ = false; // Abort or a close during an add
     bool stayOnTop_ = false;
     bool scrollDue_ = false;
     int analysisDone_ = 0; // the last analysis progress the list told

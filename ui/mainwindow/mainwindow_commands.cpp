@@ -149,7 +149,7 @@ void TMainWindow::ConnectCommands()
 
 void TMainWindow::BeginLongOperation()
 {
-    ctx_.StopRequested = false;
+    stopAdding_ = false;
     model_->ResetRefusedCount();
     status_->setText(ctx_.Strings.Main.PleaseWait);
     abortButton_->setText(ctx_.Strings.Main.Abort);
@@ -171,8 +171,34 @@ void TMainWindow::EndLongOperation()
         status_->setToolTip(refused);
     }
     EnableAll();
+    emit addFinished();
     if (closing_)
         close();
+}
+
+void TMainWindow::SearchFoldersThenAdd(const QStringList& folders, std::function<void(const TFolderSearches*)> add)
+{
+    BeginLongOperation();
+    if (folders.isEmpty()) {
+        add(nullptr);
+        EndLongOperation();
+        return;
+    }
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    searchCancel_ = cancel;
+    searchPool_.start([this, folders, cancel, add = std::move(add)] {
+        auto searched = std::make_shared<TFolderSearches>(SearchFolders(folders, *cancel));
+        // The window waits for this pool before it goes.
+        QMetaObject::invokeMethod(
+            this,
+            [this, searched, cancel, add] {
+                searchCancel_.reset();
+                if (!cancel->load())
+                    add(searched.get());
+                EndLongOperation();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TMainWindow::actAbort()
@@ -180,7 +206,14 @@ void TMainWindow::actAbort()
     if (monitor_)
         monitor_->actAbort();
     else
-        ctx_.StopRequested = true; // a folder search or list load
+        StopAdding(); // a folder search or list load
+}
+
+void TMainWindow::StopAdding()
+{
+    stopAdding_ = true;
+    if (searchCancel_)
+        searchCancel_->store(true);
 }
 
 void TMainWindow::actAddFiles()
@@ -201,18 +234,19 @@ void TMainWindow::actAddFolder()
                                                           StartDir(settings_.LastDir, ProgramDir()));
     if (dir.isEmpty())
         return;
-    BeginLongOperation();
-    AddFolder(*model_, ctx_, dir, *this);
-    EndLongOperation();
+    SearchFoldersThenAdd({dir}, [this, dir](const TFolderSearches* searched) {
+        AddFolder(*model_, ctx_, dir, *this, searched);
+    });
 }
 
 void TMainWindow::AddDroppedPaths(const QStringList& paths)
 {
-    if (ctx_.Batch.Running())
+    // Nothing is taken while a batch runs or another add searches its folders.
+    if (ctx_.Batch.Running() || searchCancel_)
         return;
-    BeginLongOperation();
-    varnello::AddDroppedPaths(*model_, ctx_, paths, *this);
-    EndLongOperation();
+    SearchFoldersThenAdd(DroppedFolders(ctx_, paths), [this, paths](const TFolderSearches* searched) {
+        varnello::AddDroppedPaths(*model_, ctx_, paths, *this, searched);
+    });
 }
 
 void TMainWindow::actLoadFileList()
