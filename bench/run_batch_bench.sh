@@ -15,34 +15,14 @@
 # beyond (d).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${BUILD_DIR:-build}
-RUNS=${RUNS:-3}
-SECONDS_LONG=${DURATION:-600}
+# shellcheck source=bench/lib.sh
+source bench/lib.sh
 
-cmake -S . -B "$BUILD" -G Ninja >/dev/null
-nice cmake --build "$BUILD" -j2 --target varnello >/dev/null
-
-FFMPEG=$(command -v ffmpeg)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-
-# The program runs from a folder of its own, so what it saves stays there.
 # Its encoder profile: MP3, LAME preset mode with the default preset (item 3).
-mkdir -p "$WORK/prog/profiles" "$WORK/in" "$WORK/a" "$WORK/b" "$WORK/c" "$WORK/d"
-cp "$BUILD/varnello" "$WORK/prog/varnello"
+mkdir -p "$WORK/a" "$WORK/b" "$WORK/c" "$WORK/d"
 printf '[MAIN]\nAppName=Varnello\nAppVer=1.3\n[AUDIO]\nOutputFormat=MP3\nAudioBitrateMode=2\nLamePreset=3\n' \
   >"$WORK/prog/profiles/bench_preset.ini"
 
-echo "Generating four ${SECONDS_LONG}-second AVI files ..."
-"$FFMPEG" -y -hide_banner -loglevel error \
-  -f lavfi -i "testsrc=size=64x48:rate=25:duration=$SECONDS_LONG" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$SECONDS_LONG" \
-  -ac 2 -c:v mpeg4 -c:a ac3 -b:a 192k -shortest "$WORK/in/clip1.avi"
-for i in 2 3 4; do cp "$WORK/in/clip1.avi" "$WORK/in/clip$i.avi"; done
-
-now() { date +%s.%N; }
-secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-ratio() { awk -v v="$1" -v l="$2" 'BEGIN { printf "%.4f", v / l }'; }
 varnello() { # $1: -JOBS= value, $2: output folder
   "$WORK/prog/varnello" -AUTOCONVERT -AUTOCLOSE -SILENT -PROFILE=bench_preset -OVERWRITE=1 "-JOBS=$1" "-OUTDIR=$2" \
     "$WORK"/in/clip1.avi "$WORK"/in/clip2.avi "$WORK"/in/clip3.avi "$WORK"/in/clip4.avi
@@ -76,7 +56,6 @@ for ((r = 1; r <= RUNS; r++)); do
   echo "round $r: -JOBS=1 ${one}s, shell loop ${loop}s, -JOBS=2 ${two}s, shell two at a time ${pair}s"
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.4f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 echo "median wall time: -JOBS=1 $(median "${one_wall[@]}")s, -JOBS=2 $(median "${two_wall[@]}")s, shell loop $(median "${loop_wall[@]}")s, shell two at a time $(median "${pair_wall[@]}")s"
 echo "median ratio -JOBS=1 / shell loop: $(median "${one_ratios[@]}") (target <= 1.15)"
 echo "median ratio -JOBS=2 / shell loop: $(median "${two_ratios[@]}") (target <= 0.55; two cores: >= 0.50)"

@@ -9,18 +9,9 @@
 # is Varnello's own work per file: analysis, naming, tagging.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${BUILD_DIR:-build}
-RUNS=${RUNS:-3}
-SECONDS_LONG=${DURATION:-600}
-
-cmake -S . -B "$BUILD" -G Ninja >/dev/null
-nice cmake --build "$BUILD" -j2 --target varnello >/dev/null
-
-FFMPEG=$(command -v ffmpeg)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/prog/profiles" "$WORK/in" "$WORK/a" "$WORK/b"
-cp "$BUILD/varnello" "$WORK/prog/varnello"
+# shellcheck source=bench/lib.sh
+source bench/lib.sh
+mkdir -p "$WORK/a" "$WORK/b"
 
 # name, OutputFormat, extension, the ffmpeg audio options of its defaults
 FORMATS=(
@@ -34,21 +25,9 @@ for f in "${FORMATS[@]}"; do
   printf '[MAIN]\nAppName=Varnello\nAppVer=1.3\n[AUDIO]\nOutputFormat=%s\n' "$value" >"$WORK/prog/profiles/bench_$name.ini"
 done
 
-echo "Generating four ${SECONDS_LONG}-second AVI files ..."
-"$FFMPEG" -y -hide_banner -loglevel error \
-  -f lavfi -i "testsrc=size=64x48:rate=25:duration=$SECONDS_LONG" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$SECONDS_LONG" \
-  -ac 2 -c:v mpeg4 -c:a ac3 -b:a 192k -shortest "$WORK/in/clip1.avi"
-for i in 2 3 4; do cp "$WORK/in/clip1.avi" "$WORK/in/clip$i.avi"; done
-
-now() { date +%s.%N; }
-secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-ratio() { awk -v v="$1" -v l="$2" 'BEGIN { printf "%.4f", v / l }'; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.4f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
-
 for f in "${FORMATS[@]}"; do
   IFS='|' read -r name _ ext opts <<<"$f"
-  ratios=()
+  ratios=() floors=()
   for ((r = 1; r <= RUNS; r++)); do
     rm -f "$WORK"/a/* "$WORK"/b/*
     t0=$(now)
@@ -65,7 +44,10 @@ for f in "${FORMATS[@]}"; do
     t2=$(now)
     v=$(secs "$t0" "$t1"); l=$(secs "$t1" "$t2")
     ratios+=("$(ratio "$v" "$l")")
+    # One at a time, each file has two specified pauses of 150 ms: the
+    # bare loop with them is the least Varnello can take.
+    floors+=("$(awk -v l="$l" 'BEGIN { printf "%.4f", (l + 4 * 0.3) / l }')")
     echo "$name round $r: Varnello ${v}s, bare ffmpeg ${l}s"
   done
-  echo "$name: median ratio Varnello / bare ffmpeg $(median "${ratios[@]}") (target <= 1.05)"
+  echo "$name: median ratio Varnello / bare ffmpeg $(median "${ratios[@]}") (target <= 1.05; the bare loop with the specified pauses: $(median "${floors[@]}"))"
 done

@@ -9,33 +9,12 @@
 # (the machine's own floor for the two passes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${BUILD_DIR:-build}
-RUNS=${RUNS:-3}
-SECONDS_LONG=${DURATION:-600}
-
-cmake -S . -B "$BUILD" -G Ninja >/dev/null
-nice cmake --build "$BUILD" -j2 --target varnello >/dev/null
-
-FFMPEG=$(command -v ffmpeg)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/prog/profiles" "$WORK/in" "$WORK/out"
-cp "$BUILD/varnello" "$WORK/prog/varnello"
+# shellcheck source=bench/lib.sh
+source bench/lib.sh
+mkdir -p "$WORK/out"
 printf '[MAIN]\nAppName=Varnello\nAppVer=1.3\n[AUDIO]\nOutputFormat=MP3\n' >"$WORK/prog/profiles/bench_plain.ini"
 printf '[MAIN]\nAppName=Varnello\nAppVer=1.3\n[AUDIO]\nOutputFormat=MP3\n[FORMATS]\nNormalizeLoudness=1\nLoudnessTarget=-16\n' \
   >"$WORK/prog/profiles/bench_loud.ini"
-
-echo "Generating four ${SECONDS_LONG}-second AVI files ..."
-"$FFMPEG" -y -hide_banner -loglevel error \
-  -f lavfi -i "testsrc=size=64x48:rate=25:duration=$SECONDS_LONG" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$SECONDS_LONG" \
-  -ac 2 -c:v mpeg4 -c:a ac3 -b:a 192k -shortest "$WORK/in/clip1.avi"
-for i in 2 3 4; do cp "$WORK/in/clip1.avi" "$WORK/in/clip$i.avi"; done
-
-now() { date +%s.%N; }
-secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-ratio() { awk -v v="$1" -v l="$2" 'BEGIN { printf "%.4f", v / l }'; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else printf "%.4f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 varnello() {
   rm -f "$WORK"/out/*
