@@ -646,7 +646,8 @@ void TBatchRun::ShowOverall()
         ++waitingRows;
     }
     TBatchProgress progress;
-    progress.Percent = std::clamp(int(doneShare / count), 0, 100);
+    // (Shares of a row's several outputs add up to a hair under a whole.)
+    progress.Percent = std::clamp(int(doneShare / count + 1e-6), 0, 100);
     progress.SecondsLeft =
         BatchSecondsLeft(runningLeft, runningSpeed, running, waitingSec, waitingRows, int(slots_.size()));
     progress.Done = finishedRows_;

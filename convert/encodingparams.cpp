@@ -365,8 +365,8 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
         QString map = s.AudioTrack > 0 ? QLatin1Char(' ') + GetMapParams(s, info) : QString();
         ep.Params_LoudnessMeasure = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
                                     QLatin1Char(' ') + seekAfter + QStringLiteral("-vn -sn") + map +
-                                    QStringLiteral(" -af ") + LoudnessFilter(s.LoudnessTarget, std::nullopt) +
-                                    QStringLiteral(":print_format=json ") + ep.ParamsAdditional +
+                                    QStringLiteral(" -af ") + LoudnessMeasureFilter() + QLatin1Char(' ') +
+                                    ep.ParamsAdditional +
                                     QStringLiteral(" -f null -");
     }
 }
@@ -400,42 +400,61 @@ QString CoverPictureParams(const TEncoderSettings& s, const QString& input, qint
 
 QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured)
 {
-    QString f = QStringLiteral("loudnorm=I=") + QString::number(qBound(kLoudnessMin, targetLufs, kLoudnessMax)) +
-                QStringLiteral(":TP=-1.5:LRA=11");
-    if (measured) {
-        const auto n = [](double v) { return QString::number(v, 'f', 2); };
-        f += QStringLiteral(":measured_I=") + n(measured->InputI) + QStringLiteral(":measured_TP=") +
-             n(measured->InputTP) + QStringLiteral(":measured_LRA=") + n(measured->InputLRA) +
-             QStringLiteral(":measured_thresh=") + n(measured->InputThresh) + QStringLiteral(":offset=") +
-             n(measured->TargetOffset) + QStringLiteral(":linear=true");
-    }
-    return f;
+    const int target = qBound(kLoudnessMin, targetLufs, kLoudnessMax);
+    const QString loudnorm = QStringLiteral("loudnorm=I=") + QString::number(target) + QStringLiteral(":TP=") +
+                             QString::number(kLoudnessTruePeak) + QStringLiteral(":LRA=11");
+    if (!measured)
+        return loudnorm;
+    const auto n = [](double v) { return QString::number(v, 'f', 2); };
+    // The same gain for the whole file keeps its dynamics as they are; it
+    // needs only the volume filter, as cheap as no filter.
+    const double gain = target - measured->InputI;
+    if (measured->InputPeak + gain <= kLoudnessTruePeak - kSamplePeakHeadroom)
+        return QStringLiteral("volume=") + n(gain) + QStringLiteral("dB");
+    return loudnorm + QStringLiteral(":measured_I=") + n(measured->InputI) + QStringLiteral(":measured_TP=") +
+           n(measured->InputPeak) + QStringLiteral(":measured_LRA=") + n(measured->InputLRA) +
+           QStringLiteral(":measured_thresh=") + n(measured->InputThresh) + QStringLiteral(":linear=true");
+}
+
+QString LoudnessMeasureFilter()
+{
+    return QStringLiteral("ebur128=peak=sample:framelog=verbose");
 }
 
 std::optional<TLoudnessMeasure> ParseLoudnessMeasure(const QStringList& log)
 {
-    // The analysis ends with a JSON object whose values are quoted numbers.
+    // The meter's summary comes last:
+    //   Integrated loudness:  I: -21.8 LUFS  Threshold: -31.8 LUFS
+    //   Loudness range:       LRA: 0.0 LU  Threshold: ...  LRA low: ...
+    //   Sample peak:          Peak: -21.1 dBFS
+    // The first value of each name after "Summary:" counts.
+    qsizetype from = -1;
+    for (qsizetype i = log.size() - 1; i >= 0 && from < 0; --i)
+        if (log[i].contains(QLatin1String("ebur128")) && log[i].trimmed().endsWith(QLatin1String("Summary:")))
+            from = i;
+    if (from < 0)
+        return std::nullopt;
+    static const QRegularExpression value(QStringLiteral("^\\s*(I|Threshold|LRA|Peak):\\s*(\\S+)\\s+(LUFS|LU|dBFS)\\s*$"));
     QHash<QString, double> values;
-    static const QRegularExpression pair(QStringLiteral("^\\s*\"([a-z_]+)\"\\s*:\\s*\"([^\"]*)\""));
-    for (const QString& line : log) {
-        const QRegularExpressionMatch m = pair.match(line);
-        if (!m.hasMatch())
+    for (qsizetype i = from + 1; i < log.size(); ++i) {
+        const QRegularExpressionMatch m = value.match(log[i]);
+        if (!m.hasMatch() || values.contains(m.captured(1)))
             continue;
         bool ok = false;
         const double v = m.captured(2).toDouble(&ok);
-        if (ok && std::isfinite(v))
-            values.insert(m.captured(1), v);
+        values.insert(m.captured(1), ok && std::isfinite(v) ? v : -HUGE_VAL);
     }
-    const char* const keys[] = {"input_i", "input_tp", "input_lra", "input_thresh", "target_offset"};
-    for (const char* k : keys)
+    for (const char* k : {"I", "Threshold", "LRA", "Peak"})
         if (!values.contains(QLatin1String(k)))
-            return std::nullopt; // none printed, or a silent input ("-inf")
+            return std::nullopt;
     TLoudnessMeasure m;
-    m.InputI = values.value(QStringLiteral("input_i"));
-    m.InputTP = values.value(QStringLiteral("input_tp"));
-    m.InputLRA = values.value(QStringLiteral("input_lra"));
-    m.InputThresh = values.value(QStringLiteral("input_thresh"));
-    m.TargetOffset = values.value(QStringLiteral("target_offset"));
+    m.InputI = values.value(QStringLiteral("I"));
+    m.InputThresh = values.value(QStringLiteral("Threshold"));
+    m.InputLRA = values.value(QStringLiteral("LRA"));
+    m.InputPeak = values.value(QStringLiteral("Peak"));
+    // Silence: the meter's floor (-70 LUFS) or no sample above zero.
+    if (m.InputI <= -70 || !std::isfinite(m.InputPeak) || !std::isfinite(m.InputI))
+        return std::nullopt;
     return m;
 }
 

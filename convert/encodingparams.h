@@ -46,14 +46,20 @@ inline constexpr TOutputFormat ofWAV = TOutputFormat::WAV;
 inline constexpr TOutputFormat ofExtract = TOutputFormat::Extract;
 
 // What the first pass of an even-loudness conversion measured (ffmpeg's
-// loudnorm analysis), in LUFS, dBTP and LU.
+// EBU R128 meter): integrated loudness and its gating threshold in LUFS,
+// loudness range in LU, the highest sample in dBFS.
 struct TLoudnessMeasure {
     double InputI = 0;
-    double InputTP = 0;
+    double InputPeak = 0;
     double InputLRA = 0;
     double InputThresh = 0;
-    double TargetOffset = 0;
 };
+
+// The true peak an even-loudness output stays under (dBTP), and the room left
+// for the peaks between samples when a constant gain is judged by the highest
+// sample.
+inline constexpr double kLoudnessTruePeak = -1.5;
+inline constexpr double kSamplePeakHeadroom = 1.0;
 
 struct TEncodingParams {
     QString AudioCodec;        // "libmp3lame", "copy", or empty for WAV
@@ -97,11 +103,17 @@ struct TEncodingParams {
 QString CoverPictureParams(const TEncoderSettings& s, const QString& input, qint64 durationMs,
                            const QString& pictureFile);
 
-// The loudnorm filter for the target (LUFS), with the measured values when
-// given (a linear gain where the range allows it).
+// The filter that brings the audio to the target (LUFS). Not measured (the
+// command-line window, scripts, a silent input): loudnorm in one pass.
+// Measured: a constant gain ("volume=4.00dB") when the peaks stay under
+// kLoudnessTruePeak with it, else loudnorm with the measured values (linear
+// where it can, otherwise it compresses the range).
 QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured);
-// The values the first pass printed (its JSON block), or nothing when the log
-// holds none or the input is silent.
+// The first pass's filter: ffmpeg's EBU R128 meter, which only decodes and
+// measures (its per-frame lines below the default log level).
+QString LoudnessMeasureFilter();
+// The values the meter printed in its summary, or nothing when the log holds
+// none or the input is silent.
 std::optional<TLoudnessMeasure> ParseLoudnessMeasure(const QStringList& log);
 
 void ClearEncodingParams(TEncodingParams& ep);

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
+
 namespace varnello {
 
 namespace {
@@ -217,20 +219,34 @@ QString CmdLineDisplayText(TEngineState& ctx, const TEncoderSettings& s, const T
             QThread::msleep(ulong(waitMs));
     }
 
-    const QString ext = GetExt(s, ctx.CurrentFileInfo, true, GetAudioCodecStr(s));
-    ApplyUnknownCodecFallback(s, ext, ep);
-
     // Quoted for a POSIX shell, each argument as the exported sh script
     // quotes it, so that the line pasted into a terminal runs what the
     // conversion runs and no name in it ($HOME, `...`) expands or runs.
-    const QStringList args = SplitCommandLine(ep.Params_OnePass);
-    // The output is the last argument: an input whose name holds the same
-    // letters is left alone.
-    const qsizetype outAt = args.lastIndexOf(kOutputPlaceholder);
-    QString line = ShellQuote(ep.ffmpeg);
-    for (qsizetype i = 0; i < args.size(); ++i)
-        line += QLatin1Char(' ') + ShellQuote(i == outAt ? QStringLiteral("output_file") + ext : args[i]);
-    return line;
+    auto lineOf = [&ctx, &ep](const TEncoderSettings& es, const QString& outputName) {
+        const QString ext = GetExt(es, ctx.CurrentFileInfo, true, GetAudioCodecStr(es));
+        ApplyUnknownCodecFallback(es, ext, ep);
+        const QStringList args = SplitCommandLine(ep.Params_OnePass);
+        // The output is the last argument: an input whose name holds the same
+        // letters is left alone.
+        const qsizetype outAt = args.lastIndexOf(kOutputPlaceholder);
+        QString line = ShellQuote(ep.ffmpeg);
+        for (qsizetype i = 0; i < args.size(); ++i)
+            line += QLatin1Char(' ') + ShellQuote(i == outAt ? outputName + ext : args[i]);
+        return line;
+    };
+    // One output per audio stream: a line for each stream of the row's file.
+    const TVideoFileInfo& info = ctx.CurrentFileInfo;
+    const int streams = std::min(int(info.NumberOfAudioStreams), FilledAudioSlots(info));
+    if (!s.AllAudioTracks || streams < 2 || !selectedRow || !selectedRow->IsValid())
+        return lineOf(s, QStringLiteral("output_file"));
+    QStringList lines;
+    for (int track = 0; track < streams; ++track) {
+        TEncoderSettings es = s;
+        es.AudioTrack = track + 1;
+        GetEncodingParams(ctx, es, ep, false, selectedRow);
+        lines << lineOf(es, QStringLiteral("output_file - ") + QString::number(track + 1));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace varnello

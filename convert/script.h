@@ -83,7 +83,9 @@ private:
 // with "<input_file>" (no row) and "output_file" + the extension in place of
 // the files. Runs the analysis of the row's input into
 // ctx.CurrentFileInfo and waits waitMs after it, as the window did; clears
-// ctx.PreviewFromPercent.
+// ctx.PreviewFromPercent. With "All audio tracks" and a row whose file has
+// several audio streams, one line per stream ("output_file - N" + extension),
+// each mapping its stream, as the batch converts them.
 QString CmdLineDisplayText(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* selectedRow,
                            const TFileAnalyzer& analyze, int waitMs = 150);
 

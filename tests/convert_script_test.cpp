@@ -261,6 +261,29 @@ TEST(ConvertCmdLineDisplay, SelectedRows)
     }
 }
 
+// "All audio tracks": a line for each audio stream of the row's file, each
+// mapping its own stream (a file with one stream shows its one line).
+TEST(ConvertCmdLineDisplay, AllAudioTracksShowALinePerStream)
+{
+    DisplayFixture f;
+    f.s.OutputFormat = TOutputFormat::Extract;
+    f.s.AllAudioTracks = true;
+    TListRowInfo row;
+    row.RowIndex = 0;
+    row.FullFileName = "/videos/film.mkv";
+    const QString tool = ShellQuote(f.ctx.AppParams.ffmpeg);
+    const QString two = CmdLineDisplayText(f.ctx, f.s, &row, [](TVideoFileInfo& info, const QString&) {
+        AddStream(info, "aac", 128, 1);
+        AddStream(info, "ac3", 384, 2);
+    }, 0);
+    EXPECT_EQ(two, tool + " '-y' '-i' '/videos/film.mkv' '-vn' '-sn' '-c:a' 'copy' '-map' '0:1' 'output_file - 1.m4a'\n" +
+                       tool + " '-y' '-i' '/videos/film.mkv' '-vn' '-sn' '-c:a' 'copy' '-map' '0:2' 'output_file - 2.ac3'");
+    const QString one = CmdLineDisplayText(f.ctx, f.s, &row, [](TVideoFileInfo& info, const QString&) {
+        AddStream(info, "aac", 128, 1);
+    }, 0);
+    EXPECT_EQ(one, tool + " '-y' '-i' '/videos/film.mkv' '-vn' '-sn' '-c:a' 'copy' 'output_file.m4a'");
+}
+
 // The shown line pasted into sh gives ffmpeg exactly the arguments the
 // conversion passes, whatever the name holds: nothing expands, nothing runs.
 TEST(ConvertCmdLineDisplay, PastedIntoAShellNothingExpands)

@@ -28,16 +28,21 @@ struct LineCase {
 
 TEST(Loudness, ParameterLines)
 {
-    const TLoudnessMeasure m{-27.61, -4.47, 18.06, -39.2, 0.58};
+    // -27.61 LUFS to -23: +4.61 dB. With the highest sample at -14.47 dBFS
+    // the gain is all it takes; at -4.47 dBFS it would pass -1.5 dBTP.
+    const TLoudnessMeasure room{-27.61, -14.47, 18.06, -39.2};
+    const TLoudnessMeasure peaks{-27.61, -4.47, 18.06, -39.2};
     const LineCase cases[] = {
         {"mp3, not measured yet", TOutputFormat::MP3, 100, std::nullopt,
          {"-af loudnorm=I=-23:TP=-1.5:LRA=11 ", "-ar 44100"}, {"measured_I", "volume="}, true},
         {"volume has nothing left to do", TOutputFormat::FLAC, 150, std::nullopt, {"loudnorm=I=-23"}, {"volume="}, true},
-        {"measured: linear", TOutputFormat::Opus, 100, m,
+        {"measured, room for the gain: a constant gain", TOutputFormat::Opus, 100, room,
+         {"-af volume=4.61dB ", "-ar 48000"}, {"loudnorm"}, true},
+        {"measured, peaks in the way: loudnorm with the measured values", TOutputFormat::MP3, 100, peaks,
          {"loudnorm=I=-23:TP=-1.5:LRA=11:measured_I=-27.61:measured_TP=-4.47:measured_LRA=18.06:measured_thresh=-39.20:"
-          "offset=0.58:linear=true",
-          "-ar 48000"},
-         {}, true},
+          "linear=true",
+          "-ar 44100"},
+         {"volume="}, true},
         {"a copied stream is never normalised", TOutputFormat::Extract, 100, std::nullopt, {"-c:a copy"}, {"loudnorm"},
          false},
     };
@@ -65,7 +70,7 @@ TEST(Loudness, ParameterLines)
             EXPECT_FALSE(ep.Params_OnePass.contains(part)) << qPrintable(ep.Params_OnePass) << " / " << qPrintable(part);
         EXPECT_EQ(!ep.Params_LoudnessMeasure.isEmpty(), c.measures) << qPrintable(ep.Params_LoudnessMeasure);
         if (c.measures) {
-            EXPECT_TRUE(ep.Params_LoudnessMeasure.contains("loudnorm=I=-23:TP=-1.5:LRA=11:print_format=json"));
+            EXPECT_TRUE(ep.Params_LoudnessMeasure.contains("-af ebur128=peak=sample:framelog=verbose "));
             EXPECT_TRUE(ep.Params_LoudnessMeasure.endsWith("-f null -")) << qPrintable(ep.Params_LoudnessMeasure);
             EXPECT_FALSE(ep.Params_LoudnessMeasure.contains("out.x"));
         }
@@ -75,26 +80,35 @@ TEST(Loudness, ParameterLines)
 TEST(Loudness, ReadsTheMeasurement)
 {
     const QStringList printed = {
-        "[Parsed_loudnorm_0 @ 0x55d0] ",
-        "{",
-        "\t\"input_i\" : \"-27.61\",",
-        "\t\"input_tp\" : \"-4.47\",",
-        "\t\"input_lra\" : \"18.06\",",
-        "\t\"input_thresh\" : \"-39.20\",",
-        "\t\"output_i\" : \"-16.58\",",
-        "\t\"normalization_type\" : \"dynamic\",",
-        "\t\"target_offset\" : \"0.58\"",
-        "}",
+        "size=N/A time=00:02:00.00 bitrate=N/A speed= 200x",
+        "[Parsed_ebur128_0 @ 0x5569ddf9cf00] Summary:",
+        "",
+        "  Integrated loudness:",
+        "    I:         -27.6 LUFS",
+        "    Threshold: -39.2 LUFS",
+        "",
+        "  Loudness range:",
+        "    LRA:        18.1 LU",
+        "    Threshold: -49.2 LUFS",
+        "    LRA low:   -38.0 LUFS",
+        "    LRA high:  -19.9 LUFS",
+        "",
+        "  Sample peak:",
+        "    Peak:       -4.5 dBFS",
     };
     const std::optional<TLoudnessMeasure> m = ParseLoudnessMeasure(printed);
     ASSERT_TRUE(m.has_value());
-    EXPECT_DOUBLE_EQ(m->InputI, -27.61);
-    EXPECT_DOUBLE_EQ(m->InputThresh, -39.2);
-    EXPECT_DOUBLE_EQ(m->TargetOffset, 0.58);
+    EXPECT_DOUBLE_EQ(m->InputI, -27.6);
+    EXPECT_DOUBLE_EQ(m->InputThresh, -39.2); // the integrated one, not the range's
+    EXPECT_DOUBLE_EQ(m->InputLRA, 18.1);
+    EXPECT_DOUBLE_EQ(m->InputPeak, -4.5);
 
+    // Silence: the meter's floor and no peak.
     QStringList silent = printed;
-    silent[2] = "\t\"input_i\" : \"-inf\",";
+    silent[4] = "    I:         -70.0 LUFS";
+    silent[14] = "    Peak:       -inf dBFS";
     EXPECT_FALSE(ParseLoudnessMeasure(silent).has_value());
+    EXPECT_FALSE(ParseLoudnessMeasure(printed.mid(0, 6)).has_value()); // cut short
     EXPECT_FALSE(ParseLoudnessMeasure({"size=N/A time=00:00:01.00 bitrate=N/A speed=90x"}).has_value());
 }
 
