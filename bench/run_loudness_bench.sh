@@ -3,7 +3,8 @@
 # 600 by default; MPEG-4 video at a tiny size, AC-3 stereo audio) converted
 # by Varnello's unattended mode, one file at a time, with the default MP3
 # line through a profile: plain, and with "Normalize loudness" (a measuring
-# pass that only decodes, then the conversion with the measured values).
+# pass with ffmpeg's EBU R128 meter that only decodes, then the conversion
+# with the gain it asks for).
 # RUNS rounds of each, alternating; prints the median ratio normalised /
 # plain (target: at most 1.9), and the same ratio for the bare ffmpeg lines
 # (the machine's own floor for the two passes).
@@ -25,13 +26,15 @@ varnello() {
   done
 }
 
-# The bare lines: the conversion, and the measurement followed by it.
+# The bare lines: the conversion, and the measurement followed by it with
+# the gain the measurement asks for (the sine is far below full scale, so a
+# constant gain is what Varnello applies too).
 bare() {
   for i in 1 2 3 4; do
     if [ "$1" = loud ]; then
-      "$FFMPEG" -hide_banner -nostats -i "$WORK/in/clip$i.avi" -vn -sn \
-        -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null - </dev/null >/dev/null 2>&1
-      af=(-af loudnorm=I=-16:TP=-1.5:LRA=11 -ar 48000)
+      "$FFMPEG" -hide_banner -nostats -i "$WORK/in/clip$i.avi" -vn -sn -af ebur128=peak=sample:framelog=verbose \
+        -f null - </dev/null >/dev/null 2>&1
+      af=(-af volume=4.00dB)
     else
       af=()
     fi
