@@ -5,8 +5,6 @@
 #include "convert/preview.h"
 #include "core/identity.h"
 #include "filelist/filelistmodel.h"
-#include "media/analysis.h"
-#include "media/toolrun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,16 +34,9 @@ TBatchRun::TBatchRun(TEngineState& context, TFileListModel& list, TEncoderMonito
     : QObject(parent), ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog), screen_(screen),
       cancelAnalysis_(std::make_shared<std::atomic<bool>>(false))
 {
-    // The analysis runs on worker threads, each with tools of its own.
-    TAppParams lookup = ctx_.AppParams;
-    const QString ffmpeg = GetFFmpegExe(lookup);
-    const QString mediaInfo = GetMediaInfoDll(lookup);
-    Analyzer = [ffmpeg, mediaInfo, cancel = cancelAnalysis_,
-                readings = ctx_.MediaInfoReadings](TVideoFileInfo& info, const QString& file) {
-        // The row needs the facts, not MediaInfo's text report; the list's
-        // reading of the same unchanged file is taken as it is.
-        AnalyzeMediaFile(info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false, readings.get());
-    };
+    // The analysis runs on worker threads, each with tools of its own; the
+    // list's MediaInfo reading of the same unchanged file is taken as it is.
+    Analyzer = WorkerFileAnalyzer(ctx_, cancelAnalysis_);
     abortTimer_.setInterval(kAbortTickMs);
     connect(&abortTimer_, &QTimer::timeout, this, [this] {
         // The monitor turns the request into a forced stop when the grace
@@ -575,14 +566,10 @@ void TBatchRun::OnJobFinished(TConversionJob& job, quint32 exitCode)
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [pid](const TCurrentChild& c) { return c.ProcessId == pid; }),
                    children.end());
-    // Even loudness: the measurement is over, the conversion follows.
-    if (job.Measuring() && job.ContinueAfterMeasure(exitCode)) {
-        children.push_back(job.Child());
-        ConnectTool(job);
-        return;
-    }
-    // Cover art: the picture follows a conversion that went well.
-    if (!job.Measuring() && job.StartCoverPass(exitCode)) {
+    // The row's next pass: after the loudness measurement the conversion,
+    // after a conversion that went well the cover picture.
+    const bool nextPass = job.Measuring() ? job.ContinueAfterMeasure(exitCode) : job.StartCoverPass(exitCode);
+    if (nextPass) {
         children.push_back(job.Child());
         ConnectTool(job);
         return;

@@ -92,8 +92,8 @@ void TConversionJob::BeginPrepare()
 std::vector<std::unique_ptr<TConversionJob>> TConversionJob::SplitByAudioTrack()
 {
     std::vector<std::unique_ptr<TConversionJob>> parts;
-    const int streams = std::min(int(info_->NumberOfAudioStreams), FilledAudioSlots(*info_));
-    if (!encoder_.AllAudioTracks || streams < 2 || rowInfo_.AudioTrack >= 0)
+    const int streams = AudioTrackOutputs(encoder_, *info_);
+    if (streams == 0 || rowInfo_.AudioTrack >= 0)
         return parts;
     for (int track = 1; track < streams; ++track) {
         auto part = std::make_unique<TConversionJob>(b_, Row, FileNumber);
@@ -165,8 +165,7 @@ TPrepareVerdict TConversionJob::CompletePrepare()
     ep_ = b_.BaseParams;
     ep_.fIn = In;
     ep_.fOut = Out;
-    GetEncodingParams(ctx_, *info_, encoder_, ep_, false, &rowInfo_);
-    ApplyUnknownCodecFallback(encoder_, ext_, ep_);
+    BuildParams();
     DurationSec = ProgressDurationSecOf(ep_, *info_);
 
     if (!HasParamsError(ep_)) {
@@ -210,6 +209,21 @@ void TConversionJob::Discard()
     ReleaseOutput();
     temp_.Discard();
     finished_ = true;
+}
+
+void TConversionJob::BuildParams()
+{
+    GetEncodingParams(ctx_, *info_, encoder_, ep_, false, &rowInfo_);
+    ApplyUnknownCodecFallback(encoder_, ext_, ep_);
+}
+
+void TConversionJob::RetireProcess()
+{
+    // Called inside the process object's own signals: it goes later.
+    if (!process_)
+        return;
+    process_->disconnect();
+    process_.release()->deleteLater();
 }
 
 void TConversionJob::AbortReached()
@@ -297,12 +311,9 @@ bool TConversionJob::ContinueAfterMeasure(quint32 exitCode)
     ep_.LoudnessMeasured = ParseLoudnessMeasure(*log_);
     // A silent input has no loudness to measure: it is converted with the
     // one-pass filter, which leaves it as it is.
-    GetEncodingParams(ctx_, *info_, encoder_, ep_, false, &rowInfo_);
-    ApplyUnknownCodecFallback(encoder_, ext_, ep_);
+    BuildParams();
     ep_.Params_LoudnessMeasure.clear();
-    // Called inside the measuring process's own signal: it goes later.
-    process_->disconnect();
-    process_.release()->deleteLater();
+    RetireProcess();
     log_->clear();
     pass_ = 1;
     running_ = false;
@@ -332,9 +343,7 @@ bool TConversionJob::StartCoverPass(quint32 conversionExitCode)
     if (params.isEmpty())
         return false;
     conversionExit_ = conversionExitCode;
-    // Called inside the conversion's own signal: its process goes later.
-    process_->disconnect();
-    process_.release()->deleteLater();
+    RetireProcess();
     process_ = std::make_unique<TToolProcess>(&coverLog_);
     if (!process_->Start(ep_.ffmpeg, params).Started) {
         process_.reset();
@@ -428,12 +437,8 @@ void TConversionJob::Finish()
         ExitCode = conversionExit_ ? *conversionExit_
                    : process_ && !process_->Running() ? process_->ExitCode()
                                                       : kStillActiveExitCode;
-        // Finish may run inside the process object's own signal; a child still
-        // running (the batch gives up on it) is reaped in the background.
-        if (process_) {
-            process_->disconnect();
-            process_.release()->deleteLater();
-        }
+        // A child still running (the batch gives up on it) is reaped in the background.
+        RetireProcess();
         ElapsedMs = clock_.elapsed();
         running_ = false;
         // The log names the file the user knows, not the temporary one.

@@ -159,6 +159,10 @@ private:
     bool StartConversion();
     bool Launch(const QString& params);
     void TakeAudioTrack(int track, int tracks);
+    // The parameter lines from the row's analysis, track and measurement.
+    void BuildParams();
+    // Lets the finished (or abandoned) tool process go.
+    void RetireProcess();
 
     TBatchShared& b_;
     TEngineState& ctx_;

@@ -76,6 +76,12 @@ QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info)
     return QStringLiteral("-map 0:") + QString::number(info.AudioStreams[size_t(k - 1)].StreamIndex);
 }
 
+int AudioTrackOutputs(const TEncoderSettings& s, const TVideoFileInfo& info)
+{
+    const int streams = FilledAudioSlots(info);
+    return s.AllAudioTracks && streams > 1 ? streams : 0;
+}
+
 QString FormatExtension(TOutputFormat f)
 {
     switch (f) {
@@ -493,6 +499,17 @@ int ProgressDurationSecOf(const TEncodingParams& ep, const TVideoFileInfo& info)
 TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx)
 {
     return MediaFileAnalyzer(ctx, ConsoleToolReader(ctx.Process));
+}
+
+TFileAnalyzer WorkerFileAnalyzer(TEngineState& ctx, std::shared_ptr<std::atomic<bool>> cancel)
+{
+    TAppParams lookup = ctx.AppParams;
+    const QString ffmpeg = GetFFmpegExe(lookup);
+    const QString mediaInfo = GetMediaInfoDll(lookup);
+    return [ffmpeg, mediaInfo, cancel = std::move(cancel), readings = ctx.MediaInfoReadings](TVideoFileInfo& info,
+                                                                                              const QString& file) {
+        AnalyzeMediaFile(info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false, readings.get());
+    };
 }
 
 TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx, TToolOutputReader run)

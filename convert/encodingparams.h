@@ -31,7 +31,9 @@
 
 #include <optional>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace varnello {
 
@@ -138,6 +140,9 @@ QString FormatExtension(TOutputFormat f);
 // "-map 0:N" for the chosen audio track (N: the file's own stream index), empty
 // for the automatic track or a track the file does not have.
 QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info);
+// "All audio tracks": how many outputs the file gives, one per audio stream
+// when it has several; 0 when it gives the usual single output.
+int AudioTrackOutputs(const TEncoderSettings& s, const TVideoFileInfo& info);
 
 // True when an extracted stream's codec is unknown, so it is converted to WAV
 // rather than copied (the row's status says so).
@@ -210,5 +215,10 @@ using TFileAnalyzer = std::function<void(TVideoFileInfo& Info, const QString& Fi
 TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx);
 // The same with the tool runs going through run.
 TFileAnalyzer MediaFileAnalyzer(TEngineState& ctx, TToolOutputReader run);
+// The analysis for a worker thread: the tools are located now, on the
+// caller's thread; the function uses only what it holds (its own tool runs,
+// stopped when cancel turns true; no MediaInfo text report; the session's
+// kept MediaInfo readings).
+TFileAnalyzer WorkerFileAnalyzer(TEngineState& ctx, std::shared_ptr<std::atomic<bool>> cancel);
 
 } // namespace varnello

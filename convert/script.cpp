@@ -7,8 +7,6 @@
 #include <QSaveFile>
 #include <QThread>
 
-#include <algorithm>
-
 namespace varnello {
 
 namespace {
@@ -235,9 +233,8 @@ QString CmdLineDisplayText(TEngineState& ctx, const TEncoderSettings& s, const T
         return line;
     };
     // One output per audio stream: a line for each stream of the row's file.
-    const TVideoFileInfo& info = ctx.CurrentFileInfo;
-    const int streams = std::min(int(info.NumberOfAudioStreams), FilledAudioSlots(info));
-    if (!s.AllAudioTracks || streams < 2 || !selectedRow || !selectedRow->IsValid())
+    const int streams = selectedRow && selectedRow->IsValid() ? AudioTrackOutputs(s, ctx.CurrentFileInfo) : 0;
+    if (streams == 0)
         return lineOf(s, QStringLiteral("output_file"));
     QStringList lines;
     for (int track = 0; track < streams; ++track) {

@@ -261,15 +261,20 @@ bool IsListFileName(const QString& path)
     return path.endsWith(QLatin1String(".lst"), Qt::CaseInsensitive);
 }
 
+// A dropped path that is searched as a folder.
+bool IsDroppedFolder(const TRunState& ctx, const QString& path)
+{
+    return ctx.AppParams.DragAcceptDirectories && !IsListFileName(path) && IsExistingDir(path);
+}
+
 } // namespace
 
 QStringList DroppedFolders(const TRunState& ctx, const QStringList& paths)
 {
     QStringList folders;
-    if (ctx.AppParams.DragAcceptDirectories)
-        for (const QString& path : paths)
-            if (!IsListFileName(path) && IsExistingDir(path))
-                folders << path;
+    for (const QString& path : paths)
+        if (IsDroppedFolder(ctx, path))
+            folders << path;
     return folders;
 }
 
@@ -286,7 +291,7 @@ void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& p
             break;
         if (IsListFileName(path)) {
             LoadFileList(model, ctx, path, screen);
-        } else if (ctx.AppParams.DragAcceptDirectories && IsExistingDir(path)) {
+        } else if (IsDroppedFolder(ctx, path)) {
             screen.UpdateInitialFolders(path);
             int refused = 0;
             const QStringList names = CollectFolderFiles(ctx, path, screen, &refused, searched);

@@ -49,6 +49,32 @@ QString AudioTrackAutoItem(const TControlTexts& texts)
     return texts.Auto + " " + texts.FirstAudioTrack;
 }
 
+int AudioTrackItemOf(const TEncoderSettings& s, int itemCount)
+{
+    const int all = itemCount - 1;
+    return s.AllAudioTracks ? all : s.AudioTrack < all ? s.AudioTrack : -1;
+}
+
+void ChooseAudioTrackItem(TEncoderSettings& s, int item, int itemCount)
+{
+    s.AllAudioTracks = itemCount > 1 && item == itemCount - 1;
+    s.AudioTrack = s.AllAudioTracks ? 0 : qMax(0, item);
+}
+
+int LoudnessPresetOfTarget(int lufs)
+{
+    return lufs == kLoudnessListening ? 0 : lufs == kLoudnessBroadcast ? 1 : 2;
+}
+
+std::optional<int> LoudnessTargetOfPreset(int item)
+{
+    if (item == 0)
+        return kLoudnessListening;
+    if (item == 1)
+        return kLoudnessBroadcast;
+    return std::nullopt;
+}
+
 QStringList MP3TagsToWriteItems()
 {
     return {"ID3v1 & ID3v2", "ID3v2", "ID3v1"};

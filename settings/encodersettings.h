@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 namespace varnello {
 
@@ -121,6 +122,10 @@ inline constexpr int kLoudnessListening = -16;
 inline constexpr int kLoudnessBroadcast = -23;
 inline constexpr int kLoudnessMin = -70;
 inline constexpr int kLoudnessMax = -5;
+// The target list: listening (0), broadcast (1), a value of one's own (2).
+int LoudnessPresetOfTarget(int lufs);
+// The target a preset item stands for; nothing for "Custom".
+std::optional<int> LoudnessTargetOfPreset(int item);
 
 // Cover art for the outputs that carry tags: none, the picture the source
 // carries, or a frame of the video; at most kCoverMaxSide pixels a side.
@@ -180,5 +185,11 @@ void SetDefaultParams(TEncoderSettings& s, const QString& autoText);
 
 // Applies language texts to the after-conversion list, keeping its selection.
 void ApplyControlTexts(TEncoderSettings& s, const TControlTexts& texts);
+
+// The audio track list: the automatic entry, the file's streams, and "All
+// audio tracks" last (itemCount items in all). The item the settings choose
+// (-1: a stream the list does not hold), and the settings an item stands for.
+int AudioTrackItemOf(const TEncoderSettings& s, int itemCount);
+void ChooseAudioTrackItem(TEncoderSettings& s, int item, int itemCount);
 
 } // namespace varnello

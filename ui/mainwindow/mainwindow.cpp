@@ -9,8 +9,6 @@
 #include "filelist/columns.h"
 #include "filelist/filelistops.h"
 #include "filelist/sources.h"
-#include "media/analysis.h"
-#include "media/toolrun.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/filelist/footerbar.h"
 #include "ui/mainwindow/actions.h"
@@ -303,13 +301,10 @@ void TMainWindow::UpdateCbAudioTrackNo()
     // The streams are read on a worker: moving through a long list never
     // waits for the tools. Only the answer for the file still selected counts.
     trackInfoPending_ = file;
-    TAppParams lookup = ctx_.AppParams;
-    const QString ffmpeg = GetFFmpegExe(lookup);
-    const QString mediaInfo = GetMediaInfoDll(lookup);
-    trackPool_.start([this, file, ffmpeg, mediaInfo, cancel = trackCancel_, readings = ctx_.MediaInfoReadings] {
+    trackPool_.start([this, file, analyze = WorkerFileAnalyzer(ctx_, trackCancel_)] {
         auto info = std::make_shared<TVideoFileInfo>();
         ClearVideoFileInfo(*info);
-        AnalyzeMediaFile(*info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false, readings.get());
+        analyze(*info, file);
         // The window waits for this pool before it goes.
         QMetaObject::invokeMethod(
             this, [this, file, info] { AudioTracksRead(file, *info); }, Qt::QueuedConnection);

@@ -281,8 +281,8 @@ void TSettingsPanel::BuildAudio()
     g->addWidget(cbLoudnessTarget_, row, 1);
     g->addWidget(udLoudnessTarget_, row++, 2, 1, 2);
     connect(cbLoudnessTarget_, &QComboBox::activated, this, [this](int index) {
-        if (index == 0 || index == 1)
-            udLoudnessTarget_->setValue(index == 0 ? kLoudnessListening : kLoudnessBroadcast);
+        if (const std::optional<int> target = LoudnessTargetOfPreset(index))
+            udLoudnessTarget_->setValue(*target);
         else
             udLoudnessTarget_->setFocus();
     });
@@ -348,15 +348,12 @@ void TSettingsPanel::SetAudioTrackItems(const QStringList& items, const TEncoder
 void TSettingsPanel::SelectAudioTrack(const TEncoderSettings& e)
 {
     const QSignalBlocker b(cbAudioTrackNo_);
-    const int all = cbAudioTrackNo_->count() - 1;
-    cbAudioTrackNo_->setCurrentIndex(e.AllAudioTracks ? all : e.AudioTrack < all ? e.AudioTrack : -1);
+    cbAudioTrackNo_->setCurrentIndex(AudioTrackItemOf(e, cbAudioTrackNo_->count()));
 }
 
 void TSettingsPanel::StoreAudioTrackChoice(TEncoderSettings& e) const
 {
-    const int index = cbAudioTrackNo_->currentIndex();
-    e.AllAudioTracks = cbAudioTrackNo_->count() > 1 && index == cbAudioTrackNo_->count() - 1;
-    e.AudioTrack = e.AllAudioTracks ? 0 : qMax(0, index);
+    ChooseAudioTrackItem(e, cbAudioTrackNo_->currentIndex(), cbAudioTrackNo_->count());
 }
 
 void TSettingsPanel::BuildAdditional()
@@ -519,9 +516,8 @@ void TSettingsPanel::FillRuleInput(TControlRuleInput& in) const
 void TSettingsPanel::ShowLoudnessPreset()
 {
     // The list names the preset the value is, or "Custom".
-    const int value = udLoudnessTarget_->value();
     const QSignalBlocker b(cbLoudnessTarget_);
-    cbLoudnessTarget_->setCurrentIndex(value == kLoudnessListening ? 0 : value == kLoudnessBroadcast ? 1 : 2);
+    cbLoudnessTarget_->setCurrentIndex(LoudnessPresetOfTarget(udLoudnessTarget_->value()));
 }
 
 void TSettingsPanel::ApplyRules(const TControlRules& r)
