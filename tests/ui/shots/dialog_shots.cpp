@@ -183,6 +183,12 @@ int main(int argc, char** argv)
 
     const QString cmd = "'/usr/bin/ffmpeg' '-y' '-i' '/home/user/Videos/holiday clip.avi' '-vn' '-sn' '-c:a' "
                         "'libmp3lame' '-q:a' '2' 'output_file.mp3'";
+    // "All audio tracks" on a file with two: a line per stream.
+    const QString cmdTracks =
+        "'/usr/bin/ffmpeg' '-y' '-i' '/home/user/Videos/film.mkv' '-vn' '-sn' '-c:a' 'libmp3lame' '-q:a' '2' "
+        "'-map' '0:1' 'output_file - 1.mp3'\n"
+        "'/usr/bin/ffmpeg' '-y' '-i' '/home/user/Videos/film.mkv' '-vn' '-sn' '-c:a' 'libmp3lame' '-q:a' '2' "
+        "'-map' '0:2' 'output_file - 2.mp3'";
 
     // A short clip for the file information window, made by ffmpeg.
     const QString clip = tmp.filePath("holiday clip.avi");
@@ -243,6 +249,9 @@ int main(int argc, char** argv)
         TFormCmdLine cmdline(ctx, [&] { return cmd; });
         cmdline.actShowCmdLineExecute();
         Save(&cmdline, out, "window-cmdline" + suffix);
+        TFormCmdLine cmdlineTracks(ctx, [&] { return cmdTracks; });
+        cmdlineTracks.actShowCmdLineExecute();
+        Save(&cmdlineTracks, out, "window-cmdline-tracks" + suffix);
 
         TOptionsHooks hooks;
         hooks.StyleNames = [] { return QStringList{"Windows", "Carbon"}; };
