@@ -718,16 +718,18 @@ void TFileListModel::ApplyFinishedAnalyses()
     int first = INT_MAX, last = -1;
     for (const auto& [row, i] : found) {
         std::vector<TPendingRow> rows(1);
-        TPendingRow& fr = rows[0];
         for (int c = 0; c < colCount; ++c) {
             const TCellKind kind = CellKindOf(static_cast<TFileListColumn>(c));
             if (kind == ckText)
-                fr.Text[c] = FText[c][size_t(row)];
+                rows[0].Text[c] = FText[c][size_t(row)];
             else if (kind != ckBool)
-                fr.Num[c] = FNum[c][size_t(row)];
+                rows[0].Num[c] = FNum[c][size_t(row)];
         }
-        fr.Active = FActive[size_t(row)] != 0;
-        FillFromAnalysis(rows, done[i].Analysis, static_cast<qint64>(fr.Num[colSize]), FRows);
+        rows[0].Active = FActive[size_t(row)] != 0;
+        FillFromAnalysis(rows, done[i].Analysis, static_cast<qint64>(rows[0].Num[colSize]), FRows);
+        // Chapter rows were appended: the vector may have moved, so the file's
+        // own row is looked up only now.
+        TPendingRow& fr = rows[0];
         for (int c = 0; c < colCount; ++c) {
             const TCellKind kind = CellKindOf(static_cast<TFileListColumn>(c));
             if (kind == ckText)

@@ -154,6 +154,10 @@ TEST_F(BatchConvert, BatchBeforeBackgroundAnalysisEndsTakesTheFinishedRows)
     EXPECT_EQ(list->PendingAnalysisCount(), 0);
     ASSERT_EQ(list->RowCount(), 5); // book, its three chapters, clip
     EXPECT_FALSE(list->IsChecked(0));
+    // The file's own row keeps its name and folder once its chapters are in.
+    EXPECT_EQ(list->Text(0, colFileName), "book.mkv");
+    EXPECT_EQ(list->GetNgFullFileName(0), tmp.file("book.mkv"));
+    EXPECT_EQ(list->RowFacts(0).FullFileName, tmp.file("book.mkv"));
     EXPECT_EQ(r.Converted, 4) << qPrintable(log.Text());
     EXPECT_FALSE(QFile::exists(tmp.file("book.mp3")));
     const QStringList chapters = QDir(tmp.path()).entryList({"book - *.mp3"}, QDir::Files, QDir::Name);
