@@ -436,6 +436,8 @@ void TBatchRun::ShowRowEnd(const TConversionJob& j)
     if (IProgressView* view = screen_.Progress) {
         if (j.Converted)
             view->SetProgressPosition(100);
+        if (j.RenamedAtEnd)
+            view->SetOutputFileText(j.Out);
         view->SetStatusText(j.Status);
     }
 }

@@ -16,6 +16,12 @@
 
 namespace varnello {
 
+namespace {
+// How often the finished output tries another name when each it is given
+// is taken before it gets there.
+constexpr int kCommitAttempts = 20;
+} // namespace
+
 bool IsReportLine(const QString& line)
 {
     if (line.isEmpty() || line.at(0).isSpace())
@@ -152,7 +158,8 @@ TPrepareVerdict TConversionJob::CompletePrepare()
     // ffmpeg runs with -y: it must never be handed the input itself, nor a
     // file that exists and was not meant to be overwritten.
     const bool replacesInput = IsSameFile(Out, In);
-    const bool replacesUnasked = OutputNameTaken(Out) && Status != S.Main.OK_Overwritten;
+    const bool replacesUnasked = OutputNameTaken(Out) && Status != S.Main.OK_Overwritten &&
+                                 !WritesInPlace(Out, OutputNamedByUser(b_.Naming.Run));
     if (replacesInput || replacesUnasked) {
         Refuse(replacesInput ? QStringLiteral("The output file would replace the input file.")
                              : QStringLiteral("The output file exists and is not to be overwritten."));
@@ -260,7 +267,7 @@ bool TConversionJob::StartConversion()
     // ffmpeg writes into a temporary file; the parameter line the user sees
     // keeps the output's own name.
     QString params = ep_.Params_OnePass;
-    if (temp_.Create(Out)) {
+    if (temp_.Create(Out, OutputNamedByUser(b_.Naming.Run))) {
         params = WithOutputPath(ep_.Params_OnePass, Out, temp_.Path());
         if (params.isEmpty()) {
             temp_.Discard();
@@ -415,9 +422,44 @@ bool TConversionJob::SettleOutput(bool keep)
             ReleaseOutput();
         return true;
     }
-    if (!temp_.Active() || temp_.Commit())
+    if (!temp_.Active())
         return true;
-    Status = ctx_.Strings.Main.Error;
+    // A name that appeared while ffmpeg ran is replaced only when Overwrite
+    // was asked; otherwise the row takes the next free name, or is skipped.
+    const TAppStrings& S = ctx_.Strings;
+    const TOverwriteParams policy = OutputPolicy(b_.Naming);
+    for (int attempt = 0; attempt < kCommitAttempts; ++attempt) {
+        const TTemporaryOutput::TCommit result = temp_.Commit(policy == opOverwrite);
+        if (result == TTemporaryOutput::TCommit::Done)
+            return true;
+        if (result == TTemporaryOutput::TCommit::Failed)
+            break;
+        if (policy == opSkip) {
+            temp_.Discard();
+            ReleaseOutput();
+            Status = S.Main.Skipped;
+            Skipped = true;
+            return true;
+        }
+        // Named again as the naming would now: the taken name counts.
+        ReleaseOutput();
+        QString status, sErr;
+        const QString next = GetOutputFileName(rowInfo_, ext_, IsChapter, b_.Naming, status, sErr);
+        if (next.isEmpty() || !sErr.isEmpty()) {
+            temp_.Discard();
+            temp_.Error = QStringLiteral("Every numbered output file name is taken.");
+            break;
+        }
+        Out = next;
+        ReserveOutput();
+        Status = S.Main.OK_Renamed;
+        RenamedAtEnd = true;
+        temp_.SetFinalName(Out);
+    }
+    if (temp_.Error.isEmpty())
+        temp_.Error = QStringLiteral("The output file name was taken again each time.");
+    temp_.Discard();
+    Status = S.Main.Error;
     Failed = true;
     ErrorLogEntry = ErrorLogEntryText(Row, In, ExitCode, *log_) + QStringLiteral("\r\n") + temp_.Error;
     ReleaseOutput();
@@ -498,9 +540,9 @@ void TConversionJob::Finish()
         Status = S.Main.Aborted;
         Aborted = true;
     }
-    if (!Failed && !rowAborted)
+    if (!Failed && !rowAborted && !Skipped)
         Status = WithFallbackNote(Status, encoder_, ext_, S.Main.ConvertedNotCopied);
-    Converted = !Failed && !rowAborted;
+    Converted = !Failed && !rowAborted && !Skipped;
 }
 
 TBatchRowReport TConversionJob::Report(int fileCount) const

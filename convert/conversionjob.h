@@ -126,6 +126,9 @@ public:
     bool Aborted = false;
     bool Skipped = false;
     bool Converted = false;
+    // The name chosen first was taken by the time the output was finished:
+    // it went under another one (Out).
+    bool RenamedAtEnd = false;
     quint32 ExitCode = 0;
     QString ErrorLogEntry;
     qint64 ElapsedMs = -1; // the conversion's wall time, -1 when it did not run

@@ -2,6 +2,7 @@
 
 #include "convert/preview.h"
 #include "convert/enginestate.h"
+#include "convert/tempoutput.h"
 #include "core/identity.h"
 #include "media/analysis.h"
 #include "media/toolrun.h"
@@ -38,6 +39,34 @@ void Warn(bool show, IWarningBox* warnings, const QString& text, const QString& 
 {
     if (show && warnings)
         warnings->ShowWarningBox(ExpandLangText(text, value), kProductName);
+}
+
+// ffmpeg's muxer for an output extension without its dot, in any case;
+// empty for one it does not know.
+QString MuxerOfExtension(const QString& ext)
+{
+    static const QHash<QString, QString> muxers{
+        {QStringLiteral("mp3"), QStringLiteral("mp3")},   {QStringLiteral("wav"), QStringLiteral("wav")},
+        {QStringLiteral("flac"), QStringLiteral("flac")}, {QStringLiteral("opus"), QStringLiteral("opus")},
+        {QStringLiteral("ogg"), QStringLiteral("ogg")},   {QStringLiteral("m4a"), QStringLiteral("ipod")},
+        {QStringLiteral("aiff"), QStringLiteral("aiff")}, {QStringLiteral("thd"), QStringLiteral("truehd")},
+        {QStringLiteral("ac3"), QStringLiteral("ac3")},   {QStringLiteral("wma"), QStringLiteral("asf")},
+        {QStringLiteral("mp2"), QStringLiteral("mp2")},   {QStringLiteral("mpa"), QStringLiteral("mp2")},
+        {QStringLiteral("dts"), QStringLiteral("dts")},   {QStringLiteral("amr"), QStringLiteral("amr")},
+        {QStringLiteral("wv"), QStringLiteral("wv")},
+    };
+    return muxers.value(ext.toLower());
+}
+
+// "-f <muxer> " for an output that is a character device or a pipe (links
+// followed); empty for any other.
+QString DeviceFormatOption(const QString& outFile, const QString& ext)
+{
+    // A device or a pipe has no extension ffmpeg could choose the format by.
+    const QString muxer = MuxerOfExtension(ext);
+    if (muxer.isEmpty() || !IsDeviceOrPipe(outFile))
+        return QString();
+    return QStringLiteral("-f ") + muxer + QLatin1Char(' ');
 }
 
 } // namespace
@@ -364,7 +393,8 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
     ep.ParamsALL = ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional;
     ep.Params_OnePass = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
                         QLatin1Char(' ') + seekAfter + ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional +
-                        QLatin1Char(' ') + QuoteFileName(OutputArgument(ep.fOut));
+                        QLatin1Char(' ') + DeviceFormatOption(ep.fOut, GetExt(s, info, false)) +
+                        QuoteFileName(OutputArgument(ep.fOut));
     // The first pass reads the same range of the same track and writes nothing.
     ep.Params_LoudnessMeasure.clear();
     if (ep.Loudness && ep.ParamsAudio != kParamsError) {

@@ -1,5 +1,6 @@
 #include "convert/outputname.h"
 
+#include "convert/tempoutput.h"
 #include "support/fileutil.h"
 #include "support/shell.h"
 #include "support/textutil.h"
@@ -53,7 +54,9 @@ QString Absolute(const QString& path)
     return QDir::current().absoluteFilePath(path);
 }
 
-TOverwriteParams Policy(const TNamingContext& nc)
+} // namespace
+
+TOverwriteParams OutputPolicy(const TNamingContext& nc)
 {
     if (nc.Run.bOverwriteParams)
         return nc.Run.Overwrite;
@@ -67,7 +70,10 @@ TOverwriteParams Policy(const TNamingContext& nc)
     }
 }
 
-} // namespace
+bool OutputNamedByUser(const TRunParams& run)
+{
+    return run.bAutoConvert && !run.OutFile.isEmpty();
+}
 
 QString ChangeFileExt(const QString& FileName, const QString& Ext)
 {
@@ -118,7 +124,7 @@ QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bCha
     const QString inputName = FileNameOf(in);
     QString out;
 
-    if (run.bAutoConvert && !run.OutFile.isEmpty()) {
+    if (OutputNamedByUser(run)) {
         out = run.OutFile;
         if (!out.contains(QLatin1Char('/')))
             out = run.OutDir.isEmpty() ? Join(DirectoryOf(row, in), out) : Join(run.OutDir, out);
@@ -188,8 +194,16 @@ QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bCha
     out = Absolute(out);
     out.replace(QStringLiteral("//"), QStringLiteral("/"));
 
-    if (OutputNameTaken(out, nc.Reserved)) {
-        switch (Policy(nc)) {
+    // A device or a pipe named as the output takes every row as it is.
+    if (OutputNamedByUser(run) && WritesInPlace(out, true))
+        return out;
+    // A name an earlier row of this batch holds or has written is no file
+    // that was there before: whatever the policy, the row gets a name of its own.
+    if (nc.Reserved && nc.Reserved->Contains(out)) {
+        out = UniqueFileName(out, QStringLiteral("_"), 3, nc.Reserved);
+        sStatus = nc.Strings.Main.OK_Renamed;
+    } else if (OutputNameTaken(out)) {
+        switch (OutputPolicy(nc)) {
         case opSkip:
             sStatus = nc.Strings.Main.Skipped;
             sErr = kSkipVerdict;

@@ -31,7 +31,7 @@ inline const QString kSkipVerdict = QStringLiteral("skip");
 // The output names a batch (or a script export) has given to its rows. A
 // reserved name counts as taken, as if the row that holds it had been
 // converted already, so two rows never get the same name although neither
-// file exists yet.
+// file exists yet. A name stays reserved once its row has written it.
 class TReservedNames {
 public:
     void Reserve(const QString& name) { names_.insert(name); }
@@ -49,6 +49,13 @@ struct TNamingContext {
     const TAppStrings& Strings;
     TReservedNames* Reserved = nullptr; // names held by the other rows, may be null
 };
+
+// The collision policy: Run.Overwrite when Run.bOverwriteParams is set,
+// otherwise the cbOutputExists item (none selected: rename).
+TOverwriteParams OutputPolicy(const TNamingContext& nc);
+
+// True when the user named the output file itself (-OUTFILE of an unattended run).
+bool OutputNamedByUser(const TRunParams& run);
 
 // The name itself when nothing of that name exists; otherwise the first free
 // name-without-extension + Separator + n + extension for n = 1 ... 100000, n
@@ -78,10 +85,12 @@ bool IsSameFile(const QString& a, const QString& b);
 // batch must stop; then *closeProgram (when given) is set when the program is to
 // end as well (an unattended -OUTDIR that cannot be created).
 //
-// Policy: Run.Overwrite when Run.bOverwriteParams is set, otherwise the
-// cbOutputExists item (none selected: rename). Overwrite never replaces the
-// input itself: an output that is the input file gets a numbered name (and
-// the status "OK - Renamed").
+// Policy: OutputPolicy. Overwrite never replaces the input itself: an output
+// that is the input file gets a numbered name (and the status "OK -
+// Renamed"). A name reserved in nc.Reserved (an earlier row of the batch
+// holds it or has written it) is not an existing file: it always gives a
+// numbered name and "OK - Renamed". A device or a pipe the user named as the
+// output (WritesInPlace) is written in place whatever the policy: no status.
 QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bChapter, const TNamingContext& nc,
                           QString& sStatus, QString& sErr, bool* closeProgram = nullptr);
 

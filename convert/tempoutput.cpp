@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,6 +47,50 @@ QString ShortBase(const QString& base)
     return s;
 }
 
+// Renames from to to unless to exists: 0, or the error number (EEXIST when
+// the name is taken).
+int RenameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename so: a hard link fails on a taken name
+    // just the same.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    // Nor hard links: look, then rename. Only a name that appears in the
+    // moment between is replaced.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// What Overwrite keeps of a regular file it replaces: the permission bits
+// and, where the user may give it, the group. A link is replaced by the new
+// file and tells nothing about it.
+void TakeOverModeOf(const QByteArray& replaced, const QByteArray& path)
+{
+    struct stat old {};
+    if (::lstat(replaced.constData(), &old) != 0 || !S_ISREG(old.st_mode))
+        return;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // A group the user is not in is refused (EPERM): the file keeps the user's.
+    struct stat own {};
+    if (::fstat(fd, &own) == 0 && own.st_gid != old.st_gid) {
+        [[maybe_unused]] const int refused = ::fchown(fd, uid_t(-1), old.st_gid);
+    }
+    ::fchmod(fd, old.st_mode & 0777);
+    ::close(fd);
+}
+
 } // namespace
 
 TTemporaryOutput::~TTemporaryOutput()
@@ -53,17 +98,16 @@ TTemporaryOutput::~TTemporaryOutput()
     Discard();
 }
 
-bool TTemporaryOutput::Create(const QString& finalName)
+bool TTemporaryOutput::Create(const QString& finalName, bool namedByUser)
 {
     Discard();
     Error.clear();
     final_ = finalName;
     inPlace_ = false;
 
-    // A device or a pipe under the final name (or behind a link there) is
-    // what the user asked to write to; it is never replaced.
-    struct stat st {};
-    if (::stat(QFile::encodeName(finalName).constData(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    // A device or a pipe is what the user asked to write to; it is never
+    // replaced.
+    if (WritesInPlace(finalName, namedByUser)) {
         inPlace_ = true;
         path_ = finalName;
         return true;
@@ -95,21 +139,33 @@ bool TTemporaryOutput::Create(const QString& finalName)
     return false;
 }
 
-bool TTemporaryOutput::Commit()
+TTemporaryOutput::TCommit TTemporaryOutput::Commit(bool replaceExisting)
 {
     if (path_.isEmpty())
-        return false;
+        return TCommit::Failed;
     if (inPlace_) {
         path_.clear();
-        return true;
+        return TCommit::Done;
     }
-    if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(final_).constData()) != 0) {
-        Error = QStringLiteral("Cannot rename \"%1\" to \"%2\": %3").arg(path_, final_, qt_error_string(errno));
+    const QByteArray from = QFile::encodeName(path_);
+    const QByteArray to = QFile::encodeName(final_);
+    int error = 0;
+    if (replaceExisting) {
+        TakeOverModeOf(to, from);
+        if (::rename(from.constData(), to.constData()) != 0)
+            error = errno;
+    } else {
+        error = RenameNoReplace(from, to);
+        if (error == EEXIST)
+            return TCommit::NameTaken;
+    }
+    if (error != 0) {
+        Error = QStringLiteral("Cannot rename \"%1\" to \"%2\": %3").arg(path_, final_, qt_error_string(error));
         Discard();
-        return false;
+        return TCommit::Failed;
     }
     path_.clear();
-    return true;
+    return TCommit::Done;
 }
 
 void TTemporaryOutput::Discard()
@@ -117,6 +173,26 @@ void TTemporaryOutput::Discard()
     if (!path_.isEmpty() && !inPlace_)
         ::unlink(QFile::encodeName(path_).constData());
     path_.clear();
+}
+
+bool IsDeviceOrPipe(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+bool WritesInPlace(const QString& finalName, bool namedByUser)
+{
+    if (!IsDeviceOrPipe(finalName))
+        return false;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(finalName).constData(), &st) != 0)
+        return false;
+    if (!S_ISLNK(st.st_mode))
+        return namedByUser;
+    // Someone else's link (to their pipe, say) is not the user's choice of
+    // where the output goes.
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
 }
 
 bool IsTemporaryOutputName(const QString& fileName)

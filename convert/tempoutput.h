@@ -13,8 +13,16 @@
 // killed program left behind is removed the next time a batch writes into the
 // same folder (only files of the pattern above that are older than that batch).
 //
-// A final name that is a character device or a pipe (-OUTFILE=/dev/null), or a
-// link to one, is written in place: there is nothing to replace there.
+// The final rename never replaces a name that appeared while the conversion
+// ran, unless Overwrite was asked: the caller then picks another name or
+// skips. When Overwrite replaces a regular file, the new file takes over its
+// permission bits and, where the user may give it, its group (a hard link to
+// the old file keeps the old content: the name gets a new file).
+//
+// A character device or a pipe is written in place only when the user named
+// it as the output (-OUTFILE=/dev/null), or when it is reached through a link
+// that belongs to the user or to root (/dev/stdout). A link of someone else
+// is replaced like any other name, never written through.
 #pragma once
 
 #include <QDateTime>
@@ -31,16 +39,22 @@ public:
     TTemporaryOutput& operator=(const TTemporaryOutput&) = delete;
 
     // Creates the temporary file for finalName (empty and new), or decides to
-    // write in place. False, with Error set, when no file could be created.
-    bool Create(const QString& finalName);
+    // write in place (WritesInPlace; namedByUser: the user named finalName
+    // as the output). False, with Error set, when no file could be created.
+    bool Create(const QString& finalName, bool namedByUser = false);
     // Where ffmpeg writes: the temporary file, or the final name in place.
     const QString& Path() const { return path_; }
     const QString& FinalName() const { return final_; }
     bool InPlace() const { return inPlace_; }
     bool Active() const { return !path_.isEmpty(); }
-    // Renames the temporary file over the final name. False, with Error set,
-    // when that failed (the temporary file is then removed).
-    bool Commit();
+    enum class TCommit { Done, NameTaken, Failed };
+    // Renames the temporary file to the final name. Without replaceExisting a
+    // name that exists by now is left alone: NameTaken, and the temporary
+    // file stays for another name (SetFinalName) or a Discard. Failed, with
+    // Error set, when the rename failed (the temporary file is then removed).
+    TCommit Commit(bool replaceExisting);
+    // Another final name for the file, before it is committed.
+    void SetFinalName(const QString& finalName) { final_ = finalName; }
     // Removes the temporary file (nothing happens to a name written in place).
     void Discard();
 
@@ -51,6 +65,14 @@ private:
     QString path_;
     bool inPlace_ = false;
 };
+
+// True when path names a character device or a pipe (links followed).
+bool IsDeviceOrPipe(const QString& path);
+
+// True when a conversion writes into what stands under finalName instead of
+// replacing it: a character device or a pipe the user named as the output
+// (namedByUser), or one behind a link that belongs to the user or to root.
+bool WritesInPlace(const QString& finalName, bool namedByUser);
 
 // True for a file name (without folder) of the temporary pattern.
 bool IsTemporaryOutputName(const QString& fileName);

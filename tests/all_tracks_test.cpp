@@ -128,6 +128,33 @@ TEST_F(AllTracks, CombinedWithChapters)
     EXPECT_EQ(Probe(tmp.file(want[3])).value("sample_rate"), "48000");
 }
 
+// Another input named like one of a file's stream outputs: the later row is
+// given a name of its own under every policy; no output of the batch is
+// replaced by another, and none is skipped for one.
+TEST_F(AllTracks, AnotherRowNamedLikeAStreamOutputGetsItsOwnName)
+{
+    const QString film = TwoTrackFile("film.mkv");
+    const QString other = Copy("avi_mp3", "film - 2 - Kommentar.avi");
+    for (const int policy : {0, 1, 2}) {
+        SCOPED_TRACE(policy);
+        for (const QString& f : Outputs("*.mp3"))
+            QFile::remove(tmp.file(f));
+        list->actClearFileList();
+        Add(film);
+        Add(other);
+        settings.Encoder.AllAudioTracks = true;
+        settings.Output.cbOutputExists.SetItemIndex(policy);
+        const TBatchResult r = Convert();
+        EXPECT_EQ(r.Converted, 3) << qPrintable(log.Text());
+        EXPECT_EQ(r.Skipped, 0);
+        EXPECT_EQ(Outputs("*.mp3"),
+                  (QStringList{"film - 1 - eng.mp3", "film - 2 - Kommentar.mp3", "film - 2 - Kommentar_001.mp3"}));
+        EXPECT_EQ(Probe(tmp.file("film - 2 - Kommentar.mp3")).value("sample_rate"), "48000");
+        EXPECT_NEAR(DurationOf(tmp.file("film - 2 - Kommentar_001.mp3")), 3.0, 0.2);
+        EXPECT_EQ(list->Text(1, colStatus), ctx.Strings.Main.OK_Renamed);
+    }
+}
+
 TEST(AllTracksSetting, TravelsInProfilesAndIsOffInOldOnes)
 {
     testenv::TempDir dir;

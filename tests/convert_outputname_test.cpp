@@ -330,32 +330,67 @@ TEST(ConvertOutputName, UniqueFileNameWidthsAndSeparators)
     EXPECT_EQ(UniqueFileName(f, "-", 1), tmp.file("a.b-10.mp3"));
 }
 
-// A name another row of the batch holds counts as taken, under every policy,
-// though no file of that name exists yet.
+// A name another row of the batch holds (or has written) is no existing file:
+// under every policy the row gets the next free numbered name, though no
+// file of that name exists yet. A file that was there before still follows
+// the policy.
 TEST(ConvertOutputName, ReservedNamesCountAsTaken)
 {
     const struct {
         int policy;
+        bool fileBefore; // videos/clip.mp3 exists as well
         const char *want, *status, *err;
     } cases[] = {
-        {0, "videos/clip_002.mp3", "OK - Renamed", ""},
-        {1, "videos/clip.mp3", "OK - Overwritten", ""},
-        {2, "videos/clip.mp3", "Skipped", "skip"},
+        {0, false, "videos/clip_002.mp3", "OK - Renamed", ""},
+        {1, false, "videos/clip_002.mp3", "OK - Renamed", ""},
+        {2, false, "videos/clip_002.mp3", "OK - Renamed", ""},
+        {1, true, "videos/clip_002.mp3", "OK - Renamed", ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.policy << " " << c.fileBefore);
         Naming n;
         TReservedNames reserved;
         reserved.Reserve(n.at("videos/clip.mp3"));
         reserved.Reserve(n.at("videos/clip_001.mp3"));
+        if (c.fileBefore)
+            n.touch("videos/clip.mp3");
         n.out.cbOutputExists.SetItemIndex(c.policy);
         QString status, err;
-        const QString name = GetOutputFileName(n.row, ".mp3", false, TNamingContext{n.out, n.run, n.strings, &reserved},
-                                               status, err);
-        EXPECT_EQ(name, n.at(c.want)) << c.policy;
-        EXPECT_EQ(status, c.status) << c.policy;
-        EXPECT_EQ(err, c.err) << c.policy;
+        const QString name =
+            GetOutputFileName(n.row, ".mp3", false, TNamingContext{n.out, n.run, n.strings, &reserved}, status, err);
+        EXPECT_EQ(name, n.at(c.want));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(err, c.err);
         reserved.Release(n.at("videos/clip.mp3"));
-        EXPECT_EQ(n.Name(".mp3").name, n.at("videos/clip.mp3")); // without the reservations
+        if (!c.fileBefore) {
+            EXPECT_EQ(n.Name(".mp3").name, n.at("videos/clip.mp3")); // without the reservations
+        }
+    }
+}
+
+// A device or a pipe named as the output is written in place under every
+// policy, however many rows go there: it is never numbered nor skipped.
+TEST(ConvertOutputName, NamedDeviceOrPipeIsNeverNumbered)
+{
+    Naming n;
+    testenv::Fifo fifo(n.at("sink"));
+    ASSERT_TRUE(fifo.ok());
+    for (const QString& sink : {QStringLiteral("/dev/null"), fifo.path()}) {
+        for (const TOverwriteParams policy : {opRename, opOverwrite, opSkip}) {
+            SCOPED_TRACE(testing::Message() << qPrintable(sink) << " " << int(policy));
+            n.run.bAutoConvert = true;
+            n.run.OutFile = sink;
+            n.run.bOverwriteParams = true;
+            n.run.Overwrite = policy;
+            TReservedNames reserved;
+            reserved.Reserve(sink); // an earlier row
+            QString status, err;
+            EXPECT_EQ(GetOutputFileName(n.row, ".mp3", false, TNamingContext{n.out, n.run, n.strings, &reserved},
+                                        status, err),
+                      sink);
+            EXPECT_EQ(status, "");
+            EXPECT_EQ(err, "");
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The temporary output of a conversion: its name, what a commit replaces (a
-// link, never its target; a device is written in place), what a discard and
-// the sweep of leftovers remove, and the parameter line that writes there.
+// link, never its target; a name that appeared meanwhile only when asked; a
+// device or pipe the user chose is written in place), what a discard and the
+// sweep of leftovers remove, and the parameter line that writes there.
 #include "convert/encodingparams.h"
 #include "convert/tempoutput.h"
 #include "process/conrun.h"
@@ -15,6 +16,7 @@
 #include <functional>
 
 #include <sys/time.h>
+#include <unistd.h>
 
 using namespace varnello;
 
@@ -85,7 +87,7 @@ TEST(TemporaryOutput, CommitReplacesTheNameOnly)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("new");
         }
-        ASSERT_TRUE(t.Commit()) << qPrintable(t.Error);
+        ASSERT_EQ(t.Commit(true), TTemporaryOutput::TCommit::Done) << qPrintable(t.Error);
         EXPECT_FALSE(QFileInfo(final).isSymLink());
         EXPECT_EQ(ReadAll(final), "new");
         EXPECT_EQ(ReadAll(elsewhere), "precious");
@@ -113,18 +115,107 @@ TEST(TemporaryOutput, CommitReplacesTheNameOnly)
     EXPECT_TRUE(IsTemporaryOutputName(QFileInfo(t.Path()).fileName()));
 }
 
-// A character device under the name, or a link to one, is written in place.
-TEST(TemporaryOutput, DeviceIsWrittenInPlace)
+// Without Overwrite, a name taken since the temporary file was made (a file,
+// a link, a folder) is left as it is; the file then goes under another name.
+TEST(TemporaryOutput, CommitLeavesANameThatAppeared)
 {
     testenv::TempDir tmp;
-    const QString sink = tmp.file("sink.mp3");
-    ASSERT_TRUE(QFile::link("/dev/null", sink));
-    TTemporaryOutput t;
-    ASSERT_TRUE(t.Create(sink));
-    EXPECT_TRUE(t.InPlace());
-    EXPECT_EQ(t.Path(), sink);
-    EXPECT_TRUE(t.Commit());
-    EXPECT_EQ(QFileInfo(sink).symLinkTarget(), "/dev/null");
+    const QString outDir = tmp.mkdir("out");
+    const QString elsewhere = tmp.write("elsewhere.txt", "precious");
+    const QString final = outDir + "/clip.mp3";
+    struct Case {
+        const char* name;
+        std::function<void()> appear;
+    };
+    const Case cases[] = {
+        {"a file", [&] { tmp.write("out/clip.mp3", "user data"); }},
+        {"a link", [&] { QFile::link(elsewhere, final); }},
+        {"a dangling link", [&] { QFile::link(tmp.file("nowhere.txt"), final); }},
+        {"a folder", [&] { QDir().mkpath(final); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTemporaryOutput t;
+        ASSERT_TRUE(t.Create(final)) << qPrintable(t.Error);
+        tmp.write("out/" + QFileInfo(t.Path()).fileName(), "new");
+        c.appear();
+        const QFileInfo before(final);
+        EXPECT_EQ(t.Commit(false), TTemporaryOutput::TCommit::NameTaken);
+        EXPECT_EQ(QFileInfo(final).isSymLink(), before.isSymLink());
+        EXPECT_EQ(QFileInfo(final).isDir(), before.isDir());
+        if (before.isFile() && !before.isSymLink()) {
+            EXPECT_EQ(ReadAll(final), "user data");
+        }
+        EXPECT_EQ(ReadAll(elsewhere), "precious");
+        ASSERT_TRUE(t.Active());
+        t.SetFinalName(outDir + "/clip_001.mp3");
+        ASSERT_EQ(t.Commit(false), TTemporaryOutput::TCommit::Done) << qPrintable(t.Error);
+        EXPECT_EQ(ReadAll(outDir + "/clip_001.mp3"), "new");
+        EXPECT_TRUE(HiddenIn(outDir).isEmpty());
+        QDir(final).removeRecursively();
+        QFile::remove(final);
+        QFile::remove(outDir + "/clip_001.mp3");
+    }
+}
+
+// A device or a pipe is written in place when the user named it, or through a
+// link of the user's own or root's; through anyone else's link, the link is
+// replaced. Links of another owner need root (lchown).
+TEST(TemporaryOutput, DeviceOrPipeIsWrittenInPlaceOnlyWhenTheUserChoseIt)
+{
+    testenv::TempDir tmp;
+    testenv::Fifo fifo(tmp.file("their.pipe"));
+    ASSERT_TRUE(fifo.ok());
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        QString target; // what the name is, or what its link points to
+        bool link;
+        uid_t linkOwner; // the link's owner (root only)
+        bool named;
+        bool inPlace;
+        bool needsRoot;
+    };
+    const uid_t me = ::geteuid();
+    const Case cases[] = {
+        {"device named", "/dev/null", false, me, true, true, false},
+        {"device not named", "/dev/null", false, me, false, false, false},
+        {"pipe named", fifo.path(), false, me, true, true, false},
+        {"pipe not named", fifo.path(), false, me, false, false, false},
+        {"own link to a device", "/dev/null", true, me, false, true, false},
+        {"own link to a pipe, named", fifo.path(), true, me, true, true, false},
+        {"other's link to a pipe", fifo.path(), true, 65534, false, false, true},
+        {"other's link to a pipe, named", fifo.path(), true, 65534, true, false, true},
+        {"root's link to a device", "/dev/null", true, 0, true, true, true},
+        {"link to a file", tmp.write("file.mp3", "x"), true, me, true, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root)
+            continue;
+        QString name = c.target;
+        if (c.link) {
+            name = tmp.file(QString("sink%1.mp3").arg(++n));
+            ASSERT_TRUE(QFile::link(c.target, name));
+            ASSERT_EQ(::lchown(QFile::encodeName(name).constData(), c.linkOwner, gid_t(-1)), 0);
+        }
+        EXPECT_EQ(WritesInPlace(name, c.named), c.inPlace);
+        if (!c.inPlace && !name.startsWith(tmp.path()))
+            continue; // no temporary file beside /dev/null
+        TTemporaryOutput t;
+        ASSERT_TRUE(t.Create(name, c.named)) << qPrintable(t.Error);
+        EXPECT_EQ(t.InPlace(), c.inPlace);
+        if (c.inPlace) {
+            EXPECT_EQ(t.Path(), name);
+            EXPECT_EQ(t.Commit(false), TTemporaryOutput::TCommit::Done);
+        } else {
+            t.Discard();
+        }
+        if (c.link) {
+            EXPECT_EQ(QFileInfo(name).symLinkTarget(), c.target);
+        }
+    }
 }
 
 TEST(TemporaryOutput, SweepRemovesOnlyOldLeftoversOfOurPattern)

@@ -16,6 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -255,6 +259,212 @@ TEST_F(UnattendedOutputs, ToolOutputIsKeptToABoundedTail)
         EXPECT_LT(err.size(), 4 * 1024 * 1024);
         EXPECT_TRUE(Temporaries().isEmpty());
     }
+}
+
+// A file that appears under the output's name while ffmpeg runs is kept:
+// only Overwrite replaces it; otherwise the output takes the next numbered
+// name, or the row is skipped, and the row's line says which name it got.
+TEST_F(UnattendedOutputs, ANameThatAppearsDuringTheConversionIsKept)
+{
+    const QString clip = Media("clip.avi");
+    const QString final = outDir + "/clip.mp3";
+    // The conversion goes well; as it ends, someone writes under the name.
+    const QString fake =
+        FakeFfmpeg("ffmpeg-racing", "'" + testenv::ToolOnPath("ffmpeg").toUtf8() +
+                                        "' \"$@\" || exit 1\nprintf 'USER DATA' > '" + final.toUtf8() + "'");
+    struct Case {
+        const char* policy;
+        const char* line;
+        QStringList files; // in the output folder afterwards
+        bool userDataKept;
+    };
+    const Case cases[] = {
+        {"-OVERWRITE=0", "/clip_001.mp3: OK - Renamed", {"clip.mp3", "clip_001.mp3"}, true},
+        {"-OVERWRITE=2", "/clip.mp3: Skipped", {"clip.mp3"}, true},
+        {"-OVERWRITE=1", "/clip.mp3: OK (", {"clip.mp3"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.policy);
+        for (const QString& f : QDir(outDir).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(outDir + "/" + f);
+        EXPECT_EQ(Run({c.policy, "-FFMPEG=" + fake, "-OUTDIR=" + outDir, clip}), 0) << qPrintable(err);
+        EXPECT_TRUE(out.contains(c.line)) << qPrintable(out);
+        EXPECT_EQ(QDir(outDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
+        if (c.userDataKept) {
+            EXPECT_EQ(ReadAll(final), "USER DATA");
+        }
+        for (const QString& f : c.files) {
+            if (!c.userDataKept || f != "clip.mp3") {
+                EXPECT_EQ(testenv::Probe(outDir + "/" + f).value("codec_name"), "mp3") << qPrintable(f);
+            }
+        }
+    }
+}
+
+// Two rows of one batch with the same output name: the later row gets a
+// numbered name under every policy; neither replaces the other's output nor
+// is skipped for it. A file that was there before the batch still follows
+// the policy.
+TEST_F(UnattendedOutputs, RowsOfOneBatchNeverReplaceOrSkipEachOther)
+{
+    tmp.mkdir("d1");
+    tmp.mkdir("d2");
+    const QString first = Media("d1/clip.avi");
+    const QString second = Media("d2/clip.avi");
+    struct Case {
+        const char* policy;
+        bool fileBefore;
+        const char* firstLine;
+        const char* secondLine;
+    };
+    const Case cases[] = {
+        {"-OVERWRITE=0", false, "/clip.mp3: OK (", "/clip_001.mp3: OK - Renamed"},
+        {"-OVERWRITE=1", false, "/clip.mp3: OK (", "/clip_001.mp3: OK - Renamed"},
+        {"-OVERWRITE=2", false, "/clip.mp3: OK (", "/clip_001.mp3: OK - Renamed"},
+        {"-OVERWRITE=1", true, "/clip.mp3: OK - Overwritten", "/clip_001.mp3: OK - Renamed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.policy << " " << c.fileBefore);
+        for (const QString& f : QDir(outDir).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(outDir + "/" + f);
+        if (c.fileBefore)
+            tmp.write("out/clip.mp3", "the earlier file");
+        EXPECT_EQ(Run({c.policy, "-OUTDIR=" + outDir, first, second}), 0) << qPrintable(err);
+        const QStringList lines = out.split('\n');
+        ASSERT_GE(lines.size(), 2) << qPrintable(out);
+        EXPECT_TRUE(lines[0].contains(c.firstLine)) << qPrintable(out);
+        EXPECT_TRUE(lines[1].contains(c.secondLine)) << qPrintable(out);
+        EXPECT_EQ(QDir(outDir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"clip.mp3", "clip_001.mp3"}));
+        for (const char* f : {"clip.mp3", "clip_001.mp3"})
+            EXPECT_EQ(testenv::Probe(outDir + "/" + f).value("codec_name"), "mp3") << f;
+    }
+}
+
+// Reads a pipe into a file until the pipe's last writer is gone.
+class PipeReader {
+public:
+    PipeReader(const QString& fifo, const QString& into) : fifo_(fifo)
+    {
+        reader_.start("/bin/sh", {"-c", "exec cat \"$0\" > \"$1\"", fifo, into});
+        reader_.waitForStarted();
+    }
+    // Lets the reader end (a writer that comes and goes), then waits for it.
+    ~PipeReader()
+    {
+        for (int i = 0; i < 500 && !reader_.waitForFinished(10); ++i) {
+            const int fd = ::open(QFile::encodeName(fifo_).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                break;
+            }
+        }
+        if (!reader_.waitForFinished(10000))
+            reader_.kill();
+        reader_.waitForFinished();
+    }
+
+private:
+    QString fifo_;
+    QProcess reader_;
+};
+
+// A device or a pipe named with -OUTFILE is written in place whatever the
+// policy, with the format given to ffmpeg (a device's name tells none): it
+// is never given a numbered name nor skipped.
+TEST_F(UnattendedOutputs, DeviceOrPipeNamedAsOutputIsWrittenInPlace)
+{
+    const QString clip = Media("clip.avi");
+    const QString sink = tmp.file("sink");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sink).constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        QString output;
+        const char* policy;
+    };
+    const Case cases[] = {
+        {"/dev/null with Overwrite", "/dev/null", "-OVERWRITE=1"},
+        {"a pipe with Rename", sink, "-OVERWRITE=0"},
+        {"a pipe with Skip", sink, "-OVERWRITE=2"},
+        {"a pipe with Overwrite", sink, "-OVERWRITE=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString captured = tmp.file("captured.mp3");
+        QFile::remove(captured);
+        {
+            std::unique_ptr<PipeReader> reader;
+            if (c.output == sink)
+                reader = std::make_unique<PipeReader>(sink, captured);
+            EXPECT_EQ(Run({c.policy, "-OUTFILE=" + c.output, clip}), 0) << qPrintable(err);
+        }
+        EXPECT_TRUE(out.contains("-> " + c.output + ": OK (")) << qPrintable(out);
+        if (c.output == sink) {
+            EXPECT_GT(QFileInfo(captured).size(), 10000);
+            EXPECT_EQ(testenv::Probe(captured).value("codec_name"), "mp3");
+        }
+        EXPECT_EQ(QDir(tmp.path()).entryList({"sink*", ".sink*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                  QStringList{"sink"});
+    }
+}
+
+// Someone else's link under the output's name, to their pipe in a shared
+// folder: Overwrite replaces the link by the new file and writes nothing
+// into the pipe.
+TEST_F(UnattendedOutputs, OverwriteReplacesSomeoneElsesLinkToAPipe)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link that belongs to another user can only be made by root";
+    const QString clip = Media("clip.avi");
+    const QString shared = tmp.mkdir("shared");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString pipe = shared + "/their.pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(pipe).constData(), 65534, 65534), 0);
+    const QString link = outDir + "/clip.mp3";
+    ASSERT_TRUE(QFile::link(pipe, link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    const QString captured = tmp.file("captured");
+    {
+        PipeReader reader(pipe, captured);
+        EXPECT_EQ(Run({"-OVERWRITE=1", "-OUTDIR=" + outDir, clip}), 0) << qPrintable(err);
+    }
+    EXPECT_TRUE(out.contains("/clip.mp3: OK - Overwritten")) << qPrintable(out);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testenv::Probe(link).value("codec_name"), "mp3");
+    EXPECT_EQ(QFileInfo(captured).size(), 0);
+    EXPECT_TRUE(Hidden().isEmpty()) << qPrintable(Hidden().join(' '));
+}
+
+// Overwrite puts a new file under the name: it keeps the replaced file's
+// permission bits and (where the user may give it) its group; a hard link to
+// the old file keeps the old content.
+TEST_F(UnattendedOutputs, OverwriteKeepsTheReplacedFilesModeAndGroup)
+{
+    const QString clip = Media("clip.avi");
+    const QString final = tmp.write("out/clip.mp3", "the earlier file");
+    const QString hardLink = tmp.file("earlier.mp3");
+    ASSERT_EQ(::link(QFile::encodeName(final).constData(), QFile::encodeName(hardLink).constData()), 0);
+    // Root hands the file to another user and group; anyone else keeps it.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(final).constData(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(final).constData(), 0660), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(final).constData(), &before), 0);
+
+    const mode_t umask = ::umask(022); // a new file would be 0644
+    const int status = Run({"-OVERWRITE=1", "-OUTDIR=" + outDir, clip});
+    ::umask(umask);
+    EXPECT_EQ(status, 0) << qPrintable(err);
+    EXPECT_TRUE(out.contains("/clip.mp3: OK - Overwritten")) << qPrintable(out);
+    EXPECT_EQ(testenv::Probe(final).value("codec_name"), "mp3");
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(final).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_uid, ::geteuid());
+    EXPECT_EQ(ReadAll(hardLink), "the earlier file");
 }
 
 } // namespace
