@@ -140,7 +140,8 @@ TEST_F(BatchFaults, FailingRowAmongGoodOnes)
 
 // An output that is a device (here a link to /dev/null, so nothing outside
 // the test folder is at stake) reads as empty; it must not be deleted as a
-// failed conversion's leftover, nor tagged.
+// failed conversion's leftover, nor tagged. Named as the output, it is
+// written in place: no collision to report.
 TEST_F(BatchFaults, OutputThatIsADevice)
 {
     const QString sink = tmp.file("sink.mp3");
@@ -153,7 +154,7 @@ TEST_F(BatchFaults, OutputThatIsADevice)
     Add(Copy("avi_mp3", "a.avi"));
     const TBatchResult r = Convert();
     EXPECT_EQ(r.Converted, 1) << qPrintable(log.Text());
-    EXPECT_EQ(list->Text(0, colStatus), "OK - Overwritten");
+    EXPECT_EQ(list->Text(0, colStatus), "");
     EXPECT_EQ(QFileInfo(sink).symLinkTarget(), "/dev/null");
     EXPECT_TRUE(QDir(tmp.path()).entryList({"sink*"}, QDir::Files | QDir::System).size() == 1);
 }

@@ -95,8 +95,9 @@ TEST_F(BatchParallel, FailingRowsAmongGoodOnesInRowOrder)
     }
 }
 
-// Three rows whose outputs all bear one name (-OUTFILE=): the policies hold
-// as if the rows ran one after the other.
+// Three rows whose outputs all bear one name (-OUTFILE=): a name an earlier
+// row of the batch holds is no existing file, so under every policy each row
+// gets a name of its own, numbered in row order whichever ends first.
 TEST_F(BatchParallel, CollidingNamesUnderEachPolicy)
 {
     struct Case {
@@ -107,8 +108,8 @@ TEST_F(BatchParallel, CollidingNamesUnderEachPolicy)
     };
     const Case cases[] = {
         {"rename", opRename, {"", "OK - Renamed", "OK - Renamed"}, {"out.mp3", "out_001.mp3", "out_002.mp3"}},
-        {"overwrite", opOverwrite, {"", "OK - Overwritten", "OK - Overwritten"}, {"out.mp3"}},
-        {"skip", opSkip, {"", "Skipped", "Skipped"}, {"out.mp3"}},
+        {"overwrite", opOverwrite, {"", "OK - Renamed", "OK - Renamed"}, {"out.mp3", "out_001.mp3", "out_002.mp3"}},
+        {"skip", opSkip, {"", "OK - Renamed", "OK - Renamed"}, {"out.mp3", "out_001.mp3", "out_002.mp3"}},
     };
     const QString a = Sine("a.wav", 6), b = Sine("b.wav", 2), c = Sine("c.wav", 4);
     const QString outDir = tmp.file("res");
@@ -131,15 +132,9 @@ TEST_F(BatchParallel, CollidingNamesUnderEachPolicy)
         EXPECT_EQ((QStringList{list->Text(0, colStatus), list->Text(1, colStatus), list->Text(2, colStatus)}),
                   k.statuses);
         EXPECT_EQ(QDir(outDir).entryList(QDir::Files, QDir::Name), k.files);
-        if (k.policy == opRename) {
-            EXPECT_NEAR(DurationOf(outDir + "/out.mp3"), 6.0, 0.2);
-            EXPECT_NEAR(DurationOf(outDir + "/out_001.mp3"), 2.0, 0.2);
-            EXPECT_NEAR(DurationOf(outDir + "/out_002.mp3"), 4.0, 0.2);
-        } else if (k.policy == opOverwrite) {
-            EXPECT_NEAR(DurationOf(outDir + "/out.mp3"), 4.0, 0.2); // the last row's
-        } else {
-            EXPECT_NEAR(DurationOf(outDir + "/out.mp3"), 6.0, 0.2);
-        }
+        EXPECT_NEAR(DurationOf(outDir + "/out.mp3"), 6.0, 0.2);
+        EXPECT_NEAR(DurationOf(outDir + "/out_001.mp3"), 2.0, 0.2);
+        EXPECT_NEAR(DurationOf(outDir + "/out_002.mp3"), 4.0, 0.2);
     }
 }
 
