@@ -260,7 +260,7 @@ TEST_F(UnattendedOutputs, CleanupLeavesTheUsersFilesAlone)
         EXPECT_TRUE(out.contains(": OK")) << qPrintable(out);
         for (const QString& f : files)
             EXPECT_TRUE(QFileInfo::exists(f)) << qPrintable(f);
-        EXPECT_EQ(ReadAll(c.input), ReadAll(testenv::SharedMedia("avi_mp3")));
+        EXPECT_TRUE(ReadAll(c.input) == ReadAll(testenv::SharedMedia("avi_mp3")));
     }
 }
 
@@ -272,11 +272,17 @@ TEST_F(UnattendedOutputs, SecondRunLeavesARunningConversionAlone)
     const QString second = Media("second.avi");
     const QString audio = tmp.file("audio.mp3");
     ASSERT_TRUE(testenv::MakeMedia(audio, {"-f", "lavfi", "-i", "sine=duration=1"}));
+    const QString opened = tmp.file("opened");
     const QString go = tmp.file("go");
     // Opens its output at once, as ffmpeg does, and writes only once told.
-    const QString slow = FakeFfmpeg("ffmpeg-slow", "exec 3>\"$out\"\nwhile [ ! -e '" + go.toUtf8() +
-                                                       "' ]; do sleep 0.05; done\ncat '" + audio.toUtf8() + "' >&3");
+    const QString slow = FakeFfmpeg("ffmpeg-slow", "exec 3>\"$out\"\n: > '" + opened.toUtf8() + "'\nwhile [ ! -e '" +
+                                                       go.toUtf8() + "' ]; do sleep 0.05; done\ncat '" +
+                                                       audio.toUtf8() + "' >&3");
     QProcess* running = Start({"-OVERWRITE=1", "-FFMPEG=" + slow, "-OUTDIR=" + outDir, first});
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(opened) && clock.elapsed() < 60000)
+        QThread::msleep(20);
     const QString temporary = WaitForTemporaryFile(".mp3", 0);
     ASSERT_FALSE(temporary.isEmpty());
     ASSERT_TRUE(MakeOld(outDir + "/" + temporary));
