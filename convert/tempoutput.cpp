@@ -85,8 +85,8 @@ QString Record(const QString& journalDir, const struct stat& file, const struct 
     if (journal < 0)
         return QString();
     const QString entry = FileKey(file);
-    const QByteArray line = QByteArray::number(quint64(folder.st_dev)) + ' ' + QByteArray::number(quint64(folder.st_ino)) +
-                            ' ' + QFile::encodeName(name).toHex() + '\n';
+    const QByteArray line = QByteArray::number(quint64(folder.st_dev)) + ' ' +
+                            QByteArray::number(quint64(folder.st_ino)) + ' ' + QFile::encodeName(name).toHex() + '\n';
     const int fd = ::openat(journal, QFile::encodeName(entry).constData(),
                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     const bool written = fd >= 0 && ::write(fd, line.constData(), size_t(line.size())) == line.size();
@@ -150,8 +150,8 @@ std::optional<TJournalEntry> ReadEntry(int journal, const char* entry)
 // everything says it is one; true when the entry is done with (the file
 // went, or it is no longer what the entry recorded), false when it stays
 // (held, newer, an input).
-bool RemoveRecorded(int folder, const QString& entry, const QByteArray& name, qint64 limit,
-                    const QSet<QString>& keep, int* removed)
+bool RemoveRecorded(int folder, const QString& entry, const QByteArray& name, qint64 limit, const QSet<QString>& keep,
+                    int* removed)
 {
     const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -296,7 +296,8 @@ void TTemporaryOutput::Hold(int fd, const QString& dir, const QString& name)
     fd_ = fd;
     struct stat file {};
     struct stat folder {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &file) == 0 && ::stat(FolderOf(dir).constData(), &folder) == 0)
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &file) == 0 &&
+        ::stat(FolderOf(dir).constData(), &folder) == 0)
         entry_ = Record(journal_, file, folder, name);
 }
 

@@ -305,10 +305,12 @@ TEST(TemporaryOutput, SweepRemovesOnlyLeftoversOfKilledRuns)
     QDir().mkpath(journal);
     struct stat folder {};
     ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &folder), 0);
-    const QByteArray folderKey = QByteArray::number(quint64(folder.st_dev)) + ' ' + QByteArray::number(quint64(folder.st_ino));
+    const QByteArray folderKey =
+        QByteArray::number(quint64(folder.st_dev)) + ' ' + QByteArray::number(quint64(folder.st_ino));
     struct stat victim {};
     ASSERT_EQ(::stat(QFile::encodeName(elsewhere).constData(), &victim), 0);
-    const QByteArray victimKey = QByteArray::number(quint64(victim.st_dev)) + '-' + QByteArray::number(quint64(victim.st_ino));
+    const QByteArray victimKey =
+        QByteArray::number(quint64(victim.st_dev)) + '-' + QByteArray::number(quint64(victim.st_ino));
     const struct {
         const char* entry;
         QByteArray text;

@@ -275,9 +275,9 @@ TEST_F(UnattendedOutputs, SecondRunLeavesARunningConversionAlone)
     const QString opened = tmp.file("opened");
     const QString go = tmp.file("go");
     // Opens its output at once, as ffmpeg does, and writes only once told.
-    const QString slow = FakeFfmpeg("ffmpeg-slow", "exec 3>\"$out\"\n: > '" + opened.toUtf8() + "'\nwhile [ ! -e '" +
-                                                       go.toUtf8() + "' ]; do sleep 0.05; done\ncat '" +
-                                                       audio.toUtf8() + "' >&3");
+    const QString slow =
+        FakeFfmpeg("ffmpeg-slow", "exec 3>\"$out\"\n: > '" + opened.toUtf8() + "'\nwhile [ ! -e '" + go.toUtf8() +
+                                      "' ]; do sleep 0.05; done\ncat '" + audio.toUtf8() + "' >&3");
     QProcess* running = Start({"-OVERWRITE=1", "-FFMPEG=" + slow, "-OUTDIR=" + outDir, first});
     QElapsedTimer clock;
     clock.start();
