@@ -167,9 +167,14 @@ void TBatchRun::Begin()
     slots_.assign(size_t(jobs), nullptr);
     single_ = jobs == 1;
     clock_.start();
+    QStringList inputs;
     for (int row = 0; row < list_.RowCount(); ++row)
-        if (list_.IsChecked(row))
+        if (list_.IsChecked(row)) {
             rows_.push_back(row);
+            inputs << RowInputPath(RowInfoFromModel(list_, row));
+        }
+    shared_->TemporaryJournal = TemporaryOutputJournalDir(ctx_.AppParams.DataDir);
+    shared_->Sweep = TTemporaryOutputSweep(shared_->TemporaryJournal, inputs);
     Step();
 }
 

@@ -7,9 +7,7 @@
 #include "support/textutil.h"
 
 #include <QFile>
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -66,15 +64,12 @@ QString EmptyRangeReason(const TEncodingParams& ep, const TVideoFileInfo& info, 
 }
 
 TConversionJob::TConversionJob(TBatchShared& batch, int row, int fileNumber)
-    : Row(row), FileNumber(fileNumber), b_(batch), ctx_(batch.Ctx), encoder_(batch.Settings.Encoder), log_(&ownLog_)
+    : Row(row), FileNumber(fileNumber), b_(batch), ctx_(batch.Ctx), encoder_(batch.Settings.Encoder), log_(&ownLog_),
+      temp_(batch.TemporaryJournal), cover_(batch.TemporaryJournal)
 {
 }
 
-TConversionJob::~TConversionJob()
-{
-    if (!coverFile_.isEmpty())
-        QFile::remove(coverFile_);
-}
+TConversionJob::~TConversionJob() = default;
 
 void TConversionJob::Refuse(const QString& why, const QString& status)
 {
@@ -339,14 +334,14 @@ bool TConversionJob::StartCoverPass(quint32 conversionExitCode)
     if (conversionExit_ || e.CoverArt == TCoverArt::None || conversionExitCode != 0 || abortReached_ ||
         b_.ScriptMode || e.OutputFormat == TOutputFormat::WAV || !process_)
         return false;
-    // A name in the system's temporary folder, taken now, removed by Finish.
-    QTemporaryFile picture(QDir::tempPath() + QStringLiteral("/varnello-cover-XXXXXX.jpg"));
-    picture.setAutoRemove(false);
-    if (!picture.open())
+    // An output written in place (a device) takes no tags, so no picture.
+    if (temp_.InPlace())
         return false;
-    coverFile_ = picture.fileName();
-    picture.close();
-    const QString params = CoverPictureParams(e, In, qint64(info_->Duration), coverFile_);
+    // A temporary file beside the output, removed by Finish, and by the
+    // cleanup of a later batch when the program was killed meanwhile.
+    if (!cover_.CreateBeside(ChangeFileExt(Out, QStringLiteral(".jpg"))))
+        return false;
+    const QString params = CoverPictureParams(e, In, qint64(info_->Duration), cover_.Path());
     if (params.isEmpty())
         return false;
     conversionExit_ = conversionExitCode;
@@ -521,8 +516,8 @@ void TConversionJob::Finish()
             TagConvertedFile(In, written, &rowInfo_, tc);
             // The cover the cover pass wrote, whatever the tag choice; a source
             // without a picture (or video) simply gives none.
-            if (!coverFile_.isEmpty()) {
-                QFile picture(coverFile_);
+            if (cover_.Active()) {
+                QFile picture(cover_.Path());
                 if (picture.open(QIODevice::ReadOnly) && picture.size() > 0)
                     AddCoverPicture(written, picture.readAll());
             }
@@ -530,8 +525,7 @@ void TConversionJob::Finish()
         if (ctx_.AppParams.KeepFileDates && timesRead_)
             SetFileTimes(written, times_);
     }
-    if (!coverFile_.isEmpty())
-        QFile::remove(coverFile_);
+    cover_.Discard();
     if (!keep && ownsFinalName_ && QFileInfo(Out).isFile())
         ForceDeleteFile(Out); // written in place by a run that did not succeed
     SettleOutput(keep);

@@ -49,6 +49,8 @@ struct TBatchShared {
     bool ScriptMode = false;
     // What earlier runs left in the output folders goes once per folder.
     TTemporaryOutputSweep Sweep{};
+    // Where the temporary files are recorded (TemporaryOutputJournalDir).
+    QString TemporaryJournal{};
 };
 
 enum TPrepareVerdict {
@@ -191,7 +193,7 @@ private:
     bool measuring_ = false;
     int pass_ = 0;
     std::optional<quint32> conversionExit_; // set once a cover pass follows the conversion
-    QString coverFile_;                     // the picture the cover pass writes
+    TTemporaryOutput cover_;                // the picture the cover pass writes
     QStringList coverLog_;
 };
 

@@ -9,9 +9,21 @@
 // The tags and the input's dates go onto that file, and only a conversion that
 // succeeded is renamed over the final name. A rename replaces a link that
 // stands under the final name and never writes into its target; an abort, a
-// failure or a killed program leaves nothing under the final name. What a
-// killed program left behind is removed the next time a batch writes into the
-// same folder (only files of the pattern above that are older than that batch).
+// failure or a killed program leaves nothing under the final name. The cover
+// picture a conversion takes from its input is a temporary file of the same
+// kind beside the output (".<name>.varnello-XXXXXX.jpg").
+//
+// What a killed program left behind is removed the next time a batch writes
+// into the same folder, and only what this program can show it made: every
+// temporary file is recorded in a journal in the program's own data folder
+// when it is created (its device and inode, its folder's device and inode and
+// its name) and forgotten when it is renamed or removed. A leftover goes only
+// when its name is of the pattern above with an extension the program writes,
+// a journal entry names it with the same device and inode, it belongs to the
+// user, it was last changed before the batch started, it is none of the
+// batch's inputs, and no live process holds it: every temporary file is
+// locked (flock) from its creation until it is renamed or removed, and the
+// cleanup takes that lock itself before it removes a file.
 //
 // The final rename never replaces a name that appeared while the conversion
 // ran, unless Overwrite was asked: the caller then picks another name or
@@ -28,12 +40,22 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
 
 namespace varnello {
 
+// The journal of unfinished temporary files, in the program's data folder.
+QString TemporaryOutputJournalDir(const QString& dataDir);
+
 class TTemporaryOutput {
 public:
-    TTemporaryOutput() = default;
+    // journalDir: where the temporary file is recorded while it exists
+    // (TemporaryOutputJournalDir); empty for nowhere, so that no cleanup
+    // ever removes it.
+    explicit TTemporaryOutput(QString journalDir = QString()) : journal_(std::move(journalDir)) {}
     ~TTemporaryOutput(); // Discard()
     TTemporaryOutput(const TTemporaryOutput&) = delete;
     TTemporaryOutput& operator=(const TTemporaryOutput&) = delete;
@@ -42,6 +64,9 @@ public:
     // write in place (WritesInPlace; namedByUser: the user named finalName
     // as the output). False, with Error set, when no file could be created.
     bool Create(const QString& finalName, bool namedByUser = false);
+    // Creates a temporary file named after name, beside it, for a file that
+    // never takes a name of its own (the cover picture): never in place.
+    bool CreateBeside(const QString& name);
     // Where ffmpeg writes: the temporary file, or the final name in place.
     const QString& Path() const { return path_; }
     const QString& FinalName() const { return final_; }
@@ -61,9 +86,19 @@ public:
     QString Error;
 
 private:
+    void Reset(const QString& finalName);
+    bool CreateNew(const QString& name);
+    // Locks the new file (open as fd) and records it in the journal.
+    void Hold(int fd, const QString& dir, const QString& name);
+    // Forgets the journal entry and lets the lock go.
+    void Release();
+
+    QString journal_;
     QString final_;
     QString path_;
     bool inPlace_ = false;
+    int fd_ = -1;
+    QString entry_; // the journal entry's name
 };
 
 // True when path names a character device or a pipe (links followed).
@@ -74,22 +109,33 @@ bool IsDeviceOrPipe(const QString& path);
 // (namedByUser), or one behind a link that belongs to the user or to root.
 bool WritesInPlace(const QString& finalName, bool namedByUser);
 
-// True for a file name (without folder) of the temporary pattern.
+// True for a file name (without folder) of the temporary pattern with the
+// extension of a kind of file the program writes.
 bool IsTemporaryOutputName(const QString& fileName);
 
-// Removes the regular files of the temporary pattern in dir that were last
-// changed before notAfter; returns how many went.
-int RemoveStaleTemporaryOutputs(const QString& dir, const QDateTime& notAfter);
+// Removes the leftovers in dir that the journal in journalDir records (see
+// above), last changed before notAfter and none of the files keep names (as
+// "device-inode"); drops the journal's entries for dir that no longer name
+// such a file, and entries that do not parse. Returns how many files went.
+int RemoveStaleTemporaryOutputs(const QString& dir, const QString& journalDir, const QDateTime& notAfter,
+                                const QSet<QString>& keep);
 
 // Removes the leftovers of earlier runs from each output folder once, the
-// first time a row of this batch writes there.
+// first time a row of this batch writes there; never one of the batch's inputs.
 class TTemporaryOutputSweep {
 public:
-    TTemporaryOutputSweep() : startedAt_(QDateTime::currentDateTimeUtc()) {}
+    TTemporaryOutputSweep() = default; // no journal: removes nothing
+    TTemporaryOutputSweep(QString journalDir, QStringList inputs)
+        : journal_(std::move(journalDir)), inputs_(std::move(inputs))
+    {
+    }
     void Sweep(const QString& finalName);
 
 private:
-    QDateTime startedAt_;
+    QString journal_;
+    QStringList inputs_;
+    std::optional<QSet<QString>> inputKeys_; // the inputs' files, found at the first sweep
+    QDateTime startedAt_ = QDateTime::currentDateTimeUtc();
     QSet<QString> swept_;
 };
 

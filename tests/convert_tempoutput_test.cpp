@@ -1,7 +1,8 @@
 // The temporary output of a conversion: its name, what a commit replaces (a
 // link, never its target; a name that appeared meanwhile only when asked; a
 // device or pipe the user chose is written in place), what a discard and the
-// sweep of leftovers remove, and the parameter line that writes there.
+// sweep of leftovers remove (only what a run of the program made and no live
+// process holds), and the parameter line that writes there.
 #include "convert/encodingparams.h"
 #include "convert/tempoutput.h"
 #include "process/conrun.h"
@@ -15,7 +16,11 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace varnello;
@@ -45,7 +50,13 @@ TEST(TemporaryOutput, NamePattern)
     } cases[] = {
         {".clip.varnello-a1B2c3.mp3", true},
         {".clip.mp3.varnello-a1B2c3.mp3", true},
-        {".no extension.varnello-ZZZZZZ", true},
+        {".clip.varnello-a1B2c3.WAV", true},  // a stream of unknown kind taken out
+        {".clip.varnello-a1B2c3.jpg", true},  // the cover picture
+        {"..varnello-a1B2c3.m4a", true},      // for the name ".m4a"
+        {".no extension.varnello-ZZZZZZ", false},
+        {".notes.varnello-backup", false},
+        {".thesis.varnello-draft2.odt", false},
+        {".holiday.varnello-Summer.avi", false},
         {".clip.varnello-a1B2c.mp3", false},  // five characters
         {".clip.varnello-a1B2c3-.mp3", false},
         {"clip.varnello-a1B2c3.mp3", false},  // not hidden
@@ -59,6 +70,7 @@ TEST(TemporaryOutput, NamePattern)
 TEST(TemporaryOutput, CommitReplacesTheNameOnly)
 {
     testenv::TempDir tmp;
+    const QString journal = TemporaryOutputJournalDir(tmp.file("data"));
     const QString outDir = tmp.mkdir("out");
     const QString elsewhere = tmp.write("elsewhere.txt", "precious");
     struct Case {
@@ -75,8 +87,9 @@ TEST(TemporaryOutput, CommitReplacesTheNameOnly)
         SCOPED_TRACE(c.name);
         const QString final = outDir + "/a name " + QString(c.name).replace(' ', '_') + ".mp3";
         c.before(final);
-        TTemporaryOutput t;
+        TTemporaryOutput t(journal);
         ASSERT_TRUE(t.Create(final)) << qPrintable(t.Error);
+        EXPECT_FALSE(QDir(journal).isEmpty());
         EXPECT_FALSE(t.InPlace());
         const QString name = QFileInfo(t.Path()).fileName();
         EXPECT_TRUE(IsTemporaryOutputName(name)) << qPrintable(name);
@@ -98,15 +111,17 @@ TEST(TemporaryOutput, CommitReplacesTheNameOnly)
     // Discarded (or dropped without a commit): the name keeps what it had.
     const QString kept = tmp.write("out/kept.mp3", "old");
     {
-        TTemporaryOutput t;
+        TTemporaryOutput t(journal);
         ASSERT_TRUE(t.Create(kept));
-        TTemporaryOutput u;
+        TTemporaryOutput u(journal);
         ASSERT_TRUE(u.Create(kept));
         EXPECT_NE(t.Path(), u.Path());
         t.Discard();
     }
     EXPECT_EQ(ReadAll(kept), "old");
     EXPECT_TRUE(HiddenIn(outDir).isEmpty());
+    // Nothing stays recorded of what was renamed or removed.
+    EXPECT_TRUE(QDir(journal).isEmpty()) << qPrintable(QDir(journal).entryList(QDir::Files).join(' '));
 
     // A long name still gives a valid temporary name.
     const QString longName = outDir + "/" + QString(250, QChar(0xE4)).left(120) + ".mp3"; // 240 bytes
@@ -218,25 +233,252 @@ TEST(TemporaryOutput, DeviceOrPipeIsWrittenInPlaceOnlyWhenTheUserChoseIt)
     }
 }
 
-TEST(TemporaryOutput, SweepRemovesOnlyOldLeftoversOfOurPattern)
+// A character device under the name, or a link to one, is written in place;
+// a file beside it (the cover picture) never is.
+TEST(TemporaryOutput, DeviceIsWrittenInPlace)
 {
     testenv::TempDir tmp;
-    const QString dir = tmp.mkdir("out");
-    const QString oldLeftover = tmp.write("out/.clip.varnello-abc123.mp3", "cut");
-    const QString newLeftover = tmp.write("out/.clip.varnello-def456.mp3", "running");
-    const QString userFile = tmp.write("out/.clip.varnello-notes.txt.bak", "mine");
-    const QString oldUserFile = tmp.write("out/.hidden.mp3", "mine");
-    const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-    for (const QString& f : {oldLeftover, userFile, oldUserFile})
-        ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), old), 0);
-    const timeval future[2] = {{4000000000, 0}, {4000000000, 0}};
-    ASSERT_EQ(::utimes(QFile::encodeName(newLeftover).constData(), future), 0);
+    const QString sink = tmp.file("sink.mp3");
+    ASSERT_TRUE(QFile::link("/dev/null", sink));
+    TTemporaryOutput t;
+    ASSERT_TRUE(t.Create(sink));
+    EXPECT_TRUE(t.InPlace());
+    EXPECT_EQ(t.Path(), sink);
+    EXPECT_EQ(t.Commit(false), TTemporaryOutput::TCommit::Done);
+    EXPECT_EQ(QFileInfo(sink).symLinkTarget(), "/dev/null");
 
-    TTemporaryOutputSweep sweep;
-    sweep.Sweep(dir + "/clip.mp3");
-    EXPECT_FALSE(QFileInfo::exists(oldLeftover));
-    for (const QString& f : {newLeftover, userFile, oldUserFile})
-        EXPECT_TRUE(QFileInfo::exists(f)) << qPrintable(f);
+    TTemporaryOutput beside;
+    ASSERT_TRUE(beside.CreateBeside(sink));
+    EXPECT_FALSE(beside.InPlace());
+    EXPECT_TRUE(QFileInfo(beside.Path()).isFile());
+    EXPECT_EQ(QFileInfo(beside.Path()).absolutePath(), tmp.path());
+    beside.Discard();
+    EXPECT_TRUE(HiddenIn(tmp.path()).isEmpty());
+}
+
+// A temporary file made by another process of the program: the child
+// creates it and either ends at once without cleaning up (as a killed run
+// does) or keeps it, locked, until Finish tells it to let it go.
+class TOtherRun {
+public:
+    TOtherRun(const QString& journal, const QString& finalName, bool stayAlive)
+    {
+        int report[2];
+        int release[2];
+        if (::pipe(report) != 0 || ::pipe(release) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(report[0]);
+            ::close(release[1]);
+            auto* t = new TTemporaryOutput(journal); // a killed run: never destroyed
+            const QByteArray path = t->Create(finalName) ? QFile::encodeName(t->Path()) : QByteArray();
+            if (::write(report[1], path.constData(), size_t(path.size())) < 0)
+                ::_exit(1);
+            ::close(report[1]);
+            if (stayAlive) {
+                char c;
+                while (::read(release[0], &c, 1) > 0) {
+                }
+                delete t; // the run ends normally: its file goes
+            }
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char buf[4096];
+        QByteArray path;
+        for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
+            path.append(buf, n);
+        ::close(report[0]);
+        path_ = QFile::decodeName(path);
+        if (!stayAlive)
+            Finish();
+    }
+    ~TOtherRun() { Finish(); }
+    const QString& Path() const { return path_; }
+    void Finish()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        release_ = -1;
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    QString path_;
+};
+
+bool SetTime(const QString& path, time_t when)
+{
+    const timeval t[2] = {{when, 0}, {when, 0}};
+    return ::lutimes(QFile::encodeName(path).constData(), t) == 0;
+}
+
+constexpr time_t kLongAgo = 1000000000;  // 2001
+constexpr time_t kFarAhead = 4000000000; // 2096
+
+TEST(TemporaryOutput, SweepRemovesOnlyLeftoversOfKilledRuns)
+{
+    testenv::TempDir tmp;
+    const QString journal = TemporaryOutputJournalDir(tmp.file("data"));
+    const QString dir = tmp.mkdir("out");
+    const QString elsewhere = tmp.write("elsewhere.txt", "precious");
+    enum TFate { Goes, Stays };
+    struct Case {
+        const char* name;
+        // Makes the file in dir (the killed run's temporary file is made
+        // for finalName); returns the name that stays or goes.
+        std::function<QString(const QString& finalName)> make;
+        TFate fate;
+        QString file = {};
+    };
+    const auto leftover = [&](const QString& finalName) {
+        const QString path = TOtherRun(journal, finalName, false).Path();
+        EXPECT_FALSE(path.isEmpty());
+        EXPECT_TRUE(SetTime(path, kLongAgo));
+        return path;
+    };
+    TTemporaryOutput ownRun(journal);
+    std::unique_ptr<TOtherRun> liveRun;
+    QString input;
+    Case cases[] = {
+        {"a killed run's output", leftover, Goes},
+        {"a killed run's output, changed after the batch started",
+         [&](const QString& f) {
+             const QString path = leftover(f);
+             EXPECT_TRUE(SetTime(path, kFarAhead));
+             return path;
+         },
+         Stays},
+        {"a killed run's output that is one of the batch's inputs",
+         [&](const QString& f) { return input = leftover(f); }, Stays},
+        {"a killed run's output, since replaced by the user's file",
+         [&](const QString& f) {
+             const QString path = leftover(f);
+             const QString mine = tmp.write("mine.mp3", "mine");
+             EXPECT_TRUE(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(path).constData()) == 0);
+             EXPECT_TRUE(SetTime(path, kLongAgo));
+             return path;
+         },
+         Stays},
+        {"a killed run's output, since replaced by a link",
+         [&](const QString& f) {
+             const QString path = leftover(f);
+             QFile::remove(path);
+             EXPECT_TRUE(QFile::link(elsewhere, path));
+             EXPECT_TRUE(SetTime(path, kLongAgo));
+             return path;
+         },
+         Stays},
+        {"being written by this process",
+         [&](const QString& f) {
+             EXPECT_TRUE(ownRun.Create(f));
+             EXPECT_TRUE(SetTime(ownRun.Path(), kLongAgo));
+             return ownRun.Path();
+         },
+         Stays},
+        {"being written by another process",
+         [&](const QString& f) {
+             liveRun = std::make_unique<TOtherRun>(journal, f, true);
+             EXPECT_TRUE(SetTime(liveRun->Path(), kLongAgo));
+             return liveRun->Path();
+         },
+         Stays},
+        {"the user's files named like the program's",
+         [&](const QString&) {
+             for (const char* name : {".notes.varnello-backup", ".thesis.varnello-draft2.odt",
+                                      ".holiday.varnello-Summer.avi", ".clip.varnello-abc123.mp3"})
+                 EXPECT_TRUE(SetTime(tmp.write(QString("out/") + name, "mine"), kLongAgo));
+             return dir + "/.clip.varnello-abc123.mp3";
+         },
+         Stays},
+    };
+    int n = 0;
+    for (Case& c : cases)
+        c.file = c.make(dir + QStringLiteral("/clip %1.mp3").arg(++n));
+    // A killed run's output in another folder waits for a batch into that one.
+    const QString otherFolder = leftover(tmp.mkdir("other") + "/clip.mp3");
+
+    // Entries that are not the program's: never followed, simply dropped.
+    QDir().mkpath(journal);
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &folder), 0);
+    const QByteArray folderKey =
+        QByteArray::number(quint64(folder.st_dev)) + ' ' + QByteArray::number(quint64(folder.st_ino));
+    struct stat victim {};
+    ASSERT_EQ(::stat(QFile::encodeName(elsewhere).constData(), &victim), 0);
+    const QByteArray victimKey =
+        QByteArray::number(quint64(victim.st_dev)) + '-' + QByteArray::number(quint64(victim.st_ino));
+    const struct {
+        const char* entry;
+        QByteArray text;
+    } garbage[] = {
+        {"1-2", "not an entry\n"},
+        {"3-4", QByteArray(100000, 'a')},
+        {"5-6", folderKey + ' ' + QByteArray(".clip.varnello-abc123.mp3").toHex()}, // cut short: no line end
+        {victimKey.constData(), folderKey + ' ' + QByteArray("../elsewhere.txt").toHex() + '\n'},
+        {"notes.txt", "something else\n"},
+    };
+    for (const auto& g : garbage)
+        tmp.write("data/temporary-outputs/" + QString(g.entry), g.text);
+
+    TTemporaryOutputSweep sweep(journal, {input, tmp.file("missing.avi")});
+    sweep.Sweep(dir + "/any.mp3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo(c.file).exists() || QFileInfo(c.file).isSymLink(), c.fate == Stays);
+    }
+    for (const char* name : {".notes.varnello-backup", ".thesis.varnello-draft2.odt", ".holiday.varnello-Summer.avi"})
+        EXPECT_TRUE(QFileInfo::exists(dir + "/" + name)) << name;
+    EXPECT_EQ(ReadAll(elsewhere), "precious");
+    EXPECT_TRUE(QFileInfo::exists(otherFolder));
+    const QStringList entries = QDir(journal).entryList(QDir::Files | QDir::Hidden);
+    for (const auto& g : garbage)
+        EXPECT_FALSE(entries.contains(g.entry)) << g.entry;
+
+    // Once the live runs have ended and the input is done with, nothing of
+    // theirs is left; the other folder's leftover goes with a batch there.
+    ownRun.Discard();
+    liveRun->Finish();
+    TTemporaryOutputSweep later(journal, {});
+    later.Sweep(dir + "/any.mp3");
+    later.Sweep(tmp.file("other/any.mp3"));
+    EXPECT_FALSE(QFileInfo::exists(input));
+    EXPECT_FALSE(QFileInfo::exists(otherFolder));
+    EXPECT_TRUE(QFileInfo::exists(cases[1].file)); // still newer than the batch
+    EXPECT_EQ(QDir(journal).entryList(QDir::Files).size(), 1);
+}
+
+// The lock that keeps a live run's file from the sweep is the file's own:
+// held on the inode that ffmpeg rewrites by name.
+TEST(TemporaryOutput, FileIsLockedUntilRenamedOrRemoved)
+{
+    testenv::TempDir tmp;
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "renamed" : "removed");
+        TTemporaryOutput t(TemporaryOutputJournalDir(tmp.file("data")));
+        ASSERT_TRUE(t.Create(tmp.file("clip.mp3")));
+        {
+            QFile rewrite(t.Path()); // as ffmpeg opens it: by name, cut to nothing
+            ASSERT_TRUE(rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            rewrite.write("audio");
+        }
+        const int fd = ::open(QFile::encodeName(t.Path()).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        if (commit)
+            EXPECT_EQ(t.Commit(false), TTemporaryOutput::TCommit::Done);
+        else
+            t.Discard();
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        ::close(fd);
+    }
 }
 
 TEST(TemporaryOutput, ParameterLineWritesToThePath)

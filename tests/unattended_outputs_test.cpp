@@ -1,7 +1,8 @@
 // What the built program leaves in the output folder: a file appears under its
 // name only when its conversion succeeded (never through a link standing
 // there, never cut short by a failure, an abort or a kill), leftovers of a
-// killed run go the next time, and a tool that prints without end neither
+// killed run go the next time (and nothing else: not the user's files, not
+// another running program's), and a tool that prints without end neither
 // swamps the program nor its error report. The conversions run through the
 // real ffmpeg or a stand-in that passes the input listing on to it.
 #include "testenv.h"
@@ -35,13 +36,14 @@ QByteArray ReadAll(const QString& path)
 class UnattendedOutputs : public ::testing::Test {
 protected:
     testenv::TempDir tmp;
-    QString program, outDir, err, out;
+    QString prog, program, outDir, err, out;
+    QProcessEnvironment extraEnv;
 
     void SetUp() override
     {
         if (testenv::ToolOnPath("ffmpeg").isEmpty())
             GTEST_SKIP() << "ffmpeg not on PATH";
-        const QString prog = tmp.mkdir("prog");
+        prog = tmp.mkdir("prog");
         program = prog + "/varnello";
         ASSERT_TRUE(QFile::copy(VARNELLO_BINARY_DIR "/varnello", program));
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
@@ -74,6 +76,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
+        env.insert(extraEnv);
         p->setProcessEnvironment(env);
         p->start(program, QStringList{"-AUTOCONVERT", "-AUTOCLOSE"} + args);
         EXPECT_TRUE(p->waitForStarted());
@@ -108,18 +111,35 @@ protected:
         return names;
     }
 
-    // Waits until the stand-in has written into its temporary file.
-    bool WaitForTemporaryFile() const
+    // Waits until the stand-in has written into its temporary file (of the
+    // extension ext, when given); its name, empty when it never did.
+    QString WaitForTemporaryFile(const QString& ext = QString(), qint64 minSize = 1) const
     {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 60000) {
             for (const QString& name : Temporaries())
-                if (QFileInfo(outDir + "/" + name).size() > 0)
-                    return true;
+                if (name.endsWith(ext) && QFileInfo(outDir + "/" + name).size() >= minSize)
+                    return name;
             QThread::msleep(20);
         }
-        return false;
+        return QString();
+    }
+
+    // Kills the program and its ffmpeg, which leads a group of its own.
+    static void KillWithChildren(QProcess* p)
+    {
+        const QByteArray children = ReadAll(QString("/proc/%1/task/%1/children").arg(p->processId()));
+        ::kill(pid_t(p->processId()), SIGKILL);
+        for (const QByteArray& id : children.simplified().split(' '))
+            if (id.toInt() > 0)
+                ::kill(-id.toInt(), SIGKILL);
+    }
+
+    static bool MakeOld(const QString& path)
+    {
+        const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+        return ::utimes(QFile::encodeName(path).constData(), old) == 0;
     }
 };
 
@@ -180,17 +200,11 @@ TEST_F(UnattendedOutputs, NothingUnderTheNameUnlessTheConversionSucceeded)
         const QString fake = FakeFfmpeg("ffmpeg-fake", c.body);
         QProcess* p = Start({"-OVERWRITE=2", "-FFMPEG=" + fake, "-OUTDIR=" + outDir, clip});
         if (c.how != Case::Fails) {
-            ASSERT_TRUE(WaitForTemporaryFile());
-            if (c.how == Case::Aborted) {
+            ASSERT_FALSE(WaitForTemporaryFile().isEmpty());
+            if (c.how == Case::Aborted)
                 ::kill(pid_t(p->processId()), SIGINT);
-            } else {
-                // The program and its ffmpeg, which leads a group of its own.
-                const QByteArray children = ReadAll(QString("/proc/%1/task/%1/children").arg(p->processId()));
-                ::kill(pid_t(p->processId()), SIGKILL);
-                for (const QByteArray& id : children.simplified().split(' '))
-                    if (id.toInt() > 0)
-                        ::kill(-id.toInt(), SIGKILL);
-            }
+            else
+                KillWithChildren(p);
         }
         EXPECT_EQ(Finish(p), c.status) << qPrintable(err);
         EXPECT_FALSE(QFileInfo::exists(final));
@@ -201,8 +215,7 @@ TEST_F(UnattendedOutputs, NothingUnderTheNameUnlessTheConversionSucceeded)
             const QStringList left = Temporaries();
             ASSERT_EQ(left.size(), 1);
             EXPECT_TRUE(left[0].startsWith(".clip.varnello-") && left[0].endsWith(".mp3")) << qPrintable(left[0]);
-            const timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-            ASSERT_EQ(::utimes(QFile::encodeName(outDir + "/" + left[0]).constData(), old), 0);
+            ASSERT_TRUE(MakeOld(outDir + "/" + left[0]));
         } else {
             EXPECT_EQ(Hidden(), QStringList{".clip.mp3.notes"});
         }
@@ -220,6 +233,102 @@ TEST_F(UnattendedOutputs, NothingUnderTheNameUnlessTheConversionSucceeded)
     EXPECT_EQ(Run({"-OVERWRITE=1", "-FFMPEG=" + failing, "-OUTDIR=" + outDir, clip}), 1);
     EXPECT_EQ(ReadAll(final), "the earlier file");
     EXPECT_EQ(Hidden(), QStringList{".clip.mp3.notes"});
+}
+
+// The cleanup of leftovers passes over the user's own files, however much
+// their names look like the program's temporary files and however old they
+// are: the input being converted, and hidden files in an output folder.
+TEST_F(UnattendedOutputs, CleanupLeavesTheUsersFilesAlone)
+{
+    const QString clip = Media("clip.avi");
+    const struct {
+        const char* name;
+        QString input;      // converted beside itself
+        QStringList others; // files in the output folder of a batch of clip
+    } cases[] = {
+        {"the input", Media(".holiday.varnello-Summer.avi"), {}},
+        {"hidden files in the output folder",
+         clip,
+         {".notes.varnello-backup", ".thesis.varnello-draft2.odt", ".clip.varnello-abc123.mp3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files{c.input};
+        for (const QString& name : c.others)
+            files << tmp.write("out/" + name, "the user's own file");
+        for (const QString& f : files)
+            ASSERT_TRUE(MakeOld(f));
+        const QStringList args = c.others.isEmpty() ? QStringList{"-OVERWRITE=1", c.input}
+                                                    : QStringList{"-OVERWRITE=1", "-OUTDIR=" + outDir, c.input};
+        EXPECT_EQ(Run(args), 0) << qPrintable(err);
+        EXPECT_TRUE(out.contains(": OK")) << qPrintable(out);
+        for (const QString& f : files)
+            EXPECT_TRUE(QFileInfo::exists(f)) << qPrintable(f);
+        EXPECT_TRUE(ReadAll(c.input) == ReadAll(testenv::SharedMedia("avi_mp3")));
+    }
+}
+
+// A second run into the same folder leaves a running conversion's temporary
+// file alone, even one unchanged for a while (ffmpeg waiting on a slow input).
+TEST_F(UnattendedOutputs, SecondRunLeavesARunningConversionAlone)
+{
+    const QString first = Media("first.avi");
+    const QString second = Media("second.avi");
+    const QString audio = tmp.file("audio.mp3");
+    ASSERT_TRUE(testenv::MakeMedia(audio, {"-f", "lavfi", "-i", "sine=duration=1"}));
+    const QString opened = tmp.file("opened");
+    const QString go = tmp.file("go");
+    // Opens its output at once, as ffmpeg does, and writes only once told.
+    const QString slow =
+        FakeFfmpeg("ffmpeg-slow", "exec 3>\"$out\"\n: > '" + opened.toUtf8() + "'\nwhile [ ! -e '" + go.toUtf8() +
+                                      "' ]; do sleep 0.05; done\ncat '" + audio.toUtf8() + "' >&3");
+    QProcess* running = Start({"-OVERWRITE=1", "-FFMPEG=" + slow, "-OUTDIR=" + outDir, first});
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(opened) && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    const QString temporary = WaitForTemporaryFile(".mp3", 0);
+    ASSERT_FALSE(temporary.isEmpty());
+    ASSERT_TRUE(MakeOld(outDir + "/" + temporary));
+
+    EXPECT_EQ(Run({"-OVERWRITE=1", "-OUTDIR=" + outDir, second}), 0) << qPrintable(err);
+    EXPECT_TRUE(QFileInfo::exists(outDir + "/" + temporary));
+    tmp.write("go", "");
+    EXPECT_EQ(Finish(running), 0) << qPrintable(err);
+    EXPECT_TRUE(out.contains(": OK")) << qPrintable(out);
+    for (const char* name : {"first.mp3", "second.mp3"})
+        EXPECT_EQ(testenv::Probe(outDir + "/" + name).value("codec_name"), "mp3") << name;
+    EXPECT_TRUE(Hidden().isEmpty()) << qPrintable(Hidden().join(' '));
+}
+
+// The cover picture is taken into a temporary file beside the output, not
+// into the system's temporary folder: a run killed while it is taken leaves
+// nothing that the next run into the folder does not remove.
+TEST_F(UnattendedOutputs, KilledCoverStepLeavesNothingBehind)
+{
+    const QString clip = Media("clip.avi");
+    const QString systemTemp = tmp.mkdir("system-temp");
+    extraEnv.insert("TMPDIR", systemTemp);
+    tmp.write("prog/profiles/__Last.ini", "[MAIN]\r\nAppName=Varnello\r\n[FORMATS]\r\nCoverArt=2\r\n");
+    const QString stuck = FakeFfmpeg("ffmpeg-stuck-on-cover",
+                                     "case \"$out\" in *.jpg) printf picture > \"$out\"; exec sleep 30;; esac\nexec '" +
+                                         testenv::ToolOnPath("ffmpeg").toUtf8() + "' \"$@\"");
+    QProcess* p = Start({"-OVERWRITE=1", "-FFMPEG=" + stuck, "-OUTDIR=" + outDir, clip});
+    const QString picture = WaitForTemporaryFile(".jpg");
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_TRUE(picture.startsWith(".clip.varnello-")) << qPrintable(picture);
+    KillWithChildren(p);
+    Finish(p);
+    EXPECT_TRUE(QDir(systemTemp).isEmpty()) << qPrintable(QDir(systemTemp).entryList(QDir::Files).join(' '));
+    const QStringList left = Temporaries();
+    EXPECT_EQ(left.size(), 2) << qPrintable(left.join(' ')); // the audio and the picture
+    for (const QString& name : left)
+        ASSERT_TRUE(MakeOld(outDir + "/" + name));
+
+    EXPECT_EQ(Run({"-OVERWRITE=1", "-OUTDIR=" + outDir, clip}), 0) << qPrintable(err);
+    EXPECT_EQ(testenv::Probe(outDir + "/clip.mp3").value("codec_name"), "mp3");
+    EXPECT_TRUE(Hidden().isEmpty()) << qPrintable(Hidden().join(' '));
+    EXPECT_TRUE(QDir(systemTemp).isEmpty());
 }
 
 // A tag or a file name that holds one of ffmpeg's write-error phrases: ffmpeg
@@ -252,7 +361,7 @@ TEST_F(UnattendedOutputs, ToolOutputIsKeptToABoundedTail)
         SCOPED_TRACE("no line breaks at all, then Ctrl+C");
         const QString fake = FakeFfmpeg("ffmpeg-endless", "printf x > \"$out\"; tr '\\000' x < /dev/zero");
         QProcess* p = Start({"-OVERWRITE=1", "-FFMPEG=" + fake, "-OUTDIR=" + outDir, clip});
-        ASSERT_TRUE(WaitForTemporaryFile());
+        ASSERT_FALSE(WaitForTemporaryFile().isEmpty());
         QThread::msleep(1000);
         ::kill(pid_t(p->processId()), SIGINT);
         EXPECT_EQ(Finish(p), 2) << qPrintable(err.left(2000));
