@@ -285,10 +285,12 @@ TEST_F(UnattendedOutputs, AnOutputWithoutAudioFailsInEveryFormat)
                 EXPECT_TRUE(outputs.isEmpty()) << qPrintable(outputs.join(' '));
                 EXPECT_TRUE(err.contains("The output file holds no audio.")) << qPrintable(err);
             } else {
-                ASSERT_EQ(outputs.size(), 1);
-                EXPECT_FALSE(testenv::Probe(outDir + "/" + outputs[0]).value("codec_name").isEmpty());
-                QFile::remove(outDir + "/" + outputs[0]);
+                EXPECT_EQ(outputs.size(), 1);
+                for (const QString& name : outputs)
+                    EXPECT_FALSE(testenv::Probe(outDir + "/" + name).value("codec_name").isEmpty());
             }
+            for (const QString& name : outputs)
+                QFile::remove(outDir + "/" + name);
         }
     }
 }
