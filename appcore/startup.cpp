@@ -236,13 +236,10 @@ QString TConsoleBatchView::RowLine(const TBatchRowReport& r)
     // One line per file, whatever the names hold.
     // A file with several outputs (one per audio stream) has a line for each,
     // counted among its own.
-    const QString outputOf = r.OutputCount > 1
-                                 ? QStringLiteral(", output %1/%2").arg(r.OutputNumber + 1).arg(r.OutputCount)
-                                 : QString();
-    QString line = QStringLiteral("[%1/%2%3] %4")
-                       .arg(r.FileNumber)
-                       .arg(r.FileCount)
-                       .arg(outputOf, EscapeControlChars(r.Input));
+    const QString outputOf =
+        r.OutputCount > 1 ? QStringLiteral(", output %1/%2").arg(r.OutputNumber + 1).arg(r.OutputCount) : QString();
+    QString line =
+        QStringLiteral("[%1/%2%3] %4").arg(r.FileNumber).arg(r.FileCount).arg(outputOf, EscapeControlChars(r.Input));
     if (!r.Output.isEmpty())
         line += QStringLiteral(" -> ") + EscapeControlChars(r.Output);
     line += QStringLiteral(": ") + (r.Status.isEmpty() ? QStringLiteral("OK") : EscapeControlChars(r.Status));

@@ -6,8 +6,8 @@
 #include "support/fileutil.h"
 #include "support/textutil.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -47,15 +47,15 @@ QStringList NameContinuations(const QStringList& fileNames)
 bool IsNameContinuation(const QString& line, const QStringList& continuations)
 {
     return std::any_of(continuations.begin(), continuations.end(), [&line](const QString& part) {
-        return line == part || (line.size() == part.size() + 2 && line.startsWith(part) &&
-                                line.endsWith(QLatin1String("':")));
+        return line == part ||
+               (line.size() == part.size() + 2 && line.startsWith(part) && line.endsWith(QLatin1String("':")));
     });
 }
 
 bool HasWriteError(const QString& reportLine)
 {
-    static const char* const kWriteErrors[] = {"Error writing trailer", "Error closing file",
-                                               "No space left on device", "Disk quota exceeded"};
+    static const char* const kWriteErrors[] = {"Error writing trailer", "Error closing file", "No space left on device",
+                                               "Disk quota exceeded"};
     return std::any_of(std::begin(kWriteErrors), std::end(kWriteErrors),
                        [&reportLine](const char* e) { return reportLine.contains(QLatin1String(e)); });
 }
@@ -67,8 +67,7 @@ bool SaysNothingWasWritten(const QString& reportLine)
     // it unsaid. Its closing statistics say it for every format: no bytes of
     // audio, and no overhead to work out because no stream's data at all
     // was written ("kB" before ffmpeg 6.1, "KiB" since).
-    static const QRegularExpression noAudio(
-        QStringLiteral("(^|[\\s\\]])audio:0(kB|KiB) .*muxing overhead: unknown"));
+    static const QRegularExpression noAudio(QStringLiteral("(^|[\\s\\]])audio:0(kB|KiB) .*muxing overhead: unknown"));
     return reportLine.contains(QLatin1String("Output file is empty, nothing was encoded")) ||
            noAudio.match(reportLine).hasMatch();
 }

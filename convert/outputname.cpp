@@ -187,7 +187,7 @@ QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bCha
         label = label.simplified();
         if (label.size() > kMaxTrackLabelChars)
             label = label.left(label.at(kMaxTrackLabelChars - 1).isHighSurrogate() ? kMaxTrackLabelChars - 1
-                                                                                  : kMaxTrackLabelChars);
+                                                                                   : kMaxTrackLabelChars);
         label = ReplaceInvalidFileNameChars(label.trimmed(), QStringLiteral("_"), true);
         // The whole name fits a file name, with room for a numbered name's
         // suffix: the label gives way, cut between characters, before

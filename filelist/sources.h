@@ -67,8 +67,7 @@ public:
     // did not take (result says why: no such file, a folder, a pipe or a
     // device among them); the rest of the list was read. Blank lines name
     // nothing and are not reported.
-    virtual void ListFileLineNotAdded(const QString& lstFile, qint64 lineNumber, const QString& path,
-                                      TAddResult result)
+    virtual void ListFileLineNotAdded(const QString& lstFile, qint64 lineNumber, const QString& path, TAddResult result)
     {
         (void)lstFile;
         (void)lineNumber;

@@ -49,8 +49,7 @@ QString ErrorLogEntryText(int rowIndex, const QString& inputPath, quint32 exitCo
 // written or named; the time range holds nothing): the file line with the
 // reason, then the output's name. Without the tool's output, which has
 // nothing to say about it.
-QString NotConvertedEntryText(int rowIndex, const QString& inputPath, const QString& outputPath,
-                              const QString& reason);
+QString NotConvertedEntryText(int rowIndex, const QString& inputPath, const QString& outputPath, const QString& reason);
 
 // The error window's caption after a batch with errors: "Errors (3)".
 QString ErrorWindowCaption(const QString& errorsText, int errorCount);

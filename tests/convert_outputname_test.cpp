@@ -251,7 +251,7 @@ TEST(ConvertOutputName, Table)
 TEST(ConvertOutputName, LongTrackLabelsFitAFileName)
 {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xB5"); // four bytes, a surrogate pair
-    const QString cjk = QString::fromUtf8("\xE9\x9F\xB3");      // three bytes
+    const QString cjk = QString::fromUtf8("\xE9\x9F\xB3");       // three bytes
     struct Case {
         const char* name;
         int baseBytes; // of the input's name without ".avi"
@@ -259,8 +259,7 @@ TEST(ConvertOutputName, LongTrackLabelsFitAFileName)
         QString wantLabel; // empty: only checked to fit
     };
     const Case cases[] = {
-        {"short name, emoji title past 60 characters", 4, "x" + emoji.repeated(60),
-         "x" + emoji.repeated(29)},
+        {"short name, emoji title past 60 characters", 4, "x" + emoji.repeated(60), "x" + emoji.repeated(29)},
         {"200-byte name, emoji title", 200, emoji.repeated(60), ""},
         {"200-byte name, three-byte characters", 200, cjk.repeated(60), ""},
         {"name with no room for a label", 238, "eng", "-"},

@@ -612,8 +612,8 @@ TEST_F(Unattended, ListLinesThatAddNothingAreNamed)
     ASSERT_TRUE(pipe.ok());
     const QString folder = tmp.mkdir("folder.avi");
     const QString lst = tmp.write("files.lst", (a + "\r\n" + pipe.path() + "\r\n/dev/null\r\n\r\n" +
-                                                 tmp.file("none.avi") + "\r\n" + folder + "\r\n" + a + "\r\n")
-                                                    .toUtf8());
+                                                tmp.file("none.avi") + "\r\n" + folder + "\r\n" + a + "\r\n")
+                                                   .toUtf8());
     EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-OUTDIR=" + tmp.file("out"), lst}), 0) << qPrintable(err);
     const QString of = " (line %1 of \"" + lst + "\")";
     const QStringList want = {

@@ -270,8 +270,9 @@ TEST_F(UnattendedOutputs, AnOutputWithoutAudioFailsInEveryFormat)
     const QString clip = tmp.file("short audio.avi");
     ASSERT_TRUE(testenv::MakeMedia(clip, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=5", "-f", "lavfi",
                                           "-i", "sine=duration=1", "-c:v", "mpeg4", "-c:a", "libmp3lame"}));
-    for (const TOutputFormat format : {TOutputFormat::MP3, TOutputFormat::WAV, TOutputFormat::Extract,
-                                       TOutputFormat::FLAC, TOutputFormat::Opus, TOutputFormat::AAC, TOutputFormat::OGG}) {
+    for (const TOutputFormat format :
+         {TOutputFormat::MP3, TOutputFormat::WAV, TOutputFormat::Extract, TOutputFormat::FLAC, TOutputFormat::Opus,
+          TOutputFormat::AAC, TOutputFormat::OGG}) {
         for (const int startMs : {3000, 200}) {
             SCOPED_TRACE(testing::Message() << "format " << int(format) << ", start " << startMs << " ms");
             const QString profile = Profile([&](varnello::TEncoderSettings& s) {
@@ -340,7 +341,8 @@ TEST_F(UnattendedOutputs, OutputFailuresSayWhatWentWrongWithTheOutput)
     QList<Case> cases = {
         {"a folder at the output name", {"-OVERWRITE=1", "-OUTDIR=" + tmp.file("taken")}, "Is a directory"},
         {"a name too long", {"-OUTDIR=" + outDir, "-OUTFILE=" + QString(300, 'l') + ".mp3"}, "File name too long"},
-        {"the temporary file removed", {"-FFMPEG=" + removing, "-OUTDIR=" + outDir},
+        {"the temporary file removed",
+         {"-FFMPEG=" + removing, "-OUTDIR=" + outDir},
          "was not converted: The output file was not written."},
     };
     if (readOnly.ok())
