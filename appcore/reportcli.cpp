@@ -21,11 +21,10 @@ namespace varnello {
 
 namespace {
 
-void Print(std::FILE* f, QString text)
+void Print(std::FILE* f, const QString& text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Names, tags and tool output reach a terminal as text, never as its commands.
-    const QByteArray bytes = EscapeControlChars(text, QStringLiteral("\n\t")).toUtf8();
+    const QByteArray bytes = TerminalText(text).toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
     std::fflush(f);
 }

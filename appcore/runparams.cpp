@@ -39,6 +39,8 @@ QString UpperExtension(const QString& fileName)
     return dot > slash ? fileName.mid(dot).toUpper() : QString();
 }
 
+} // namespace
+
 QString WhyNotAFile(const QString& arg)
 {
     const QFileInfo fi(arg);
@@ -50,8 +52,6 @@ QString WhyNotAFile(const QString& arg)
         return QStringLiteral("no such switch (see --help) and no such file");
     return QStringLiteral("no such file");
 }
-
-} // namespace
 
 bool SelectProfile(const QString& value, TRunParamsTarget& target)
 {
@@ -136,6 +136,10 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
             rp.Silent = 1;
         } else if (IsOneOf(u, {"-SILENT=2", "-SILENT=NOERRORS"})) {
             rp.Silent = 2;
+        } else if (u.startsWith(QLatin1String("-OVERWRITE="))) {
+            reject(QStringLiteral("0, 1 or 2 (FALSE, TRUE, RENAME, OVERWRITE or SKIP) is expected"));
+        } else if (u.startsWith(QLatin1String("-SILENT="))) {
+            reject(QStringLiteral("0, 1 or 2 (FALSE, TRUE or NOERRORS) is expected"));
         } else if (u.startsWith(QLatin1String("-OUTDIR="))) {
             // A folder given is never "no folder": "/" (or "/.") is the root
             // folder and "." the current one.

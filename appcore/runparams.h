@@ -41,8 +41,8 @@ struct TRunParamsTarget {
 // Applies the arguments (the program's name not included) in order; the
 // first matching rule decides for each. Arguments that match nothing are
 // ignored; only those that look like file names reach Dropped. A tool, tools
-// folder, profile or job count switch whose value cannot be used reaches
-// SwitchError.
+// folder, profile, overwrite, silent or job count switch whose value cannot
+// be used reaches SwitchError.
 void ParseRunParams(const QStringList& args, TRunParamsTarget& target);
 
 // The -PROFILE= value: "DEFAULT" (any case) restores the defaults; otherwise
@@ -50,6 +50,12 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target);
 // directory is looked up in ProfilesDir, and an existing file is loaded.
 // True when defaults were set or a profile was loaded.
 bool SelectProfile(const QString& value, TRunParamsTarget& target);
+
+// Why an argument (or a list file's line) names no file the list can take:
+// "it is a folder, not a file", "it is not a regular file" (a pipe, a
+// device), "no such file", or for a name that begins with "-" the word that
+// it is no switch either.
+QString WhyNotAFile(const QString& arg);
 
 // The switches, for --help.
 QString RunParamsHelpText();

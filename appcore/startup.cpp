@@ -172,7 +172,7 @@ QString WhyNotAdded(TAddResult result, const TAppParams& ap)
 // has something to say.
 class TConsoleListScreen : public IFileListScreen {
 public:
-    explicit TConsoleListScreen(QStringList& lines) : lines_(lines) {}
+    TConsoleListScreen(QStringList& lines, const TAppParams& ap) : lines_(lines), ap_(ap) {}
     void ListFileNotRead(const QString& lstFile, const QString& reason) override
     {
         lines_ << DroppedArgumentLine(lstFile,
@@ -184,8 +184,17 @@ public:
                       QLatin1Char('\n');
     }
 
+    // Named as an argument would be, with the line it came from.
+    void ListFileLineNotAdded(const QString& lstFile, qint64 lineNumber, const QString& path,
+                              TAddResult result) override
+    {
+        const QString why = RegularFileProblem(path).isEmpty() ? WhyNotAdded(result, ap_) : WhyNotAFile(path);
+        lines_ << DroppedArgumentLine(path, why + QStringLiteral(" (line %1 of \"%2\")").arg(lineNumber).arg(lstFile));
+    }
+
 private:
     QStringList& lines_;
+    const TAppParams& ap_;
 };
 
 // The user's own runtime folder, $XDG_RUNTIME_DIR when it names one; else a
@@ -225,7 +234,12 @@ bool WantsHelp(const QStringList& args)
 QString TConsoleBatchView::RowLine(const TBatchRowReport& r)
 {
     // One line per file, whatever the names hold.
-    QString line = QStringLiteral("[%1/%2] %3").arg(r.FileNumber).arg(r.FileCount).arg(EscapeControlChars(r.Input));
+    // A file with several outputs (one per audio stream) has a line for each,
+    // counted among its own.
+    const QString outputOf =
+        r.OutputCount > 1 ? QStringLiteral(", output %1/%2").arg(r.OutputNumber + 1).arg(r.OutputCount) : QString();
+    QString line =
+        QStringLiteral("[%1/%2%3] %4").arg(r.FileNumber).arg(r.FileCount).arg(outputOf, EscapeControlChars(r.Input));
     if (!r.Output.isEmpty())
         line += QStringLiteral(" -> ") + EscapeControlChars(r.Output);
     line += QStringLiteral(": ") + (r.Status.isEmpty() ? QStringLiteral("OK") : EscapeControlChars(r.Status));
@@ -274,10 +288,7 @@ void TConsoleBatchView::RowFinished(const TBatchRowReport& report)
 
 void TConsoleErrorWindow::ShowErrorWindow(const TErrorLog& log, bool /*modal*/)
 {
-    QString text = log.Text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Print(err_, EscapeControlChars((caption_.isEmpty() ? QString() : caption_ + QLatin1Char('\n')) + text,
-                                   QStringLiteral("\n\t")));
+    Print(err_, TerminalText((caption_.isEmpty() ? QString() : caption_ + QLatin1Char('\n')) + log.Text()));
 }
 
 void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings,
@@ -381,7 +392,7 @@ int RunUnattended(const TUnattendedOptions& options)
     // Files are analysed on all cores while the command line is read; the
     // batch waits for the last of them.
     list.SetBackgroundAnalysis(true);
-    TConsoleListScreen listScreen(dropped);
+    TConsoleListScreen listScreen(dropped, ap);
     TRunParamsTarget target{ap,
                             settings.Encoder,
                             ctx.Strings.Main.Auto,

@@ -64,6 +64,10 @@ struct TBatchRowReport {
     int Row = -1;       // index in the list
     int FileNumber = 0; // among the checked rows
     int FileCount = 0;  // CheckedFileCount
+    // Which of the row's outputs this is (0-based), of how many: one per
+    // audio stream with "All audio tracks", else 0 of 1.
+    int OutputNumber = 0;
+    int OutputCount = 1;
     QString Input;
     QString Output;
     QString Status; // the row's status text ("" when converted without event)

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -27,25 +28,82 @@ bool IsReportLine(const QString& line)
     return !line.startsWith(QLatin1String("Input #")) && !line.startsWith(QLatin1String("Output #"));
 }
 
-bool IsWriteErrorLine(const QString& line, const QStringList& fileNames)
+namespace {
+
+// The parts of the names after each of their line breaks. ffmpeg echoes a
+// name as it is, so such a name goes on at the start of a line of its own
+// (and after a carriage return its next part takes the line over).
+QStringList NameContinuations(const QStringList& fileNames)
 {
-    static const char* const kWriteErrors[] = {"Error writing trailer", "Error closing file",
-                                               "No space left on device", "Disk quota exceeded"};
-    if (!IsReportLine(line))
-        return false;
-    QString text = line;
-    for (const QString& name : fileNames)
-        if (!name.isEmpty())
-            text.replace(name, QStringLiteral("\x01"));
-    return std::any_of(std::begin(kWriteErrors), std::end(kWriteErrors),
-                       [&text](const char* e) { return text.contains(QLatin1String(e)); });
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]"));
+    QStringList parts;
+    for (const QString& name : fileNames) {
+        const QStringList pieces = name.split(breaks);
+        for (qsizetype i = 1; i < pieces.size(); ++i)
+            if (!pieces[i].isEmpty())
+                parts << pieces[i];
+    }
+    return parts;
 }
 
-bool IsEmptyOutputLog(const QStringList& log)
+// A line that is the rest of a name ffmpeg echoed: the whole line, or the
+// name's last part closing the listing's "from '...':" / "to '...':".
+bool IsNameContinuation(const QString& line, const QStringList& continuations)
 {
-    return std::any_of(log.begin(), log.end(), [](const QString& line) {
-        return IsReportLine(line) && line.contains(QLatin1String("Output file is empty, nothing was encoded"));
+    return std::any_of(continuations.begin(), continuations.end(), [&line](const QString& part) {
+        return line == part ||
+               (line.size() == part.size() + 2 && line.startsWith(part) && line.endsWith(QLatin1String("':")));
     });
+}
+
+bool HasWriteError(const QString& reportLine)
+{
+    static const char* const kWriteErrors[] = {"Error writing trailer", "Error closing file", "No space left on device",
+                                               "Disk quota exceeded"};
+    return std::any_of(std::begin(kWriteErrors), std::end(kWriteErrors),
+                       [&reportLine](const char* e) { return reportLine.contains(QLatin1String(e)); });
+}
+
+bool SaysNothingWasWritten(const QString& reportLine)
+{
+    // ffmpeg says so itself only when not even a header's codec data was
+    // made: an encoder that has such data (FLAC, Opus, AAC, Vorbis) leaves
+    // it unsaid. Its closing statistics say it for every format: no bytes of
+    // audio, and no overhead to work out because no stream's data at all
+    // was written ("kB" before ffmpeg 6.1, "KiB" since).
+    static const QRegularExpression noAudio(QStringLiteral("(^|[\\s\\]])audio:0(kB|KiB) .*muxing overhead: unknown"));
+    return reportLine.contains(QLatin1String("Output file is empty, nothing was encoded")) ||
+           noAudio.match(reportLine).hasMatch();
+}
+
+} // namespace
+
+QStringList ReportLines(const QStringList& log, const QStringList& fileNames)
+{
+    const QStringList continuations = NameContinuations(fileNames);
+    QStringList lines;
+    for (const QString& line : log) {
+        if (!IsReportLine(line) || IsNameContinuation(line, continuations))
+            continue;
+        QString text = line;
+        for (const QString& name : fileNames)
+            if (!name.isEmpty())
+                text.replace(name, QStringLiteral("\x01"));
+        lines << text;
+    }
+    return lines;
+}
+
+bool IsWriteErrorLine(const QString& line, const QStringList& fileNames)
+{
+    const QStringList lines = ReportLines(QStringList{line}, fileNames);
+    return !lines.isEmpty() && HasWriteError(lines.first());
+}
+
+bool IsEmptyOutputLog(const QStringList& log, const QStringList& fileNames)
+{
+    const QStringList lines = ReportLines(log, fileNames);
+    return std::any_of(lines.begin(), lines.end(), SaysNothingWasWritten);
 }
 
 QString EmptyRangeReason(const TEncodingParams& ep, const TVideoFileInfo& info, bool chapter,
@@ -55,10 +113,10 @@ QString EmptyRangeReason(const TEncodingParams& ep, const TVideoFileInfo& info, 
     if (ep.StartOffsetMs > 0 && fileMs > 0 && ep.StartOffsetMs >= fileMs)
         return ExpandLangText(strings.Main.StartPastEnd, MsToClockText(ep.StartOffsetMs, false),
                               MsToClockText(fileMs, false));
-    // A range with an end: "-t" of no length. (Without a start, an end of
-    // zero stands for the whole file.)
-    const bool hasRange = chapter || (ep.StartOffsetMs > 0 && ep.EndOffsetMs >= 0);
-    if (hasRange && ep.EndOffsetMs <= std::max(0, ep.StartOffsetMs))
+    // Any end makes the line carry "-t" with the range's length, an end of
+    // zero without a start too ("-t 0.000").
+    const bool hasEnd = chapter || ep.EndOffsetMs >= 0;
+    if (hasEnd && ep.EndOffsetMs <= std::max(0, ep.StartOffsetMs))
         return ExpandLangText(strings.Main.EndNotAfterStart);
     return QString();
 }
@@ -75,8 +133,7 @@ void TConversionJob::Refuse(const QString& why, const QString& status)
 {
     Failed = true;
     Status = status.isEmpty() ? ctx_.Strings.Main.Error : status;
-    ErrorLogEntry = QStringLiteral("File no ") + QString::number(Row + 1) + QStringLiteral(" \"") + In +
-                    QStringLiteral("\" was not converted: ") + why + QStringLiteral("\r\nOutput: ") + Out;
+    ErrorLogEntry = NotConvertedEntryText(Row, In, Out, why);
     finished_ = true;
 }
 
@@ -270,16 +327,14 @@ bool TConversionJob::StartConversion()
             ReleaseOutput();
             return true;
         }
-    } else if (OutputNameTaken(Out)) {
-        // Never written in place over an existing file (it may be a link).
+    } else {
+        // Never written in place: over an existing file it may be a link,
+        // and a folder that takes no new file takes no output either. Said
+        // now, in the system's words, not after a run of ffmpeg.
         Refuse(temp_.Error);
         ReleaseOutput();
         return true;
-    } else {
-        ownsFinalName_ = true;
     }
-    // Otherwise the folder takes no new file: ffmpeg tries the name itself and
-    // says why it cannot.
     return Launch(params);
 }
 
@@ -322,7 +377,7 @@ bool TConversionJob::ContinueAfterMeasure(quint32 exitCode)
     if (!StartConversion()) {
         Failed = true;
         Status = ctx_.Strings.Main.Error;
-        ErrorLogEntry = ErrorLogEntryText(Row, In, 0, *log_) + QStringLiteral("\r\n") + StartError;
+        ErrorLogEntry = NotConvertedEntryText(Row, In, Out, StartError);
         return false;
     }
     return running_;
@@ -400,10 +455,15 @@ QString TConversionJob::OutputProblem() const
     if (fi.isFile() && GetFileSizeSafe(written) == 0)
         return QStringLiteral("The output file is empty.");
     const QStringList names{In, Out, written};
+    // The lines that say why go with the reason.
+    QStringList writeErrors;
     for (const QString& line : *log_)
         if (IsWriteErrorLine(line, names))
-            return QStringLiteral("The output file could not be written completely.");
-    if (IsEmptyOutputLog(*log_))
+            writeErrors << line;
+    if (!writeErrors.isEmpty())
+        return QStringLiteral("The output file could not be written completely.\r\n") +
+               writeErrors.join(QStringLiteral("\r\n"));
+    if (IsEmptyOutputLog(*log_, names))
         return QStringLiteral("The output file holds no audio.");
     return QString();
 }
@@ -456,7 +516,7 @@ bool TConversionJob::SettleOutput(bool keep)
     temp_.Discard();
     Status = S.Main.Error;
     Failed = true;
-    ErrorLogEntry = ErrorLogEntryText(Row, In, ExitCode, *log_) + QStringLiteral("\r\n") + temp_.Error;
+    ErrorLogEntry = NotConvertedEntryText(Row, In, Out, temp_.Error);
     ReleaseOutput();
     return false;
 }
@@ -497,10 +557,11 @@ void TConversionJob::Finish()
         // ffmpeg may end with 0 when the disk fills while it finishes the file.
         const QString problem = OutputProblem();
         if (!problem.isEmpty()) {
+            // ffmpeg found nothing wrong with the input: the entry says what
+            // became of the output.
             Status = S.Main.Error;
             Failed = true;
-            RemoveKnownMessagesOfFailedRun(*log_);
-            ErrorLogEntry = ErrorLogEntryText(Row, In, ExitCode, *log_) + QStringLiteral("\r\n") + problem;
+            ErrorLogEntry = NotConvertedEntryText(Row, In, Out, problem);
         }
     }
 
@@ -526,8 +587,6 @@ void TConversionJob::Finish()
             SetFileTimes(written, times_);
     }
     cover_.Discard();
-    if (!keep && ownsFinalName_ && QFileInfo(Out).isFile())
-        ForceDeleteFile(Out); // written in place by a run that did not succeed
     SettleOutput(keep);
 
     if (rowAborted) {
@@ -545,6 +604,8 @@ TBatchRowReport TConversionJob::Report(int fileCount) const
     report.Row = Row;
     report.FileNumber = FileNumber;
     report.FileCount = fileCount;
+    report.OutputNumber = TrackPart;
+    report.OutputCount = TrackParts;
     report.Input = In;
     report.Output = Out;
     report.Status = Status;

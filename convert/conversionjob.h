@@ -182,7 +182,6 @@ private:
     QElapsedTimer clock_;
     TCurrentChild child_;
     TTemporaryOutput temp_;
-    bool ownsFinalName_ = false; // written in place into a name that was free
     TFileTimes times_;
     bool timesRead_ = false;
     bool reserved_ = false;
@@ -202,15 +201,20 @@ private:
 // tags (indented, or "Input #0, ..." / "Output #0, ...").
 bool IsReportLine(const QString& line);
 
+// ffmpeg's own report lines of log, with the file names cut out of them:
+// the lines that echo a name are left out, also where a name holding a line
+// break runs on over lines of its own.
+QStringList ReportLines(const QStringList& log, const QStringList& fileNames);
+
 // The write errors that make an output unusable although ffmpeg ended with 0
 // (a full disk that strikes while the trailer is written or the file closed).
 // Only report lines count, and the file names are left out of the search: a
 // tag or a file name that holds such a phrase spoils nothing.
 bool IsWriteErrorLine(const QString& line, const QStringList& fileNames = {});
 
-// True when the log says that nothing was written into the output (a time
-// range that holds no audio).
-bool IsEmptyOutputLog(const QStringList& log);
+// True when the log says that no audio was written into the output (a time
+// range that holds no audio), whatever the format; the names as above.
+bool IsEmptyOutputLog(const QStringList& log, const QStringList& fileNames = {});
 
 // Why the row's time range cannot give any audio (the start past the end of
 // the input, the end not after the start); empty when it can.

@@ -14,6 +14,11 @@ namespace varnello {
 
 namespace {
 
+// A track title is a label, not a text: at most this many characters of it.
+constexpr qsizetype kMaxTrackLabelChars = 60;
+// What a numbered name adds to a name: "_" and up to six digits.
+constexpr qsizetype kNumberSuffixBytes = 7;
+
 // Position of the extension's dot in the last path element, -1 when none.
 qsizetype ExtensionDot(const QString& fileName)
 {
@@ -185,9 +190,19 @@ QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bCha
         for (QChar& c : label)
             if (c.category() == QChar::Other_Control)
                 c = QLatin1Char(' ');
-        label = ReplaceInvalidFileNameChars(label.simplified().left(60).trimmed(), QStringLiteral("_"), true);
+        label = label.simplified();
+        if (label.size() > kMaxTrackLabelChars)
+            label = label.left(label.at(kMaxTrackLabelChars - 1).isHighSurrogate() ? kMaxTrackLabelChars - 1
+                                                                                   : kMaxTrackLabelChars);
+        label = ReplaceInvalidFileNameChars(label.trimmed(), QStringLiteral("_"), true);
+        // The whole name fits a file name, with room for a numbered name's
+        // suffix: the label gives way, cut between characters, before
+        // anything is converted.
+        const QString separator = QStringLiteral(" - ");
+        const qsizetype used = QFile::encodeName(FileNameOf(out) + separator + Ext).size() + kNumberSuffixBytes;
+        label = FileNameBytesPrefix(label, kMaxFileNameBytes - used).trimmed();
         if (!label.isEmpty())
-            out += QStringLiteral(" - ") + label;
+            out += separator + label;
         out += Ext;
     }
 

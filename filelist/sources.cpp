@@ -221,10 +221,14 @@ bool LoadFileList(TFileListModel& model, [[maybe_unused]] TRunState& ctx, const 
             screen.ScrollToLastRow();
             screen.BeginUpdate();
         }
-        if (r == TTextLineReader::TResult::TooLong)
+        if (r == TTextLineReader::TResult::TooLong) {
             leftOut << reader.LineNumber();
-        else
-            model.AddToList(ListFileLinePath(line), true);
+        } else {
+            const QString path = ListFileLinePath(line);
+            const TAddResult added = model.AddToList(path, true);
+            if (added != arAdded && !line.trimmed().isEmpty())
+                screen.ListFileLineNotAdded(lstFile, reader.LineNumber(), path, added);
+        }
     }
     screen.EndUpdate();
     if (!ok)

@@ -11,6 +11,7 @@
 // (SearchFolders), so the window never waits for the disk.
 #pragma once
 
+#include "filelist/filelistmodel.h"
 #include "support/ini.h"
 
 #include <QByteArray>
@@ -61,6 +62,17 @@ public:
     {
         (void)lstFile;
         (void)lineNumbers;
+    }
+    // Line lineNumber (1-based) of a list file named path, which the list
+    // did not take (result says why: no such file, a folder, a pipe or a
+    // device among them); the rest of the list was read. Blank lines name
+    // nothing and are not reported.
+    virtual void ListFileLineNotAdded(const QString& lstFile, qint64 lineNumber, const QString& path, TAddResult result)
+    {
+        (void)lstFile;
+        (void)lineNumber;
+        (void)path;
+        (void)result;
     }
 };
 

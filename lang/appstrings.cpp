@@ -344,6 +344,7 @@ const TLangEntry kLangEntries[] = {
     LANG_ENTRY(CheckUpdate, "CheckUpdate", GoToDownloadPage, "GoToDownloadPage", "Go to the download page..."),
     LANG_ENTRY(CheckUpdate, "CheckUpdate", btnDownload, "btnDownload", "Download..."),
     LANG_ENTRY(CheckUpdate, "CheckUpdate", CannotCheck, "CannotCheck", "Unable to retrieve version information.\\nPlease try again in a few minutes."),
+    LANG_ENTRY(CheckUpdate, "CheckUpdate", NoAnswerInTime, "NoAnswerInTime", "The server did not answer in time.\\nPlease try again in a few minutes."),
 };
 // clang-format on
 

@@ -373,6 +373,7 @@ struct TCheckUpdateModuleStrings {
     QString GoToDownloadPage;
     QString btnDownload;
     QString CannotCheck;
+    QString NoAnswerInTime;
 };
 struct TAppStrings {
     TMainModuleStrings Main;

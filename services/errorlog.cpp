@@ -75,6 +75,12 @@ QString ErrorLogEntryText(int rowIndex, const QString& inputPath, quint32 exitCo
     return text;
 }
 
+QString NotConvertedEntryText(int rowIndex, const QString& inputPath, const QString& outputPath, const QString& reason)
+{
+    return QStringLiteral("File no ") + QString::number(rowIndex + 1) + QStringLiteral(" \"") + inputPath +
+           QStringLiteral("\" was not converted: ") + reason + kLineBreak + QStringLiteral("Output: ") + outputPath;
+}
+
 QString ErrorWindowCaption(const QString& errorsText, int errorCount)
 {
     return errorsText + QStringLiteral(" (") + QString::number(errorCount) + QLatin1Char(')');

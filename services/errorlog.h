@@ -44,6 +44,13 @@ private:
 // code line and every line of the filtered tool output. rowIndex is 0-based.
 QString ErrorLogEntryText(int rowIndex, const QString& inputPath, quint32 exitCode, const QStringList& output);
 
+// The entry for a file that was not converted for a reason of its own
+// output or settings, not of its input (the output could not be made,
+// written or named; the time range holds nothing): the file line with the
+// reason, then the output's name. Without the tool's output, which has
+// nothing to say about it.
+QString NotConvertedEntryText(int rowIndex, const QString& inputPath, const QString& outputPath, const QString& reason);
+
 // The error window's caption after a batch with errors: "Errors (3)".
 QString ErrorWindowCaption(const QString& errorsText, int errorCount);
 

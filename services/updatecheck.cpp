@@ -157,7 +157,7 @@ TUpdateChecker::TUpdateChecker(QObject* parent)
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this, [this] {
         if (reply_)
-            Finish(QString(), false);
+            TimedOut();
     });
 }
 
@@ -170,6 +170,7 @@ void TUpdateChecker::Check()
 {
     Cancel();
     received_.clear();
+    requestSent_ = false;
     QNetworkRequest request{QUrl(VersionDocumentAddress(server_))};
     request.setHeader(QNetworkRequest::UserAgentHeader, kUpdateUserAgent);
     request.setRawHeader("Accept", "*/*");
@@ -178,6 +179,7 @@ void TUpdateChecker::Check()
     request.setTransferTimeout(timeoutMs_);
     reply_ = manager_->get(request);
     deadline_->start(timeoutMs_);
+    connect(reply_, &QNetworkReply::requestSent, this, [this] { requestSent_ = true; });
     connect(reply_, &QNetworkReply::readyRead, this, &TUpdateChecker::OnReadyRead);
     connect(reply_, &QNetworkReply::finished, this, &TUpdateChecker::OnFinished);
     emit started(CheckingMessage(strings_));
@@ -223,10 +225,28 @@ void TUpdateChecker::OnFinished()
         received_ += reply_->read(kUpdateReadLimit - received_.size());
     const int status = HttpStatus();
     const bool serverError = status != 0 && status != 200;
-    if (!serverError && reply_->error() != QNetworkReply::NoError)
+    const QNetworkReply::NetworkError error = reply_->error();
+    // The transfer timeout ends the reply as cancelled; only Cancel() cancels
+    // otherwise, and it lets go of the reply first.
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        TimedOut();
+    else if (!serverError && error != QNetworkReply::NoError)
         Finish(QString(), false);
     else
         Finish(DownloadedText(received_), serverError);
+}
+
+void TUpdateChecker::TimedOut()
+{
+    if (!requestSent_) {
+        Finish(QString(), false);
+        return;
+    }
+    Cancel();
+    TUpdateCheckResult result;
+    result.Status = usFailed;
+    result.MemoText = ExpandLangText(strings_.NoAnswerInTime);
+    emit finished(result);
 }
 
 void TUpdateChecker::Finish(const QString& text, bool serverError)

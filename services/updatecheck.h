@@ -7,7 +7,8 @@
 // pause between bytes); only a 200 answer counts; it is read up to 1,024 bytes
 // (the document is far smaller) and cut at the first zero byte. The server
 // address is the MAIN/UpdateServer key of the settings file, so a test (or a
-// mirror) can point the check elsewhere.
+// mirror) can point the check elsewhere. A server that took the request and
+// did not answer in time is told apart from one that could not be reached.
 //
 // Versions are compared part by part as numbers: "1.10" is newer than "1.9".
 // (A plain text comparison would call 1.10 older than 1.3 and never announce
@@ -105,12 +106,16 @@ private:
     void OnReadyRead();
     void OnFinished();
     int HttpStatus() const; // 0 before the answer's status line
+    // A check that ran out of time (the deadline, or the transfer's own
+    // timeout): the request had reached the server or not.
+    void TimedOut();
     void Finish(const QString& text, bool serverError);
 
     QNetworkAccessManager* manager_ = nullptr;
     QTimer* deadline_ = nullptr;
     QPointer<QNetworkReply> reply_;
     QByteArray received_;
+    bool requestSent_ = false; // connected, and the request went out
     QString server_ = kDefaultUpdateServer;
     int timeoutMs_ = kDefaultUpdateTimeoutMs;
     TCheckUpdateModuleStrings strings_;

@@ -175,6 +175,23 @@ QString RegularFileProblem(const QString& fileName)
     return {};
 }
 
+QString FileNameBytesPrefix(const QString& text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        // A lone surrogate is written as a three-byte replacement.
+        const qsizetype size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
+}
+
 qint64 GetFileSizeSafe(const QString& fileName)
 {
     struct stat st;

@@ -47,6 +47,14 @@ bool IsExistingDir(const QString& path);
 // forever or never end).
 QString RegularFileProblem(const QString& fileName);
 
+// The longest file name (one path element) Linux file systems take, in bytes.
+inline constexpr qsizetype kMaxFileNameBytes = 255;
+
+// The start of text that takes at most maxBytes bytes as a file name
+// (UTF-8), cut between characters: never inside a surrogate pair, so never
+// inside a UTF-8 sequence. Empty for maxBytes <= 0.
+QString FileNameBytesPrefix(const QString& text, qsizetype maxBytes);
+
 // Size in bytes; 0 when the file does not exist (or is a directory), -1 when
 // its size cannot be found out.
 qint64 GetFileSizeSafe(const QString& fileName);

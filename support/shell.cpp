@@ -112,9 +112,7 @@ bool TXdgDesktopShell::ShowFileInFolder(const QString& fileName)
 
 void TConsoleWarningBox::ShowWarningBox(const QString& text, const QString& caption)
 {
-    const QByteArray line =
-        (EscapeControlChars(caption + QStringLiteral(": ") + text, QStringLiteral("\n\t")) + QLatin1Char('\n'))
-            .toUtf8();
+    const QByteArray line = (TerminalText(caption + QStringLiteral(": ") + text) + QLatin1Char('\n')).toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
 }

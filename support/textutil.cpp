@@ -278,6 +278,12 @@ QString EscapeControlChars(const QString& text, const QString& keep)
     return out;
 }
 
+QString TerminalText(const QString& text)
+{
+    return EscapeControlChars(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                              QStringLiteral("\n\t"));
+}
+
 QString ReplaceInvalidFileNameChars(const QString& text, const QString& replacement, bool quotes)
 {
     QString result = text;

@@ -64,6 +64,10 @@ QString FirstWord(const QString& text);
 // byte that is not UTF-8 is shown, so a name can neither colour the terminal
 // nor break a line.
 QString EscapeControlChars(const QString& text, const QString& keep = QString());
+// A message of the program's for a terminal: its lines (CR LF or LF between
+// them, as the language texts have them) stay lines, tabs stay, and every
+// other control character is escaped as above.
+QString TerminalText(const QString& text);
 // Makes a text usable as a file name: with quotes set, '"' becomes "'"; then
 // ? * : / \ < > | are each replaced by replacement. Control characters stay.
 QString ReplaceInvalidFileNameChars(const QString& text, const QString& replacement, bool quotes);

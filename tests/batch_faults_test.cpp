@@ -207,7 +207,10 @@ TEST_F(BatchFaults, ReadOnlyOutputFolder)
     Add(Copy("avi_mp3", "a.avi"));
     const TBatchResult r = Convert();
     EXPECT_EQ(r.Failed, 1);
-    EXPECT_TRUE(list->Text(0, colStatus).startsWith("Error ("));
+    // Said before ffmpeg runs, about the output, not the input.
+    EXPECT_EQ(list->Text(0, colStatus), "Error");
+    EXPECT_TRUE(log.Text().contains("\" was not converted: Cannot create a temporary file in")) << qPrintable(log.Text());
+    EXPECT_FALSE(log.Text().contains("probably damaged")) << qPrintable(log.Text());
 }
 
 TEST_F(BatchFaults, MissingFFmpeg)

@@ -42,10 +42,52 @@ TEST(WriteErrors, LinesThatSpoilAnOutput)
         {"    title           : Error writing trailer", false},
         {"[mp3 @ 0x55] Invalid argument while opening /o/No space left on device.mp3", false},
         {"Error writing trailer of /o/No space left on device.mp3: Invalid argument", true},
+        // Names with line breaks run on over lines of their own in the echo;
+        // after a carriage return the name's next part takes the line over.
+        {"Error writing trailer.avi':", false},
+        {"Error writing trailer.varnello-AbCdEf.mp3':", false},
+        {"No space left on device", false},
+        {"[mp3 @ 0x55] Error writing trailer of /o/.x", true},
+        {"Error writing trailer.avi': No space left on device", true},
     };
-    const QStringList names{"/i/No space left on device.avi", "/o/No space left on device.mp3"};
+    const QStringList names{"/i/No space left on device.avi", "/o/No space left on device.mp3",
+                            "/i/x\nError writing trailer.avi", "/o/.x\nError writing trailer.varnello-AbCdEf.mp3",
+                            "/i/a\rNo space left on device\r\nb.avi"};
     for (const Case& c : cases)
         EXPECT_EQ(IsWriteErrorLine(c.line, names), c.spoils) << c.line;
+}
+
+// ffmpeg says "Output file is empty" only for an encoder without codec data
+// (MP3, WAV); its closing statistics say it for every format.
+TEST(WriteErrors, LogsOfOutputsWithoutAudio)
+{
+    struct Case {
+        const char* name;
+        QStringList log;
+        bool empty;
+    };
+    const QString stats = "video:0kB audio:%1 subtitle:0kB other streams:0kB global headers:%2 muxing overhead: %3";
+    const Case cases[] = {
+        {"says so itself", {"Output file is empty, nothing was encoded (check -ss / -t / -frames parameters if used)"},
+         true},
+        {"no audio, codec data only", {stats.arg("0kB", "3kB", "unknown")}, true},
+        {"no audio, newer ffmpeg",
+         {"[out#0/flac @ 0x5581] video:0KiB audio:0KiB subtitle:0KiB other streams:0KiB global headers:0KiB muxing "
+          "overhead: unknown"},
+         true},
+        {"audio", {stats.arg("47kB", "0kB", "0.512821%")}, false},
+        {"less than half a kB of audio", {stats.arg("0kB", "0kB", "57.142857%")}, false},
+        {"newer ffmpeg, audio",
+         {"[out#0/opus @ 0x5581] video:0KiB audio:12KiB subtitle:0KiB other streams:0KiB global headers:0KiB muxing "
+          "overhead: 3.1%"},
+         false},
+        {"a tag", {"    comment         : " + stats.arg("0kB", "0kB", "unknown")}, false},
+        {"a name holding a line break",
+         {"Output #0, flac, to '/o/x", stats.arg("0kB", "0kB", "unknown") + ".flac':"}, false},
+    };
+    const QStringList names{"/o/x\n" + stats.arg("0kB", "0kB", "unknown") + ".flac"};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsEmptyOutputLog(c.log, names), c.empty) << c.name;
 }
 
 // A stand-in ffmpeg that ends with 0 whatever happened to its output.
@@ -140,6 +182,8 @@ TEST_F(BatchOutcome, TimeRangeWithoutAudio)
         {"start past the end, wav", 1, 10, -1, true, "is past the end of the file", "Error - Nothing to convert"},
         {"end before the start", 0, 2, 1, true, "The end time is not after the start time", "Error - Nothing to convert"},
         {"end at the start", 1, 1, 1, true, "The end time is not after the start time", "Error - Nothing to convert"},
+        {"end zero without a start", 0, 0, 0, true, "The end time is not after the start time",
+         "Error - Nothing to convert"},
         {"length unknown beforehand", 0, 10, -1, false, "The output file holds no audio.", "Error"},
     };
     for (const Case& c : cases) {

@@ -245,6 +245,48 @@ TEST(ConvertOutputName, Table)
     }
 }
 
+// An audio stream's label gives way so that the whole name, and its
+// numbered form, fit the 255 bytes of a file name; it is cut between
+// characters, so the name stays valid UTF-8.
+TEST(ConvertOutputName, LongTrackLabelsFitAFileName)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xB5"); // four bytes, a surrogate pair
+    const QString cjk = QString::fromUtf8("\xE9\x9F\xB3");       // three bytes
+    struct Case {
+        const char* name;
+        int baseBytes; // of the input's name without ".avi"
+        QString label;
+        QString wantLabel; // empty: only checked to fit
+    };
+    const Case cases[] = {
+        {"short name, emoji title past 60 characters", 4, "x" + emoji.repeated(60), "x" + emoji.repeated(29)},
+        {"200-byte name, emoji title", 200, emoji.repeated(60), ""},
+        {"200-byte name, three-byte characters", 200, cjk.repeated(60), ""},
+        {"name with no room for a label", 238, "eng", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Naming n;
+        const QString base = QString(c.baseBytes, 'b');
+        n.row.FileName = base + ".avi";
+        n.row.AudioTrack = 1;
+        n.row.AudioTrackLabel = c.label;
+        const QString name = QFileInfo(n.Name(".mp3").name).fileName();
+        const QByteArray bytes = QFile::encodeName(name);
+        EXPECT_EQ(QFile::decodeName(bytes), name); // nothing cut inside a character
+        EXPECT_FALSE(name.contains(QChar(QChar::ReplacementCharacter)));
+        EXPECT_LE(bytes.size() + 7, kMaxFileNameBytes) << bytes.size(); // room for "_100000"
+        ASSERT_TRUE(name.startsWith(base + " - 2")) << qPrintable(name);
+        ASSERT_TRUE(name.endsWith(".mp3"));
+        if (c.wantLabel == "-")
+            EXPECT_EQ(name, base + " - 2.mp3");
+        else if (!c.wantLabel.isEmpty())
+            EXPECT_EQ(name, base + " - 2 - " + c.wantLabel + ".mp3");
+        else
+            EXPECT_GT(bytes.size() + 7, kMaxFileNameBytes - 4) << "the label was cut further than needed";
+    }
+}
+
 TEST(ConvertOutputName, SystemFolders)
 {
     // An empty custom folder is the desktop, the box's start value, never "/".

@@ -490,6 +490,8 @@ TEST_F(Unattended, UnusableSwitchValuesStopTheRun)
         {"-MEDIAINFO=/nope", "no such file"},
         {"-JOBS=abc", "a whole number from 1, or AUTO, is expected"},
         {"-JOBS=0", "a whole number from 1, or AUTO, is expected"},
+        {"-OVERWRITE=3", "0, 1 or 2 (FALSE, TRUE, RENAME, OVERWRITE or SKIP) is expected"},
+        {"-SILENT=7", "0, 1 or 2 (FALSE, TRUE or NOERRORS) is expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);
@@ -599,6 +601,43 @@ TEST_F(Unattended, OverlongListLinesAreNamed)
     EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", lst}), 0) << qPrintable(err);
     EXPECT_EQ(err, "Varnello: line 1 of \"" + lst + "\" is longer than 32768 characters and was left out\n");
     EXPECT_GT(QFileInfo(tmp.file("a.mp3")).size(), 0);
+}
+
+// A list's lines that name no file the list takes are named as arguments
+// are, with the line they stand on; blank lines name nothing.
+TEST_F(Unattended, ListLinesThatAddNothingAreNamed)
+{
+    const QString a = Media("a.avi");
+    testenv::Fifo pipe(tmp.file("pipe.avi"));
+    ASSERT_TRUE(pipe.ok());
+    const QString folder = tmp.mkdir("folder.avi");
+    const QString lst = tmp.write("files.lst", (a + "\r\n" + pipe.path() + "\r\n/dev/null\r\n\r\n" +
+                                                tmp.file("none.avi") + "\r\n" + folder + "\r\n" + a + "\r\n")
+                                                   .toUtf8());
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-OUTDIR=" + tmp.file("out"), lst}), 0) << qPrintable(err);
+    const QString of = " (line %1 of \"" + lst + "\")";
+    const QStringList want = {
+        "Varnello: ignored \"" + pipe.path() + "\": it is not a regular file" + of.arg(2),
+        "Varnello: ignored \"/dev/null\": it is not a regular file" + of.arg(3),
+        "Varnello: ignored \"" + tmp.file("none.avi") + "\": no such file" + of.arg(5),
+        "Varnello: ignored \"" + folder + "\": it is a folder, not a file" + of.arg(6),
+        "Varnello: ignored \"" + a + "\": it is in the list already" + of.arg(7),
+    };
+    EXPECT_EQ(err.split('\n', Qt::SkipEmptyParts), want);
+    EXPECT_GT(QFileInfo(tmp.file("out/a.mp3")).size(), 0);
+}
+
+// The program's own warnings break their lines; only what comes from
+// outside is escaped.
+TEST_F(Unattended, WarningsKeepTheirLineBreaks)
+{
+    const QString in = Media("a\x1b[31m.avi");
+    env.insert("PATH", "/nonexistent");
+    EXPECT_NE(Run({"-AUTOCONVERT", "-AUTOCLOSE", in}), 0);
+    EXPECT_TRUE(err.contains("Could not find FFmpeg encoder!\n\nRemember to extract")) << qPrintable(err);
+    EXPECT_FALSE(err.contains("\\x0D")) << qPrintable(err);
+    EXPECT_FALSE(err.contains('\r')) << qPrintable(err);
+    EXPECT_FALSE(err.contains('\x1b')) << qPrintable(err);
 }
 
 // A list file the program may not read. root reads every file, so as root

@@ -5,6 +5,8 @@
 // another running program's), and a tool that prints without end neither
 // swamps the program nor its error report. The conversions run through the
 // real ffmpeg or a stand-in that passes the input listing on to it.
+#include "convert_testutil.h"
+#include "settings/profiles.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <iostream>
 #include <memory>
 
 #include <fcntl.h>
@@ -92,6 +96,19 @@ protected:
         return code;
     }
     int Run(const QStringList& args) { return Finish(Start(args)); }
+
+    // A profile of the default settings with change applied, for -PROFILE=.
+    QString Profile(const std::function<void(varnello::TEncoderSettings&)>& change) const
+    {
+        varnello::TEncoderSettings s;
+        varnello::SetDefaultParams(s, "Auto");
+        change(s);
+        const QString file = tmp.file("profile.ini");
+        EXPECT_TRUE(varnello::SaveProfile(file, s));
+        return file;
+    }
+    // The files (not the hidden ones) in a folder.
+    static QStringList Files(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
 
     // The hidden files in the output folder (temporary outputs among them).
     QStringList Hidden() const
@@ -341,6 +358,119 @@ TEST_F(UnattendedOutputs, WriteErrorPhrasesInNamesAndTagsAreNoFailure)
     EXPECT_EQ(Run({"-OUTDIR=" + outDir, clip}), 0) << qPrintable(err);
     EXPECT_TRUE(out.contains(": OK")) << qPrintable(out);
     EXPECT_EQ(testenv::Probe(outDir + "/No space left on device.mp3").value("codec_name"), "mp3");
+}
+
+// A file name that holds a line break and one of ffmpeg's write-error
+// phrases: ffmpeg's echo of the name runs on over lines of their own (after a
+// carriage return, over the line so far), which say nothing about the output.
+TEST_F(UnattendedOutputs, LineBreaksInNamesAreNoWriteError)
+{
+    for (const char* name : {"x\nError writing trailer", "x\rNo space left on device", "x\r\nError closing file\nb"}) {
+        SCOPED_TRACE(QByteArray(name).toPercentEncoding().constData());
+        const QString clip = Media(QString(name) + ".avi");
+        EXPECT_EQ(Run({"-OUTDIR=" + outDir, clip}), 0) << qPrintable(err);
+        EXPECT_TRUE(out.contains(": OK")) << qPrintable(out);
+        EXPECT_EQ(testenv::Probe(outDir + "/" + name + ".mp3").value("codec_name"), "mp3");
+    }
+}
+
+// A start past the end of the audio but inside the film (its video runs on):
+// no format, a stream copy included, passes an output without audio as
+// converted; a start inside the audio converts in each.
+TEST_F(UnattendedOutputs, AnOutputWithoutAudioFailsInEveryFormat)
+{
+    using varnello::TOutputFormat;
+    const QString clip = tmp.file("short audio.avi");
+    ASSERT_TRUE(testenv::MakeMedia(clip, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=5", "-f", "lavfi",
+                                          "-i", "sine=duration=1", "-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+    for (const TOutputFormat format :
+         {TOutputFormat::MP3, TOutputFormat::WAV, TOutputFormat::Extract, TOutputFormat::FLAC, TOutputFormat::Opus,
+          TOutputFormat::AAC, TOutputFormat::OGG}) {
+        for (const int startMs : {3000, 200}) {
+            SCOPED_TRACE(testing::Message() << "format " << int(format) << ", start " << startMs << " ms");
+            const QString profile = Profile([&](varnello::TEncoderSettings& s) {
+                s.OutputFormat = format;
+                convtest::SetOffset(s.TimeStart, 0, 0, startMs / 1000, startMs % 1000);
+            });
+            const bool noAudio = startMs > 1000;
+            EXPECT_EQ(Run({"-PROFILE=" + profile, "-OUTDIR=" + outDir, clip}), noAudio ? 1 : 0) << qPrintable(err);
+            const QStringList outputs = Files(outDir);
+            if (noAudio) {
+                EXPECT_TRUE(outputs.isEmpty()) << qPrintable(outputs.join(' '));
+                EXPECT_TRUE(err.contains("The output file holds no audio.")) << qPrintable(err);
+            } else {
+                EXPECT_EQ(outputs.size(), 1);
+                for (const QString& name : outputs)
+                    EXPECT_FALSE(testenv::Probe(outDir + "/" + name).value("codec_name").isEmpty());
+            }
+            for (const QString& name : outputs)
+                QFile::remove(outDir + "/" + name);
+        }
+    }
+}
+
+// "All audio tracks" with a long name and a long track title: every output,
+// and its numbered name when the name is taken, fits a file name's 255 bytes,
+// cut between characters; the console counts each file's outputs.
+TEST_F(UnattendedOutputs, AllAudioTracksNamesFitAndAreCounted)
+{
+    tmp.write("prog/Varnello.ini", "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    const QString base = QString(200, 'n');
+    const QString film = tmp.file(base + ".mkv");
+    const QString title = QString::fromUtf8("\xF0\x9F\x8E\xB5").repeated(60);
+    ASSERT_TRUE(testenv::MakeMedia(film, {"-f", "lavfi", "-i", "sine=duration=1", "-f", "lavfi", "-i",
+                                          "sine=frequency=880:duration=1", "-map", "0:a", "-map", "1:a", "-c:a",
+                                          "libmp3lame", "-metadata:s:a:1", "title=" + title}));
+    const QString profile = Profile([](varnello::TEncoderSettings& s) { s.AllAudioTracks = true; });
+    for (const int run : {1, 2}) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Run({"-PROFILE=" + profile, "-OUTDIR=" + outDir, film}), 0) << qPrintable(err);
+        EXPECT_TRUE(out.startsWith("[1/1, output 1/2] " + film + " -> ")) << qPrintable(out);
+        EXPECT_TRUE(out.contains("\n[1/1, output 2/2] " + film + " -> ")) << qPrintable(out);
+        const QStringList outputs = Files(outDir);
+        EXPECT_EQ(outputs.size(), 2 * run) << qPrintable(outputs.join('\n'));
+        for (const QString& name : outputs) {
+            EXPECT_LE(QFile::encodeName(name).size(), 255);
+            EXPECT_FALSE(name.contains(QChar(QChar::ReplacementCharacter))) << qPrintable(name);
+            EXPECT_TRUE(name.startsWith(base + " - ")) << qPrintable(name);
+        }
+    }
+}
+
+// Failures of the output, not of the input: the error report says what
+// became of the output, in one entry, without ffmpeg's banner.
+TEST_F(UnattendedOutputs, OutputFailuresSayWhatWentWrongWithTheOutput)
+{
+    const QString clip = Media("clip.avi");
+    tmp.mkdir("taken/clip.mp3");
+    const QString readOnlyDir = tmp.mkdir("readonly");
+    const testenv::ReadOnlyFolder readOnly(readOnlyDir);
+    const QString removing = FakeFfmpeg("ffmpeg-removing", "printf data > \"$out\"; rm -f \"$out\"");
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* reason;
+    };
+    QList<Case> cases = {
+        {"a folder at the output name", {"-OVERWRITE=1", "-OUTDIR=" + tmp.file("taken")}, "Is a directory"},
+        {"a name too long", {"-OUTDIR=" + outDir, "-OUTFILE=" + QString(300, 'l') + ".mp3"}, "File name too long"},
+        {"the temporary file removed",
+         {"-FFMPEG=" + removing, "-OUTDIR=" + outDir},
+         "was not converted: The output file was not written."},
+    };
+    if (readOnly.ok())
+        cases.append({"a read-only folder", {"-OUTDIR=" + readOnlyDir}, "Cannot create a temporary file in"});
+    else
+        std::cout << "read-only folder left out: " << qPrintable(readOnly.why()) << "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.args + QStringList{clip}), 1) << qPrintable(err);
+        EXPECT_TRUE(err.contains("File no 1 \"" + clip + "\" was not converted: ")) << qPrintable(err);
+        EXPECT_TRUE(err.contains(c.reason)) << qPrintable(err);
+        EXPECT_FALSE(err.contains("probably damaged")) << qPrintable(err);
+        EXPECT_FALSE(err.contains("ffmpeg version")) << qPrintable(err);
+        EXPECT_FALSE(err.contains("\n\n")) << qPrintable(err);
+    }
 }
 
 // A tool that prints without end: the error report holds the end of its

@@ -30,6 +30,7 @@ const QString kChecking = "Checking available updates.\r\nPlease wait...";
 const QString kFailed = "Can not connect to the server.\r\nPlease try again in a few minutes.";
 const QString kCannot = "Unable to retrieve version information.\r\nPlease try again in a few minutes.";
 const QString kNoUpdates = "No updates available.\r\nYou have the latest version.";
+const QString kNoAnswer = "The server did not answer in time.\r\nPlease try again in a few minutes.";
 
 // Answers every request on the loopback interface with what respond returns
 // for the request's path (an empty answer: keep the connection open, say
@@ -271,7 +272,8 @@ TEST(UpdateCheck, NoAnswerAndRefusedConnection)
     t.start();
     const TUpdateCheckResult timedOut = RunCheck(silent.Address(), 300);
     EXPECT_EQ(timedOut.Status, usFailed);
-    EXPECT_EQ(timedOut.MemoText, kFailed);
+    EXPECT_EQ(timedOut.MemoText, kNoAnswer); // it took the request: it is there
+
     EXPECT_LT(t.elapsed(), 5000);
 
     quint16 closedPort = 0;
@@ -305,7 +307,7 @@ TEST(UpdateCheck, TricklingServerMeetsTheDeadline)
     });
     const TUpdateCheckResult r = RunCheck(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), 300);
     EXPECT_EQ(r.Status, usFailed);
-    EXPECT_EQ(r.MemoText, kFailed);
+    EXPECT_EQ(r.MemoText, kNoAnswer);
 }
 
 TEST(UpdateCheck, CancelEmitsNothing)
