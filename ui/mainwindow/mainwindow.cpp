@@ -22,10 +22,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -412,10 +414,44 @@ void TMainWindow::ShowSwitchErrors()
         warnings_.ShowWarningBox(switchErrors_.join(QString()) + SwitchErrorsEndLine(), QString());
 }
 
+namespace {
+
+// Turns down every modal window, the innermost first (a file dialog, a
+// question, a dialog over a dialog); true when there was one. Each exec()
+// returns as after Cancel once control is back in its event loop. A window
+// that refuses to go is hidden, which ends its exec() all the same.
+bool RejectModalWindows()
+{
+    bool any = false;
+    // The bound guards against a window that keeps coming back.
+    for (int i = 0; i < 64; ++i) {
+        const QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        any = true;
+        if (auto* dialog = qobject_cast<QDialog*>(modal.data()))
+            dialog->reject();
+        else
+            modal->close();
+        if (modal && modal->isVisible())
+            modal->hide();
+    }
+    return any;
+}
+
+} // namespace
+
 void TMainWindow::EndSession()
 {
     if (closeFinished_)
         return;
+    // An open dialog would hold the close back until someone answered it.
+    // The close comes once the dialogs' exec() calls have returned (the code
+    // after each sees a Cancel and does no more), not from inside them.
+    if (RejectModalWindows()) {
+        QTimer::singleShot(0, this, &TMainWindow::EndSession);
+        return;
+    }
     if (BatchRunning()) {
         // The batch's end closes the window (saving as usual) once the abort is through.
         closeRequested_ = true;
