@@ -3,6 +3,7 @@
 // sizes from a damaged settings file, and an end of the session from outside.
 #include "media/ffprobe.h"
 #include "media/videoinfo.h"
+#include "support/ini.h"
 #include "ui/dialogs/errors/formerrors.h"
 #include "ui/dialogs/fileinfo/formfileinfo.h"
 #include "ui/dialogs/common/varnellodialog.h"
@@ -175,14 +176,35 @@ protected:
     }
 };
 
-// A size far beyond the screen in the settings file is cut to the screen.
+// A size far beyond the screen, or a place off its edge, in the settings
+// file: the window, frame included, lies on the screen's available area, and
+// the close saves that placement, not the file's.
 TEST_F(Session, RestoredWindowFitsTheScreen)
 {
-    tmp.write("prog/Varnello.ini", "[MAIN]\r\nLeft=0\r\nWidth=100000\r\nHeight=100000\r\n");
-    TMainWindow& w = Start();
-    const QSize screen = w.screen()->availableGeometry().size().expandedTo(w.minimumSize());
-    EXPECT_LE(w.width(), screen.width());
-    EXPECT_LE(w.height(), screen.height());
+    struct Case {
+        const char* name;
+        QByteArray placement;
+    } cases[] = {
+        {"far too big", "Left=0\r\nWidth=100000\r\nHeight=100000"},
+        {"hanging over the bottom right corner", "Left=500\r\nTop=500\r\nWidth=700\r\nHeight=400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tmp.write("prog/Varnello.ini", "[MAIN]\r\n" + c.placement + "\r\n");
+        TMainWindow& w = Start();
+        const QRect area = w.screen()->availableGeometry();
+        const QRect frame = w.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        w.EndSession();
+        ASSERT_TRUE(w.CloseFinished());
+        TIniFile ini;
+        ASSERT_TRUE(ini.LoadFromFile(prog + "/Varnello.ini"));
+        const QRect saved(ini.ReadInteger("MAIN", "Left", -1), ini.ReadInteger("MAIN", "Top", -1),
+                          ini.ReadInteger("MAIN", "Width", -1), ini.ReadInteger("MAIN", "Height", -1));
+        EXPECT_TRUE(area.contains(saved)) << saved.x() << "," << saved.y() << " " << saved.width() << "x"
+                                          << saved.height();
+    }
 }
 
 // The end of the session from outside closes the window as the user would:

@@ -9,6 +9,7 @@
 #include "filelist/columns.h"
 #include "filelist/filelistops.h"
 #include "filelist/sources.h"
+#include "ui/dialogs/common/varnellodialog.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/filelist/footerbar.h"
 #include "ui/mainwindow/actions.h"
@@ -18,7 +19,6 @@
 #include "ui/panels/settingspanel.h"
 #include "ui/panels/wheelguard.h"
 
-#include <QScreen>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -108,13 +108,13 @@ void TMainWindow::ApplySettings()
 {
     updating_ = true;
     const TWindowPlacement& w = settings_.Window;
-    // Never bigger than the screen the window is on, whatever the settings say.
-    QSize size(qMax(w.Width, kMainWindowMinWidth), qMax(w.Height, kMainWindowMinHeight));
-    if (const QScreen* onScreen = screen(); onScreen && onScreen->availableGeometry().isValid())
-        size = size.boundedTo(onScreen->availableGeometry().size().expandedTo(minimumSize()));
-    resize(size);
+    // Never bigger than the screen the window lands on, and wholly on it,
+    // whatever the settings say; closing saves what is shown.
+    QRect placed(w.Left, w.Top, qMax(w.Width, kMainWindowMinWidth), qMax(w.Height, kMainWindowMinHeight));
+    placed = FitToScreen(placed, AvailableScreenArea(placed));
+    resize(placed.size().expandedTo(minimumSize()));
     if (w.Left != 0 || w.Top != 0)
-        move(w.Left, w.Top);
+        move(placed.topLeft());
     if (w.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     settingsPanel_->LoadFrom(settings_);

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/windowsession.h"
 
 #include "appcore/startup.h"
+#include "ui/dialogs/common/varnellodialog.h"
 #include "ui/dialogs/secondarywindows.h"
 #include "ui/mainwindow/icons.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -36,6 +37,7 @@ void TWindowSession::Start(const TWindowOptions& options, ISecondaryWindows* win
     window_->GetProfiles();
     window_->ParseCommandLine(options.Args);
     window_->show();
+    KeepOnScreen(window_.get());
 }
 
 std::optional<int> TWindowSession::RunCommandLineBatch()
