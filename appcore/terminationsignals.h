@@ -35,7 +35,7 @@ signals:
 
 private:
     QSocketNotifier* notifier_ = nullptr;
-    struct sigaction old_[std::size(kSignals)] {};
+    struct sigaction old_[std::size(kSignals)]{};
 };
 
 } // namespace varnello

@@ -71,7 +71,8 @@ protected:
         fake = testenv::WriteScript(tmp, "ffmpeg-stuck",
                                     "if [ \"$1\" != -y ]; then exec '" + testenv::ToolOnPath("ffmpeg").toUtf8() +
                                         "' \"$@\"; fi\nfor a; do out=\"$a\"; done\nprintf 'half a file' > \"$out\"\n"
-                                        "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
+                                        "echo $$ > '" +
+                                        pidFile.toUtf8() + "'\nexec sleep 600\n");
     }
 
     QStringList LeftInOutDir() const
