@@ -3,6 +3,7 @@
 #include "appcore/appcontext.h"
 #include "core/identity.h"
 #include "appcore/runparams.h"
+#include "appcore/terminationsignals.h"
 #include "convert/batch.h"
 #include "convert/batchrun.h"
 #include "convert/estimate.h"
@@ -21,73 +22,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
 
 #include <algorithm>
-#include <csignal>
-
 #include <memory>
 
-#include <cerrno>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace varnello {
 
 namespace {
-
-int gInterruptWrite = -1;
-
-extern "C" void OnInterrupt(int)
-{
-    if (gInterruptWrite >= 0) {
-        const int saved = errno;
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(gInterruptWrite, &byte, 1);
-        errno = saved;
-    }
-}
-
-// Ctrl+C and SIGTERM during the run ask for an abort instead of killing the
-// program (and its ffmpeg with a half-written file). The handler only writes
-// a byte into a pipe whose read end the event loop watches.
-class TInterruptScope {
-public:
-    TInterruptScope()
-    {
-        if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0)
-            fds_[0] = fds_[1] = -1;
-        gInterruptWrite = fds_[1];
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &sa, &oldInt_);
-        ::sigaction(SIGTERM, &sa, &oldTerm_);
-    }
-    ~TInterruptScope()
-    {
-        ::sigaction(SIGINT, &oldInt_, nullptr);
-        ::sigaction(SIGTERM, &oldTerm_, nullptr);
-        gInterruptWrite = -1;
-        for (int fd : fds_)
-            if (fd >= 0)
-                ::close(fd);
-    }
-    int ReadFd() const { return fds_[0]; }
-    void Drain()
-    {
-        char buffer[64];
-        while (fds_[0] >= 0 && ::read(fds_[0], buffer, sizeof buffer) > 0) {
-        }
-    }
-
-private:
-    int fds_[2] = {-1, -1};
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
 
 class TCloseFlag : public ICloseRequest {
 public:
@@ -364,6 +307,11 @@ int RunUnattended(const TUnattendedOptions& options)
         return kExitConverted;
     }
 
+    // From the start: Ctrl+C, a kill or a closed terminal at any point ends
+    // the run as an abort does, never with a half-written file or an ffmpeg
+    // left running. One that comes before the batch runs aborts it at its start.
+    TTerminationSignals termination;
+
     auto ctxHolder = std::make_unique<TAppContext>();
     TAppContext& ctx = *ctxHolder;
     TAppParams& ap = ctx.AppParams;
@@ -454,16 +402,13 @@ int RunUnattended(const TUnattendedOptions& options)
 
     TBatchResult result;
     {
-        TInterruptScope interrupts;
-        QSocketNotifier interrupted(interrupts.ReadFd(), QSocketNotifier::Read);
-        QObject::connect(&interrupted, &QSocketNotifier::activated, &interrupted, [&interrupts, &monitor] {
-            interrupts.Drain();
-            monitor.actAbort();
-        });
+        const QMetaObject::Connection abortOnSignal =
+            QObject::connect(&termination, &TTerminationSignals::Received, &termination, [&monitor] { monitor.actAbort(); });
         // The batch runs on the application's event loop, which ends with it.
         QObject::connect(&batch, &TBatchRun::finished, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
         batch.Start(batchSettings);
         QCoreApplication::exec();
+        QObject::disconnect(abortOnSignal);
         result = batch.Result();
     }
 

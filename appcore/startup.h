@@ -8,8 +8,8 @@
 // converts the checked files on the console and ends with an exit status a
 // script can test. The screen of such a run is the console: warnings and the
 // error report go to standard error, the progress to standard output (one
-// line per file, nothing when silent). Ctrl+C aborts the batch the way the
-// Abort button does.
+// line per file, nothing when silent). Ctrl+C, SIGTERM and SIGHUP abort the
+// batch the way the Abort button does, and the run ends as an aborted one.
 #pragma once
 
 #include "convert/batch.h"

@@ -7,6 +7,9 @@
 //   descriptor is closed on exec. The child gets a session of its own (no
 //   controlling terminal, no terminal signals from us) and default signal
 //   dispositions with an empty mask, whatever this program ignores or blocks.
+// - The child is killed when this program ends (PR_SET_PDEATHSIG): a tool
+//   started here never outlives the program. A program meant to outlive it
+//   (the file manager that opens a folder) is not started through here.
 // - A failed chdir or exec in the child travels back through a close-on-exec
 //   pipe (stage and errno), so the caller sees the real system error instead
 //   of an exit code 127.
@@ -44,6 +47,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -230,9 +234,18 @@ namespace {
 // Resets what a forked child must not inherit from this program. Only
 // async-signal-safe calls from here on.
 [[noreturn]] void ExecChild(const char* path, char* const* argv, const char* workDir, int inputRead, int outputWrite,
-                            int errorPipe)
+                            int errorPipe, pid_t parent)
 {
     ::setsid();
+    // The tool dies with this program however the program ends, a SIGKILL
+    // included, so no ffmpeg goes on writing under init. The kernel ties this
+    // to the thread that forked, not the process: every runner waits for its
+    // child on the thread that started it (the event loop's, or the worker's
+    // that runs it synchronously). A program already gone by now is not
+    // noticed by the kernel any more, hence the check of the parent.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)
@@ -340,12 +353,13 @@ TConsoleRunResult TConsoleProcess::Start(const QString& exePath, const QString& 
     // A child that stops reading its input must never block a keystroke.
     ::fcntl(inWrite.get(), F_SETFL, ::fcntl(inWrite.get(), F_GETFL) | O_NONBLOCK);
 
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0)
         return failStart(errno, QString("Cannot start \"%1\"").arg(exePath));
     if (pid == 0)
         ExecChild(exeBytes.constData(), argv.data(), dirBytes.constData(), inRead.get(), outWrite.get(),
-                  errWrite.get());
+                  errWrite.get(), parent);
 
     outWrite.reset();
     inRead.reset();

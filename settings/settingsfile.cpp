@@ -258,6 +258,16 @@ int ResetWindowTop(int top, int screenHeight)
 {
     return top < 0 || top > screenHeight ? 0 : top;
 }
+QRect FitToScreen(const QRect& saved, const QRect& available)
+{
+    if (!available.isValid())
+        return saved;
+    const int width = std::clamp(saved.width(), 1, available.width());
+    const int height = std::clamp(saved.height(), 1, available.height());
+    const int left = std::clamp(saved.x(), available.x(), available.x() + available.width() - width);
+    const int top = std::clamp(saved.y(), available.y(), available.y() + available.height() - height);
+    return QRect(left, top, width, height);
+}
 int ClampRowHeight(int rowHeight)
 {
     return rowHeight < 12 ? 12 : (rowHeight > 50 ? 50 : rowHeight);

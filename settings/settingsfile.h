@@ -12,6 +12,7 @@
 #include "settings/controlstate.h"
 #include "settings/encodersettings.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -157,6 +158,11 @@ int TextToAACTagsToWrite(const QString& text);
 // Window position read from the file, moved back onto the screen.
 int ResetWindowLeft(int left, int screenWidth);
 int ResetWindowTop(int top, int screenHeight);
+// A restored window's rectangle on the screen's available area: no wider or
+// taller than the area (never less than 1 pixel), moved in until all of it
+// lies on the area. An empty area (no screen known) leaves the rectangle as
+// it was. The window shows this and the settings file gets it back.
+QRect FitToScreen(const QRect& saved, const QRect& available);
 int ClampRowHeight(int rowHeight);     // 12..50
 int ClampListFontSize(int size);       // 6..20
 int HeaderHeightForFontSize(int size); // 34 from 14 points, else 22

@@ -97,6 +97,35 @@ TEST(SettingsFile, WindowSizeIsClampedToTheScreen)
     }
 }
 
+// A restored window lies wholly on the screen's available area: a second
+// screen to the right of the first (its area starting at x 1920, a panel of
+// 40 pixels at its top) is where these windows are placed.
+TEST(SettingsFile, RestoredWindowIsFittedToTheAvailableArea)
+{
+    const QRect area(1920, 40, 1600, 860);
+    struct Case {
+        const char* name;
+        QRect saved, expected;
+    } cases[] = {
+        {"inside stays", QRect(2000, 100, 800, 600), QRect(2000, 100, 800, 600)},
+        {"whole area", area, area},
+        {"too wide, moved to the left edge", QRect(1920, 100, 100000, 200), QRect(1920, 100, 1600, 200)},
+        {"too tall", QRect(2000, 100, 600, 5000), QRect(2000, 40, 600, 860)},
+        {"off to the right", QRect(5000, 100, 600, 200), QRect(2920, 100, 600, 200)},
+        {"hanging over the right edge", QRect(3400, 100, 600, 200), QRect(2920, 100, 600, 200)},
+        {"on the first screen", QRect(0, 0, 600, 200), QRect(1920, 40, 600, 200)},
+        {"below the area", QRect(2000, 2000, 600, 200), QRect(2000, 700, 600, 200)},
+        {"under the panel", QRect(2000, 0, 600, 200), QRect(2000, 40, 600, 200)},
+        {"no size", QRect(2000, 100, 0, 0), QRect(2000, 100, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitToScreen(c.saved, area), c.expected);
+    }
+    // No screen known: what was saved stays.
+    EXPECT_EQ(FitToScreen(QRect(5000, 100, 600, 200), QRect()), QRect(5000, 100, 600, 200));
+}
+
 TEST(SettingsFile, ListAppearanceIsClamped)
 {
     struct Case {

@@ -3,22 +3,29 @@
 // sizes from a damaged settings file, and an end of the session from outside.
 #include "media/ffprobe.h"
 #include "media/videoinfo.h"
+#include "support/ini.h"
 #include "ui/dialogs/errors/formerrors.h"
 #include "ui/dialogs/fileinfo/formfileinfo.h"
+#include "ui/dialogs/common/varnellodialog.h"
 #include "ui/dialogs/update/formcheckupdate.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/windowsession.h"
 #include "uitestkit.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include <csignal>
@@ -169,14 +176,35 @@ protected:
     }
 };
 
-// A size far beyond the screen in the settings file is cut to the screen.
+// A size far beyond the screen, or a place off its edge, in the settings
+// file: the window, frame included, lies on the screen's available area, and
+// the close saves that placement, not the file's.
 TEST_F(Session, RestoredWindowFitsTheScreen)
 {
-    tmp.write("prog/Varnello.ini", "[MAIN]\r\nLeft=0\r\nWidth=100000\r\nHeight=100000\r\n");
-    TMainWindow& w = Start();
-    const QSize screen = w.screen()->availableGeometry().size().expandedTo(w.minimumSize());
-    EXPECT_LE(w.width(), screen.width());
-    EXPECT_LE(w.height(), screen.height());
+    struct Case {
+        const char* name;
+        QByteArray placement;
+    } cases[] = {
+        {"far too big", "Left=0\r\nWidth=100000\r\nHeight=100000"},
+        {"hanging over the bottom right corner", "Left=500\r\nTop=500\r\nWidth=700\r\nHeight=400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tmp.write("prog/Varnello.ini", "[MAIN]\r\n" + c.placement + "\r\n");
+        TMainWindow& w = Start();
+        const QRect area = w.screen()->availableGeometry();
+        const QRect frame = w.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        w.EndSession();
+        ASSERT_TRUE(w.CloseFinished());
+        TIniFile ini;
+        ASSERT_TRUE(ini.LoadFromFile(prog + "/Varnello.ini"));
+        const QRect saved(ini.ReadInteger("MAIN", "Left", -1), ini.ReadInteger("MAIN", "Top", -1),
+                          ini.ReadInteger("MAIN", "Width", -1), ini.ReadInteger("MAIN", "Height", -1));
+        EXPECT_TRUE(area.contains(saved)) << saved.x() << "," << saved.y() << " " << saved.width() << "x"
+                                          << saved.height();
+    }
 }
 
 // The end of the session from outside closes the window as the user would:
@@ -191,8 +219,71 @@ TEST_F(Session, EndSessionSavesLikeAClose)
     EXPECT_TRUE(QFileInfo::exists(prog + "/profiles/__Last.ini"));
 }
 
-// SIGTERM and SIGHUP reach the event loop as a signal instead of ending the
-// process; the previous handling comes back afterwards.
+// A signal that ends the session while dialogs stand open (a save dialog
+// left open, a question over it): each is turned down as Cancel would, its
+// caller does not go on as if it had been answered, and the window then
+// closes and saves as a close does.
+TEST_F(Session, TerminationClosesOpenDialogsThenTheWindow)
+{
+    struct Case {
+        const char* name;
+        int signal;
+        bool question; // a question box over the save dialog
+    } cases[] = {
+        {"SIGTERM, a save dialog", SIGTERM, false},
+        {"SIGHUP, a question over a save dialog", SIGHUP, true},
+        {"SIGINT, a save dialog", SIGINT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(prog + "/Varnello.ini");
+        TMainWindow& w = Start();
+        TTerminationSignals termination;
+        EndSessionOnRequest(termination, w);
+
+        // What each dialog's caller got back, innermost first.
+        QStringList answers;
+        QTimer::singleShot(0, &w, [&] {
+            if (c.question)
+                QTimer::singleShot(0, &w, [&] {
+                    QMessageBox box(QMessageBox::Question, "Replace", "Replace the file?",
+                                    QMessageBox::Yes | QMessageBox::No, &w);
+                    answers << (box.exec() == QMessageBox::Yes ? "replace" : "keep");
+                });
+            const QString name = AskSaveFileName(&w, "Save", prog, "Lists (*.lst)", "lst");
+            answers << (name.isEmpty() ? "cancelled" : name);
+        });
+        // The signal comes once the innermost dialog is up; a dialog still
+        // open long after it is turned down here so that the test ends.
+        bool raised = false, rescued = false;
+        QTimer watch;
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool innermost = c.question ? qobject_cast<QMessageBox*>(modal) != nullptr : qobject_cast<QFileDialog*>(modal) != nullptr;
+            if (!raised && innermost) {
+                raised = true;
+                ::raise(c.signal);
+            } else if (modal && clock.elapsed() > 10000) {
+                rescued = true;
+                modal->hide();
+            }
+        });
+        watch.start(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.CloseFinished() && answers.size() == (c.question ? 2 : 1); }, 20000));
+        watch.stop();
+        EXPECT_TRUE(raised);
+        EXPECT_FALSE(rescued);
+        EXPECT_EQ(answers, c.question ? QStringList({"keep", "cancelled"}) : QStringList({"cancelled"}));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(w.CloseFinished());
+        EXPECT_TRUE(QFileInfo::exists(prog + "/Varnello.ini"));
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP reach the event loop as a signal instead of
+// ending the process; the previous handling comes back afterwards.
 TEST(TerminationSignals, ArriveOnTheEventLoop)
 {
     struct sigaction before {};
@@ -203,14 +294,15 @@ TEST(TerminationSignals, ArriveOnTheEventLoop)
         QEventLoop loop;
         QObject::connect(&termination, &TTerminationSignals::Received, [&](int n) {
             received << n;
-            if (received.size() == 2)
+            if (received.size() == 3)
                 loop.quit();
         });
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         ::raise(SIGTERM);
         ::raise(SIGHUP);
+        ::raise(SIGINT);
         loop.exec();
-        EXPECT_EQ(received, QList<int>({SIGTERM, SIGHUP}));
+        EXPECT_EQ(received, QList<int>({SIGTERM, SIGHUP, SIGINT}));
     }
     struct sigaction after {};
     ::sigaction(SIGTERM, nullptr, &after);

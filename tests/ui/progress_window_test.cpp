@@ -2,6 +2,8 @@
 // runs, the Abort button stopping the batch, and what it does when no batch
 // runs.
 #include "../batch_testkit.h"
+#include "settings/settingsfile.h"
+#include "support/ini.h"
 #include "ui/dialogs/errors/formerrors.h"
 #include "ui/dialogs/progress/formprogress.h"
 #include "core/identity.h"
@@ -15,6 +17,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -282,6 +285,40 @@ TEST_F(ProgressWindow, AbortWhenIdleHidesAndWidthIsKept)
     EXPECT_FALSE(Child<QCheckBox>(form.get(), "chCloseAfterConversion")->isChecked());
     form->SetMonitor(monitor.get());
     EXPECT_FALSE(monitor->Settings.CloseAfterConversion);
+}
+
+// A width beyond the screen in the settings file: the window is no wider
+// than the screen's available area, lies on it when shown, and the width
+// saved again is the one shown, not the file's.
+TEST_F(ProgressWindow, SavedWidthIsCutToTheScreen)
+{
+    const QRect area = form->screen()->availableGeometry();
+    ASSERT_GE(area.width(), 720);
+    struct Case {
+        const char* width;
+        int expected;
+    } cases[] = {
+        {"100000", area.width()},
+        {"2147483647", area.width()},
+        {"720", 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ctx.AppParams.IniName = tmp.write("Varnello.ini", QByteArray("[PROGRESS]\r\nWidth=") + c.width + "\r\n");
+        form->LoadSettings();
+        EXPECT_EQ(form->width(), c.expected);
+        // Closed without having been shown: the cut width is saved.
+        ASSERT_TRUE(SaveSettingsToIni(TMainSettings{}, ctx.AppParams, std::nullopt, &form->Settings()));
+        TIniFile ini;
+        ASSERT_TRUE(ini.LoadFromFile(ctx.AppParams.IniName));
+        EXPECT_EQ(ini.ReadInteger("PROGRESS", "Width", -1), c.expected);
+        // Shown, its frame too lies on the screen.
+        form->SetWindowVisible(true);
+        const QRect frame = form->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        form->SetWindowVisible(false);
+    }
 }
 
 // A failing file: the error window is shown with the entry and the count.

@@ -9,6 +9,7 @@
 #include "filelist/columns.h"
 #include "filelist/filelistops.h"
 #include "filelist/sources.h"
+#include "ui/dialogs/common/varnellodialog.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/filelist/footerbar.h"
 #include "ui/mainwindow/actions.h"
@@ -18,14 +19,15 @@
 #include "ui/panels/settingspanel.h"
 #include "ui/panels/wheelguard.h"
 
-#include <QScreen>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -106,13 +108,13 @@ void TMainWindow::ApplySettings()
 {
     updating_ = true;
     const TWindowPlacement& w = settings_.Window;
-    // Never bigger than the screen the window is on, whatever the settings say.
-    QSize size(qMax(w.Width, kMainWindowMinWidth), qMax(w.Height, kMainWindowMinHeight));
-    if (const QScreen* onScreen = screen(); onScreen && onScreen->availableGeometry().isValid())
-        size = size.boundedTo(onScreen->availableGeometry().size().expandedTo(minimumSize()));
-    resize(size);
+    // Never bigger than the screen the window lands on, and wholly on it,
+    // whatever the settings say; closing saves what is shown.
+    QRect placed(w.Left, w.Top, qMax(w.Width, kMainWindowMinWidth), qMax(w.Height, kMainWindowMinHeight));
+    placed = FitToScreen(placed, AvailableScreenArea(placed));
+    resize(placed.size().expandedTo(minimumSize()));
     if (w.Left != 0 || w.Top != 0)
-        move(w.Left, w.Top);
+        move(placed.topLeft());
     if (w.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     settingsPanel_->LoadFrom(settings_);
@@ -412,10 +414,44 @@ void TMainWindow::ShowSwitchErrors()
         warnings_.ShowWarningBox(switchErrors_.join(QString()) + SwitchErrorsEndLine(), QString());
 }
 
+namespace {
+
+// Turns down every modal window, the innermost first (a file dialog, a
+// question, a dialog over a dialog); true when there was one. Each exec()
+// returns as after Cancel once control is back in its event loop. A window
+// that refuses to go is hidden, which ends its exec() all the same.
+bool RejectModalWindows()
+{
+    bool any = false;
+    // The bound guards against a window that keeps coming back.
+    for (int i = 0; i < 64; ++i) {
+        const QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        any = true;
+        if (auto* dialog = qobject_cast<QDialog*>(modal.data()))
+            dialog->reject();
+        else
+            modal->close();
+        if (modal && modal->isVisible())
+            modal->hide();
+    }
+    return any;
+}
+
+} // namespace
+
 void TMainWindow::EndSession()
 {
     if (closeFinished_)
         return;
+    // An open dialog would hold the close back until someone answered it.
+    // The close comes once the dialogs' exec() calls have returned (the code
+    // after each sees a Cancel and does no more), not from inside them.
+    if (RejectModalWindows()) {
+        QTimer::singleShot(0, this, &TMainWindow::EndSession);
+        return;
+    }
     if (BatchRunning()) {
         // The batch's end closes the window (saving as usual) once the abort is through.
         closeRequested_ = true;

@@ -94,9 +94,10 @@ public:
     // used (SwitchErrorLine), and a warning box that shows them.
     const QStringList& SwitchErrors() const { return switchErrors_; }
     void ShowSwitchErrors();
-    // The end of the session from outside (SIGTERM, SIGHUP, the desktop's
-    // session end): a running batch is aborted, then the window closes as
-    // the user would close it, saving the settings, profile and list.
+    // The end of the session from outside (SIGINT, SIGTERM, SIGHUP, the
+    // desktop's session end): open modal dialogs are turned down as Cancel
+    // would, a running batch is aborted, then the window closes as the user
+    // would close it, saving the settings, profile and list.
     void EndSession();
     // The window was closed during a batch: the program ends after it without saving.
     bool EndAfterBatch() const { return endAfterBatch_; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "appcore/appcontext.h"
+#include "appcore/terminationsignals.h"
 #include "lang/langinilist.h"
 #include "settings/settingsfile.h"
 
@@ -14,8 +15,6 @@
 
 #include <memory>
 #include <optional>
-
-class QSocketNotifier;
 
 namespace varnello::ui {
 
@@ -53,22 +52,10 @@ private:
     std::unique_ptr<TMainWindow> window_;
 };
 
-// SIGTERM and SIGHUP turned into a Qt signal on the event loop (a self-pipe
-// read by a socket notifier), so that a kill or a closed terminal ends the
-// program as closing its window does instead of losing the session. One
-// object at a time; the previous handlers come back when it goes.
-class TTerminationSignals : public QObject {
-    Q_OBJECT
-public:
-    explicit TTerminationSignals(QObject* parent = nullptr);
-    ~TTerminationSignals() override;
-
-signals:
-    void Received(int signalNumber);
-
-private:
-    QSocketNotifier* notifier_ = nullptr;
-};
+// The window's session ends (TMainWindow::EndSession) on SIGINT, SIGTERM or
+// SIGHUP, at the desktop's session end and on a quit that did not pass the
+// window's close.
+void EndSessionOnRequest(TTerminationSignals& termination, TMainWindow& window);
 
 // The whole program with a window; returns the exit status. Needs the
 // QApplication to exist.

@@ -1,6 +1,7 @@
 #include "ui/dialogs/common/varnellodialog.h"
 
 #include "appcore/appcontext.h"
+#include "settings/settingsfile.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QLayout>
 #include <QRegularExpression>
+#include <QScreen>
 
 namespace varnello {
 
@@ -42,10 +44,12 @@ void TVarnelloDialog::ShowCentered()
         if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
             QRect r = frameGeometry();
             r.moveCenter(owner->frameGeometry().center());
-            move(r.topLeft());
+            // Centred on an owner near a screen's edge, it still lies wholly on that screen.
+            move(FitToScreen(r, AvailableScreenArea(r)).topLeft());
         }
     }
     show();
+    KeepOnScreen(this);
     raise();
     activateWindow();
 }
@@ -114,6 +118,25 @@ QString QtFileFilter(const QString& text, const QString& pattern)
     QString name = text;
     name.remove(trailingPattern);
     return name.trimmed() + QStringLiteral(" (") + pattern + QLatin1Char(')');
+}
+
+QRect AvailableScreenArea(const QRect& rect)
+{
+    const QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void KeepOnScreen(QWidget* window)
+{
+    if (window->isMaximized() || window->isFullScreen())
+        return;
+    const QRect frame = window->frameGeometry();
+    if (const QRect fitted = FitToScreen(frame, AvailableScreenArea(frame)); fitted != frame) {
+        window->resize(window->size() - (frame.size() - fitted.size()));
+        window->move(fitted.topLeft());
+    }
 }
 
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& directory, const QString& filter,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 
 #include <functional>
 
@@ -64,6 +65,16 @@ QFont MonospaceQFont(const TFontParams& params);
 // "Batch files (*.BAT)" with the pattern "*.bat" becomes the Qt filter
 // "Batch files (*.bat)": a pattern already written into the text is replaced.
 QString QtFileFilter(const QString& text, const QString& pattern);
+
+// The available area (without panels and docks) of the screen that holds
+// the centre of rect, or of the primary screen when none does; empty when
+// there is no screen at all.
+QRect AvailableScreenArea(const QRect& rect);
+
+// A shown window, frame included, moved and cut until all of it lies on
+// the available area of its screen (its minimum size still holds). Once
+// shown, the frame the desktop adds is known.
+void KeepOnScreen(QWidget* window);
 
 // A save dialog that adds suffix ("lst", no dot) to a name typed without it
 // before it asks whether to replace an existing file, so the question is

@@ -186,6 +186,10 @@ void TFormProgress::LoadSettings()
     settings_.CloseAfterConversion = chCloseAfterConversion_->isChecked();
     LoadProgressSettings(ctx_.AppParams.IniName, settings_);
     chCloseAfterConversion_->setChecked(settings_.CloseAfterConversion);
+    // A width from a hand-edited or damaged file is cut to the screen, and
+    // the cut width is the one saved again.
+    const QRect saved(pos(), QSize(std::max(kMinWidth, settings_.Width), height()));
+    settings_.Width = FitToScreen(saved, AvailableScreenArea(saved)).width();
     resize(std::max(kMinWidth, settings_.Width), height());
 }
 

@@ -1,0 +1,149 @@
+// The built program stopped from outside in the middle of a conversion:
+// Ctrl+C, SIGTERM and SIGHUP abort the batch and end the program as its own
+// close does, on the console and with a window; a SIGKILL takes its ffmpeg
+// with it. The ffmpeg here is a stand-in that writes half a file, notes its
+// process id and then waits without end, ignoring the polite "q".
+#include "testenv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/types.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WaitFor(const std::function<bool()>& ready, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ready() && t.elapsed() < ms)
+        QThread::msleep(20);
+    return ready();
+}
+
+// True when no process runs under pid any more (a zombie that nobody has
+// reaped yet runs no more either).
+bool ProcessGone(pid_t pid)
+{
+    const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.isEmpty())
+        return true;
+    const qsizetype close = stat.lastIndexOf(')');
+    return close >= 0 && stat.mid(close + 2, 1) == "Z";
+}
+
+class ProgramSignals : public ::testing::Test {
+protected:
+    testenv::TempDir tmp;
+    QString prog, program, outDir, clip, fake, pidFile;
+
+    void SetUp() override
+    {
+        if (testenv::ToolOnPath("ffmpeg").isEmpty())
+            GTEST_SKIP() << "ffmpeg not on PATH";
+        prog = tmp.mkdir("prog");
+        program = prog + "/varnello";
+        ASSERT_TRUE(QFile::copy(VARNELLO_BINARY_DIR "/varnello", program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        QDir().mkpath(prog + "/lang");
+        QFile::copy(VARNELLO_SOURCE_DIR "/lang/English.ini", prog + "/lang/English.ini");
+        outDir = tmp.mkdir("out");
+        clip = tmp.file("clip.avi");
+        ASSERT_TRUE(QFile::copy(testenv::SharedMedia("avi_mp3"), clip));
+        pidFile = tmp.file("ffmpeg.pid");
+        // The conversion (parameters starting with -y) is the stand-in; the
+        // input listing goes to the real ffmpeg.
+        fake = testenv::WriteScript(tmp, "ffmpeg-stuck",
+                                    "if [ \"$1\" != -y ]; then exec '" + testenv::ToolOnPath("ffmpeg").toUtf8() +
+                                        "' \"$@\"; fi\nfor a; do out=\"$a\"; done\nprintf 'half a file' > \"$out\"\n"
+                                        "echo $$ > '" +
+                                        pidFile.toUtf8() + "'\nexec sleep 600\n");
+    }
+
+    QStringList LeftInOutDir() const
+    {
+        return QDir(outDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+};
+
+TEST_F(ProgramSignals, SignalAbortsTheBatchAndNoChildOutlivesTheProgram)
+{
+    struct Case {
+        const char* name;
+        bool window;
+        int signal;
+        int status; // -1: the program is killed
+    } cases[] = {
+        {"console, Ctrl+C", false, SIGINT, 2},
+        {"console, SIGTERM", false, SIGTERM, 2},
+        {"console, SIGHUP (terminal closed)", false, SIGHUP, 2},
+        {"console, SIGKILL", false, SIGKILL, -1},
+        {"window, Ctrl+C", true, SIGINT, 2},
+        {"window, SIGTERM", true, SIGTERM, 2},
+        {"window, SIGHUP", true, SIGHUP, 2},
+        {"window, SIGKILL", true, SIGKILL, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pidFile);
+        QFile::remove(prog + "/Varnello.ini");
+        QDir(outDir).removeRecursively();
+        QDir().mkpath(outDir);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        QStringList args{"-AUTOCONVERT", "-OVERWRITE=1", "-FFMPEG=" + fake, "-OUTDIR=" + outDir, clip};
+        if (c.window)
+            env.insert("QT_QPA_PLATFORM", "offscreen"); // no -AUTOCLOSE: the close saves the settings
+        else
+            args.prepend("-AUTOCLOSE");
+        QProcess p;
+        p.setWorkingDirectory(tmp.path());
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        ASSERT_TRUE(p.waitForStarted());
+
+        ASSERT_TRUE(WaitFor([&] { return ReadAll(pidFile).trimmed().toInt() > 0; }, 60000));
+        const pid_t child = pid_t(ReadAll(pidFile).trimmed().toInt());
+        ::kill(pid_t(p.processId()), c.signal);
+
+        ASSERT_TRUE(p.waitForFinished(60000)); // a guard against a hang, not a speed target
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (c.status < 0) {
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        } else {
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << qPrintable(err);
+            EXPECT_EQ(p.exitCode(), c.status) << qPrintable(err);
+        }
+        EXPECT_TRUE(WaitFor([&] { return ProcessGone(child); }, 10000)) << "ffmpeg " << child << " still runs";
+        if (!ProcessGone(child))
+            ::kill(child, SIGKILL);
+        EXPECT_FALSE(QFileInfo::exists(outDir + "/clip.mp3"));
+        if (c.status >= 0) {
+            // An abort removes its temporary file, and the window's close saves the session.
+            EXPECT_TRUE(LeftInOutDir().isEmpty()) << qPrintable(LeftInOutDir().join(' '));
+            if (c.window)
+                EXPECT_TRUE(QFileInfo::exists(prog + "/Varnello.ini"));
+            else
+                EXPECT_TRUE(err.contains("aborted")) << qPrintable(err);
+        }
+    }
+}
+
+} // namespace
