@@ -100,7 +100,11 @@ QString GetAudioCodecStr(const TEncoderSettings& s)
 QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info)
 {
     const int k = s.AudioTrack;
-    if (k < 1 || k > info.NumberOfAudioStreams || k > kMaxAudioStreams)
+    // Left to itself ffmpeg takes the audio stream it likes best (the one
+    // flagged default, or the one with most channels), not the first.
+    if (k < 1)
+        return QStringLiteral("-map 0:a:0");
+    if (k > info.NumberOfAudioStreams || k > kMaxAudioStreams)
         return QString();
     return QStringLiteral("-map 0:") + QString::number(info.AudioStreams[size_t(k - 1)].StreamIndex);
 }
@@ -270,8 +274,8 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
     else if (errors > 0)
         return kParamsError;
 
-    if (s.AudioTrack > 0)
-        t += QLatin1Char(' ') + GetMapParams(s, info);
+    if (const QString map = GetMapParams(s, info); !map.isEmpty())
+        t += QLatin1Char(' ') + map;
 
     return TrimText(QStringLiteral("-vn -sn ") + t);
 }
@@ -398,7 +402,7 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
     // The first pass reads the same range of the same track and writes nothing.
     ep.Params_LoudnessMeasure.clear();
     if (ep.Loudness && ep.ParamsAudio != kParamsError) {
-        QString map = s.AudioTrack > 0 ? QLatin1Char(' ') + GetMapParams(s, info) : QString();
+        const QString map = QLatin1Char(' ') + GetMapParams(s, info);
         ep.Params_LoudnessMeasure = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
                                     QLatin1Char(' ') + seekAfter + QStringLiteral("-vn -sn") + map +
                                     QStringLiteral(" -af ") + LoudnessMeasureFilter() + QLatin1Char(' ') +

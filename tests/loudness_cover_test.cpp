@@ -73,6 +73,9 @@ TEST(Loudness, ParameterLines)
             EXPECT_TRUE(ep.Params_LoudnessMeasure.contains("-af ebur128=peak=sample:framelog=verbose "));
             EXPECT_TRUE(ep.Params_LoudnessMeasure.endsWith("-f null -")) << qPrintable(ep.Params_LoudnessMeasure);
             EXPECT_FALSE(ep.Params_LoudnessMeasure.contains("out.x"));
+            // Measured on the stream the conversion encodes.
+            EXPECT_TRUE(ep.Params_LoudnessMeasure.contains(" -map 0:a:0 ")) << qPrintable(ep.Params_LoudnessMeasure);
+            EXPECT_TRUE(ep.Params_OnePass.contains(" -map 0:a:0 ")) << qPrintable(ep.Params_OnePass);
         }
     }
 }
