@@ -162,7 +162,7 @@ TEST(ConvertAudioParams, Table)
              f.s.AudioSampling = TAutoNumber::Of(44100);
              f.s.AudioBitrate = TAutoNumber::None(); // the MP3 bitrate is not asked
          },
-         "-vn -sn -c:a libopus -b:a 128k -vbr on -ar 48000 -map 0:a:0"},
+         "-vn -sn -c:a libopus -b:a 128k -vbr on -ar 48000 -af aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1 -map 0:a:0"},
         {"opus constant 64, second track",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::Opus;
@@ -172,7 +172,7 @@ TEST(ConvertAudioParams, Table)
              AddStream(f.ctx.CurrentFileInfo, "ac3", 192, 4);
              PickTrack(f.s, 2, 2);
          },
-         "-vn -sn -c:a libopus -b:a 64k -vbr off -ar 48000 -map 0:4"},
+         "-vn -sn -c:a libopus -b:a 64k -vbr off -ar 48000 -af aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1 -map 0:4"},
         {"aac 256 stereo",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::AAC;
@@ -300,7 +300,7 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     row.ChapterStartMs = 1000;
     row.ChapterEndMs = 3500;
     EXPECT_EQ(f.Build(&row), "-y  -i " + QuoteFileName(f.ep.fIn) +
-                                 " -ss 1.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.500 -map_chapters -1 " +
+                                 " -ss 1.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.500 -map_chapters -1 -metadata:s:a DURATION= " +
                                  QuoteFileName(f.ep.fOut));
 
     // A chapter of no length gets its own (empty) range, never the previous row's.
@@ -310,7 +310,7 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     f.Build(&empty);
     EXPECT_EQ(f.ep.StartOffsetMs, 4000);
     EXPECT_EQ(f.ep.DurationMs, 0);
-    EXPECT_EQ(f.ep.ParamsAdditional, "-t 0.000 -map_chapters -1");
+    EXPECT_EQ(f.ep.ParamsAdditional, "-t 0.000 -map_chapters -1 -metadata:s:a DURATION=");
 
     // Chapter 1 starts at 0: no seek, and the length stays the chapter's.
     TListRowInfo first = row;
@@ -318,7 +318,7 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     first.ChapterEndMs = 2000;
     f.ctx.CurrentFileInfo.Seconds = 6;
     EXPECT_EQ(f.Build(&first), "-y  -i " + QuoteFileName(f.ep.fIn) +
-                                   " -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.000 -map_chapters -1 " +
+                                   " -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.000 -map_chapters -1 -metadata:s:a DURATION= " +
                                    QuoteFileName(f.ep.fOut));
     EXPECT_EQ(f.ep.DurationMs, 2000);
 
