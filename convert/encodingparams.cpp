@@ -100,7 +100,11 @@ QString GetAudioCodecStr(const TEncoderSettings& s)
 QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info)
 {
     const int k = s.AudioTrack;
-    if (k < 1 || k > info.NumberOfAudioStreams || k > kMaxAudioStreams)
+    // Left to itself ffmpeg takes the audio stream it likes best (the one
+    // flagged default, or the one with most channels), not the first.
+    if (k < 1)
+        return QStringLiteral("-map 0:a:0");
+    if (k > info.NumberOfAudioStreams || k > kMaxAudioStreams)
         return QString();
     return QStringLiteral("-map 0:") + QString::number(info.AudioStreams[size_t(k - 1)].StreamIndex);
 }
@@ -249,6 +253,7 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
         t += QStringLiteral(" -ar ") + QString::number(ep.AudioSampling);
     if (ep.AudioChannels > 0)
         t += QStringLiteral(" -ac ") + QString::number(ep.AudioChannels);
+    QStringList filters;
     ep.Loudness = s.NormalizeLoudness && ep.AudioCodec != QLatin1String("copy");
     if (ep.Loudness) {
         // loudnorm works at 192 kHz: the output keeps the source's rate
@@ -257,10 +262,17 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
             const qint32 rate = ChosenAudioStream(s, info).SamplingRate;
             t += QStringLiteral(" -ar ") + QString::number(rate > 0 ? rate : 48000);
         }
-        t += QStringLiteral(" -af ") + LoudnessFilter(s.LoudnessTarget, ep.LoudnessMeasured);
+        filters << LoudnessFilter(s.LoudnessTarget, ep.LoudnessMeasured);
     } else if (ep.AudioVolume != 100) {
-        t += QStringLiteral(" -af volume=") + PercentToFactorText(ep.AudioVolume);
+        filters << QStringLiteral("volume=") + PercentToFactorText(ep.AudioVolume);
     }
+    // libopus takes only Vorbis's channel layouts (5.1 with the surround pair
+    // at the back, ...) and refuses film sound's 5.1 with the pair at the
+    // sides: the filter moves such a layout to the nearest one it takes.
+    if (format == TOutputFormat::Opus)
+        filters << QStringLiteral("aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1");
+    if (!filters.isEmpty())
+        t += QStringLiteral(" -af ") + filters.join(QLatin1Char(','));
 
     if (!ep.AudioCodec.isEmpty())
         t = QStringLiteral("-c:a ") + ep.AudioCodec + t;
@@ -270,8 +282,8 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
     else if (errors > 0)
         return kParamsError;
 
-    if (s.AudioTrack > 0)
-        t += QLatin1Char(' ') + GetMapParams(s, info);
+    if (const QString map = GetMapParams(s, info); !map.isEmpty())
+        t += QLatin1Char(' ') + map;
 
     return TrimText(QStringLiteral("-vn -sn ") + t);
 }
@@ -317,6 +329,9 @@ QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEn
         // The output holds one chapter: the film's chapter table would mark
         // chapters it does not have, past its own end.
         result += QStringLiteral(" -map_chapters -1");
+        // Nor the length a Matroska stream carries as a tag: it is the whole
+        // stream's.
+        result += QStringLiteral(" -metadata:s:a DURATION=");
     } else if (ctx.PreviewFromPercent) {
         // The preview has put its start into the record and plays this file
         // to its end: nothing of an earlier preview's range stays.
@@ -398,7 +413,7 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
     // The first pass reads the same range of the same track and writes nothing.
     ep.Params_LoudnessMeasure.clear();
     if (ep.Loudness && ep.ParamsAudio != kParamsError) {
-        QString map = s.AudioTrack > 0 ? QLatin1Char(' ') + GetMapParams(s, info) : QString();
+        const QString map = QLatin1Char(' ') + GetMapParams(s, info);
         ep.Params_LoudnessMeasure = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
                                     QLatin1Char(' ') + seekAfter + QStringLiteral("-vn -sn") + map +
                                     QStringLiteral(" -af ") + LoudnessMeasureFilter() + QLatin1Char(' ') +

@@ -137,8 +137,9 @@ QString FormatOptionsText(const TEncoderSettings& s, TEncodingParams& ep);
 // "flac", "opus", "m4a", "ogg" (extract: "wav", see GetExt).
 QString FormatExtension(TOutputFormat f);
 
-// "-map 0:N" for the chosen audio track (N: the file's own stream index), empty
-// for the automatic track or a track the file does not have.
+// "-map 0:N" for the chosen audio track (N: the file's own stream index),
+// "-map 0:a:0" (the first audio stream) for the automatic track, empty for a
+// track the file does not have.
 QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info);
 // "All audio tracks": how many outputs the file gives, one per audio stream
 // when it has several; 0 when it gives the usual single output.

@@ -1239,12 +1239,17 @@ bool SaveTagSet(const QString& path, const TagSet& set, TTagType tagType)
     });
 }
 
-void AddCover(TagSet& set, const QByteArray& data, const QString& mime)
+// The record's covers take the place of the front covers the file has, in
+// whatever format those are: a player shows one front cover.
+void AddCovers(TagSet& set, const TTagRec& rec)
 {
-    if (data.isEmpty())
+    if (rec.CoverJpg.isEmpty() && rec.CoverPng.isEmpty())
         return;
-    set.pictures.removeIf([&](const Picture& p) { return p.type == 3 && p.mime == mime; });
-    set.pictures.prepend({data, mime, 3, {}});
+    set.pictures.removeIf([](const Picture& p) { return p.type == 3; });
+    if (!rec.CoverJpg.isEmpty())
+        set.pictures.prepend({rec.CoverJpg, QStringLiteral("image/jpeg"), 3, {}});
+    if (!rec.CoverPng.isEmpty())
+        set.pictures.prepend({rec.CoverPng, QStringLiteral("image/png"), 3, {}});
 }
 
 } // namespace
@@ -1310,8 +1315,7 @@ bool WriteTags(const QString& FileName, const TTagRec& Rec, TTagType TagType)
     for (int i = 0; i < kFields; ++i)
         if (*from[i] != TagCopyMarker)
             set.values[i] = *from[i];
-    AddCover(set, Rec.CoverJpg, "image/jpeg");
-    AddCover(set, Rec.CoverPng, "image/png");
+    AddCovers(set, Rec);
     return SaveTagSet(FileName, set, TagType);
 }
 

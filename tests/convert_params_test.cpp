@@ -53,34 +53,34 @@ void Preset(Fixture& f)
 TEST(ConvertAudioParams, Table)
 {
     const AudioCase cases[] = {
-        {"mp3 cbr 192", [](Fixture& f) { Mp3Cbr(f, 192); }, "-vn -sn -c:a libmp3lame -b:a 192k"},
-        {"mp3 default preset", Preset, "-vn -sn -c:a libmp3lame -q:a 2"},
+        {"mp3 cbr 192", [](Fixture& f) { Mp3Cbr(f, 192); }, "-vn -sn -c:a libmp3lame -b:a 192k -map 0:a:0"},
+        {"mp3 default preset", Preset, "-vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0"},
         {"mp3 preset insane",
          [](Fixture& f) {
              Preset(f);
              f.s.LamePreset = 0;
          },
-         "-vn -sn -c:a libmp3lame -b:a 320k"},
+         "-vn -sn -c:a libmp3lame -b:a 320k -map 0:a:0"},
         {"mp3 preset V9",
          [](Fixture& f) {
              Preset(f);
              f.s.LamePreset = 10;
          },
-         "-vn -sn -c:a libmp3lame -q:a 9"},
-        {"wav automatic", [](Fixture& f) { f.s.OutputFormat = TOutputFormat(1); }, "-vn -sn"},
+         "-vn -sn -c:a libmp3lame -q:a 9 -map 0:a:0"},
+        {"wav automatic", [](Fixture& f) { f.s.OutputFormat = TOutputFormat(1); }, "-vn -sn  -map 0:a:0"},
         {"wav 44100 mono keeps two blanks",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat(1);
              f.s.AudioSampling = TAutoNumber::Of(44100);
              f.s.AudioChannels = TAutoNumber::Of(1);
          },
-         "-vn -sn  -ar 44100 -ac 1"},
+         "-vn -sn  -ar 44100 -ac 1 -map 0:a:0"},
         {"wav ignores a bitrate",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat(1);
              f.s.AudioBitrate = TAutoNumber::Of(320);
          },
-         "-vn -sn"},
+         "-vn -sn  -map 0:a:0"},
         {"extract second stream",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat(2);
@@ -95,16 +95,16 @@ TEST(ConvertAudioParams, Table)
              f.s.AudioSampling = TAutoNumber::Of(44100);
              f.s.SetVolume(150);
          },
-         "-vn -sn -c:a copy"},
+         "-vn -sn -c:a copy -map 0:a:0"},
         {"cbr auto fits the ladder", [](Fixture& f) { AddStream(f.ctx.CurrentFileInfo, "mp3", 189, 1); },
-         "-vn -sn -c:a libmp3lame -b:a 192k"},
+         "-vn -sn -c:a libmp3lame -b:a 192k -map 0:a:0"},
         {"abr auto keeps the source rate",
          [](Fixture& f) {
              AddStream(f.ctx.CurrentFileInfo, "mp3", 189, 1);
              f.s.BitrateMode = TBitrateMode(1);
          },
-         "-vn -sn -c:a libmp3lame -b:a 189k -abr 1"},
-        {"cbr auto unknown source rate", [](Fixture&) {}, "-vn -sn -c:a libmp3lame -b:a 128k"},
+         "-vn -sn -c:a libmp3lame -b:a 189k -abr 1 -map 0:a:0"},
+        {"cbr auto unknown source rate", [](Fixture&) {}, "-vn -sn -c:a libmp3lame -b:a 128k -map 0:a:0"},
         {"cbr auto takes the chosen track's rate",
          [](Fixture& f) {
              AddStream(f.ctx.CurrentFileInfo, "mp3", 96, 1);
@@ -117,7 +117,7 @@ TEST(ConvertAudioParams, Table)
              Preset(f);
              f.s.SetVolume(1);
          },
-         "-vn -sn -c:a libmp3lame -q:a 2 -af volume=0.01"},
+         "-vn -sn -c:a libmp3lame -q:a 2 -af volume=0.01 -map 0:a:0"},
         {"volume 150 and stereo 48000",
          [](Fixture& f) {
              Preset(f);
@@ -125,20 +125,20 @@ TEST(ConvertAudioParams, Table)
              f.s.AudioSampling = TAutoNumber::Of(48000);
              f.s.AudioChannels = TAutoNumber::Of(2);
          },
-         "-vn -sn -c:a libmp3lame -q:a 2 -ar 48000 -ac 2 -af volume=1.50"},
+         "-vn -sn -c:a libmp3lame -q:a 2 -ar 48000 -ac 2 -af volume=1.50 -map 0:a:0"},
         {"no channels selected are ignored",
          [](Fixture& f) {
              Preset(f);
              f.s.AudioChannels = TAutoNumber::None();
          },
-         "-vn -sn -c:a libmp3lame -q:a 2"},
+         "-vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0"},
         {"no bitrate selected", [](Fixture& f) { f.s.AudioBitrate = TAutoNumber::None(); }, "ERROR"},
         {"no bitrate selected matters only for cbr and abr",
          [](Fixture& f) {
              Preset(f);
              f.s.AudioBitrate = TAutoNumber::None();
          },
-         "-vn -sn -c:a libmp3lame -q:a 2"},
+         "-vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0"},
         {"no sampling selected, even for wav",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat(1);
@@ -146,7 +146,7 @@ TEST(ConvertAudioParams, Table)
          },
          "ERROR"},
         {"flac default level", [](Fixture& f) { f.s.OutputFormat = TOutputFormat::FLAC; },
-         "-vn -sn -c:a flac -compression_level 5"},
+         "-vn -sn -c:a flac -compression_level 5 -map 0:a:0"},
         {"flac level 12, 44100 mono, quieter",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::FLAC;
@@ -155,14 +155,14 @@ TEST(ConvertAudioParams, Table)
              f.s.AudioChannels = TAutoNumber::Of(1);
              f.s.SetVolume(50);
          },
-         "-vn -sn -c:a flac -compression_level 12 -ar 44100 -ac 1 -af volume=0.50"},
+         "-vn -sn -c:a flac -compression_level 12 -ar 44100 -ac 1 -af volume=0.50 -map 0:a:0"},
         {"opus variable, always 48 kHz",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::Opus;
              f.s.AudioSampling = TAutoNumber::Of(44100);
              f.s.AudioBitrate = TAutoNumber::None(); // the MP3 bitrate is not asked
          },
-         "-vn -sn -c:a libopus -b:a 128k -vbr on -ar 48000"},
+         "-vn -sn -c:a libopus -b:a 128k -vbr on -ar 48000 -af aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1 -map 0:a:0"},
         {"opus constant 64, second track",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::Opus;
@@ -172,20 +172,20 @@ TEST(ConvertAudioParams, Table)
              AddStream(f.ctx.CurrentFileInfo, "ac3", 192, 4);
              PickTrack(f.s, 2, 2);
          },
-         "-vn -sn -c:a libopus -b:a 64k -vbr off -ar 48000 -map 0:4"},
+         "-vn -sn -c:a libopus -b:a 64k -vbr off -ar 48000 -af aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1 -map 0:4"},
         {"aac 256 stereo",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::AAC;
              f.s.AacBitrate = 256;
              f.s.AudioChannels = TAutoNumber::Of(2);
          },
-         "-vn -sn -c:a aac -b:a 256k -ac 2"},
+         "-vn -sn -c:a aac -b:a 256k -ac 2 -map 0:a:0"},
         {"vorbis quality 3",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::OGG;
              f.s.VorbisQuality = 3;
          },
-         "-vn -sn -c:a libvorbis -q:a 3"},
+         "-vn -sn -c:a libvorbis -q:a 3 -map 0:a:0"},
         {"vorbis with no sampling selected",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::OGG;
@@ -220,59 +220,59 @@ struct RangeCase {
 TEST(ConvertOnePass, TimeRangesAndSplitSeek)
 {
     const RangeCase cases[] = {
-        {"no range", [](Fixture& f) { Mp3Cbr(f, 192); }, "-y  -i IN -vn -sn -c:a libmp3lame -b:a 192k  OUT", 3000, -1,
+        {"no range", [](Fixture& f) { Mp3Cbr(f, 192); }, "-y  -i IN -vn -sn -c:a libmp3lame -b:a 192k -map 0:a:0  OUT", 3000, -1,
          -1},
         {"start 2 minutes",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 2, 0, 0);
          },
-         "-y -ss 80.000 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2  OUT", -1, 80000, 40000},
+         "-y -ss 80.000 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  OUT", -1, 80000, 40000},
         {"start 30 s end 90 s",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 0, 30, 0);
              SetOffset(f.s.TimeEnd, 0, 1, 30, 0);
          },
-         "-y  -i IN -ss 30.000 -vn -sn -c:a libmp3lame -q:a 2 -t 60.000 OUT", 60000, -10000, 30000},
+         "-y  -i IN -ss 30.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 60.000 OUT", 60000, -10000, 30000},
         {"start only",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 0, 30, 0);
          },
-         "-y  -i IN -ss 30.000 -vn -sn -c:a libmp3lame -q:a 2  OUT", -1, -10000, 30000},
+         "-y  -i IN -ss 30.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  OUT", -1, -10000, 30000},
         {"end before start",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 1, 0, 0);
              SetOffset(f.s.TimeEnd, 0, 0, 30, 0);
          },
-         "-y -ss 20.000 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -t 0.000 OUT", 0, 20000, 40000},
+         "-y -ss 20.000 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 0.000 OUT", 0, 20000, 40000},
         {"end only",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeEnd, 0, 1, 0, 0);
          },
-         "-y  -i IN -vn -sn -c:a libmp3lame -q:a 2 -t 60.000 OUT", 60000, -1, -1},
+         "-y  -i IN -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 60.000 OUT", 60000, -1, -1},
         {"start one ms past the fast seek",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 0, 40, 1);
          },
-         "-y -ss 0.001 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2  OUT", -1, 1, 40000},
+         "-y -ss 0.001 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  OUT", -1, 1, 40000},
         {"start box checked at zero is no start",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 0, 0, 0);
          },
-         "-y  -i IN -vn -sn -c:a libmp3lame -q:a 2  OUT", 3000, -1, -1},
+         "-y  -i IN -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  OUT", 3000, -1, -1},
         {"hours count",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 1, 0, 0, 500);
              SetOffset(f.s.TimeEnd, 1, 0, 2, 0);
          },
-         "-y -ss 3560.500 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -t 1.500 OUT", 1500, 3560500, 40000},
+         "-y -ss 3560.500 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 1.500 OUT", 1500, 3560500, 40000},
     };
     for (const RangeCase& c : cases) {
         Fixture f;
@@ -300,7 +300,7 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     row.ChapterStartMs = 1000;
     row.ChapterEndMs = 3500;
     EXPECT_EQ(f.Build(&row), "-y  -i " + QuoteFileName(f.ep.fIn) +
-                                 " -ss 1.000 -vn -sn -c:a libmp3lame -q:a 2 -t 2.500 -map_chapters -1 " +
+                                 " -ss 1.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.500 -map_chapters -1 -metadata:s:a DURATION= " +
                                  QuoteFileName(f.ep.fOut));
 
     // A chapter of no length gets its own (empty) range, never the previous row's.
@@ -310,7 +310,7 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     f.Build(&empty);
     EXPECT_EQ(f.ep.StartOffsetMs, 4000);
     EXPECT_EQ(f.ep.DurationMs, 0);
-    EXPECT_EQ(f.ep.ParamsAdditional, "-t 0.000 -map_chapters -1");
+    EXPECT_EQ(f.ep.ParamsAdditional, "-t 0.000 -map_chapters -1 -metadata:s:a DURATION=");
 
     // Chapter 1 starts at 0: no seek, and the length stays the chapter's.
     TListRowInfo first = row;
@@ -318,7 +318,7 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     first.ChapterEndMs = 2000;
     f.ctx.CurrentFileInfo.Seconds = 6;
     EXPECT_EQ(f.Build(&first), "-y  -i " + QuoteFileName(f.ep.fIn) +
-                                   " -vn -sn -c:a libmp3lame -q:a 2 -t 2.000 -map_chapters -1 " +
+                                   " -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.000 -map_chapters -1 -metadata:s:a DURATION= " +
                                    QuoteFileName(f.ep.fOut));
     EXPECT_EQ(f.ep.DurationMs, 2000);
 
@@ -368,7 +368,7 @@ TEST(ConvertOnePass, FileNamesReachFfmpegIntact)
         ASSERT_GE(i, 0) << name.toStdString();
         EXPECT_EQ(args.value(i + 1), name) << name.toStdString();
         EXPECT_EQ(args.last(), name + ".mp3") << name.toStdString();
-        EXPECT_EQ(args.size(), 10) << name.toStdString(); // -y -i IN -vn -sn -c:a libmp3lame -b:a 128k OUT
+        EXPECT_EQ(args.size(), 12) << name.toStdString(); // -y -i IN -vn -sn -c:a libmp3lame -b:a 128k -map 0:a:0 OUT
     }
 }
 

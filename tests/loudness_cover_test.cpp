@@ -37,7 +37,7 @@ TEST(Loudness, ParameterLines)
          {"-af loudnorm=I=-23:TP=-1.5:LRA=11 ", "-ar 44100"}, {"measured_I", "volume="}, true},
         {"volume has nothing left to do", TOutputFormat::FLAC, 150, std::nullopt, {"loudnorm=I=-23"}, {"volume="}, true},
         {"measured, room for the gain: a constant gain", TOutputFormat::Opus, 100, room,
-         {"-af volume=4.61dB ", "-ar 48000"}, {"loudnorm"}, true},
+         {"-af volume=4.61dB,aformat=channel_layouts=", "-ar 48000"}, {"loudnorm"}, true},
         {"measured, peaks in the way: loudnorm with the measured values", TOutputFormat::MP3, 100, peaks,
          {"loudnorm=I=-23:TP=-1.5:LRA=11:measured_I=-27.61:measured_TP=-4.47:measured_LRA=18.06:measured_thresh=-39.20:"
           "linear=true",
@@ -73,6 +73,9 @@ TEST(Loudness, ParameterLines)
             EXPECT_TRUE(ep.Params_LoudnessMeasure.contains("-af ebur128=peak=sample:framelog=verbose "));
             EXPECT_TRUE(ep.Params_LoudnessMeasure.endsWith("-f null -")) << qPrintable(ep.Params_LoudnessMeasure);
             EXPECT_FALSE(ep.Params_LoudnessMeasure.contains("out.x"));
+            // Measured on the stream the conversion encodes.
+            EXPECT_TRUE(ep.Params_LoudnessMeasure.contains(" -map 0:a:0 ")) << qPrintable(ep.Params_LoudnessMeasure);
+            EXPECT_TRUE(ep.Params_OnePass.contains(" -map 0:a:0 ")) << qPrintable(ep.Params_OnePass);
         }
     }
 }
