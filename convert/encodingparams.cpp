@@ -268,9 +268,15 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
     }
     // libopus takes only Vorbis's channel layouts (5.1 with the surround pair
     // at the back, ...) and refuses film sound's 5.1 with the pair at the
-    // sides: the filter moves such a layout to the nearest one it takes.
-    if (format == TOutputFormat::Opus)
-        filters << QStringLiteral("aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1");
+    // sides: a source of more than two channels kept as it is gets the
+    // layout libopus takes for its channel count. One layout, no list: a
+    // "|" in the line would be a pipe in an exported batch file.
+    if (format == TOutputFormat::Opus && ep.AudioChannels <= 0) {
+        static const char* const kOpusLayouts[] = {"3.0", "quad", "5.0", "5.1", "6.1", "7.1"};
+        const int channels = ChosenAudioStream(s, info).Channels;
+        if (channels >= 3 && channels <= 8)
+            filters << QStringLiteral("aformat=channel_layouts=") + QLatin1String(kOpusLayouts[channels - 3]);
+    }
     if (!filters.isEmpty())
         t += QStringLiteral(" -af ") + filters.join(QLatin1Char(','));
 

@@ -162,7 +162,7 @@ TEST(ConvertAudioParams, Table)
              f.s.AudioSampling = TAutoNumber::Of(44100);
              f.s.AudioBitrate = TAutoNumber::None(); // the MP3 bitrate is not asked
          },
-         "-vn -sn -c:a libopus -b:a 128k -vbr on -ar 48000 -af aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1 -map 0:a:0"},
+         "-vn -sn -c:a libopus -b:a 128k -vbr on -ar 48000 -map 0:a:0"},
         {"opus constant 64, second track",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::Opus;
@@ -170,9 +170,10 @@ TEST(ConvertAudioParams, Table)
              f.s.OpusVbr = false;
              AddStream(f.ctx.CurrentFileInfo, "aac", 128, 1);
              AddStream(f.ctx.CurrentFileInfo, "ac3", 192, 4);
+             f.ctx.CurrentFileInfo.AudioStreams[1].Channels = 6; // 5.1, given the layout libopus takes
              PickTrack(f.s, 2, 2);
          },
-         "-vn -sn -c:a libopus -b:a 64k -vbr off -ar 48000 -af aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1 -map 0:4"},
+         "-vn -sn -c:a libopus -b:a 64k -vbr off -ar 48000 -af aformat=channel_layouts=5.1 -map 0:4"},
         {"aac 256 stereo",
          [](Fixture& f) {
              f.s.OutputFormat = TOutputFormat::AAC;

@@ -234,7 +234,7 @@ TEST(ConvertCmdLineDisplay, SelectedRows)
         {"flac", 3, "mp3", "/videos/clip.avi",
          " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'flac' '-compression_level' '5' '-map' '0:a:0' 'output_file.flac'"},
         {"opus", 4, "mp3", "/videos/clip.avi",
-         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libopus' '-b:a' '128k' '-vbr' 'on' '-ar' '48000' '-af' 'aformat=channel_layouts=mono|stereo|3.0|quad|5.0|5.1|6.1|7.1' '-map' '0:a:0' 'output_file.opus'"},
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libopus' '-b:a' '128k' '-vbr' 'on' '-ar' '48000' '-map' '0:a:0' 'output_file.opus'"},
         {"aac", 5, "mp3", "/videos/clip.avi",
          " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'aac' '-b:a' '192k' '-map' '0:a:0' 'output_file.m4a'"},
         {"vorbis", 6, "mp3", "/videos/clip.avi",

@@ -37,7 +37,7 @@ TEST(Loudness, ParameterLines)
          {"-af loudnorm=I=-23:TP=-1.5:LRA=11 ", "-ar 44100"}, {"measured_I", "volume="}, true},
         {"volume has nothing left to do", TOutputFormat::FLAC, 150, std::nullopt, {"loudnorm=I=-23"}, {"volume="}, true},
         {"measured, room for the gain: a constant gain", TOutputFormat::Opus, 100, room,
-         {"-af volume=4.61dB,aformat=channel_layouts=", "-ar 48000"}, {"loudnorm"}, true},
+         {"-af volume=4.61dB ", "-ar 48000"}, {"loudnorm"}, true},
         {"measured, peaks in the way: loudnorm with the measured values", TOutputFormat::MP3, 100, peaks,
          {"loudnorm=I=-23:TP=-1.5:LRA=11:measured_I=-27.61:measured_TP=-4.47:measured_LRA=18.06:measured_thresh=-39.20:"
           "linear=true",

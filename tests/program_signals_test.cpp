@@ -56,12 +56,9 @@ protected:
     {
         if (testenv::ToolOnPath("ffmpeg").isEmpty())
             GTEST_SKIP() << "ffmpeg not on PATH";
-        prog = tmp.mkdir("prog");
-        program = prog + "/varnello";
-        ASSERT_TRUE(QFile::copy(VARNELLO_BINARY_DIR "/varnello", program));
-        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-        QDir().mkpath(prog + "/lang");
-        QFile::copy(VARNELLO_SOURCE_DIR "/lang/English.ini", prog + "/lang/English.ini");
+        program = testenv::CopyProgram(tmp);
+        ASSERT_FALSE(program.isEmpty());
+        prog = QFileInfo(program).path();
         outDir = tmp.mkdir("out");
         clip = tmp.file("clip.avi");
         ASSERT_TRUE(QFile::copy(testenv::SharedMedia("avi_mp3"), clip));

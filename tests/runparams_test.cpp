@@ -213,12 +213,8 @@ protected:
 
     void SetUp() override
     {
-        const QString prog = tmp.mkdir("prog");
-        program = prog + "/varnello";
-        ASSERT_TRUE(QFile::copy(VARNELLO_BINARY_DIR "/varnello", program));
-        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-        QDir().mkpath(prog + "/lang");
-        QFile::copy(VARNELLO_SOURCE_DIR "/lang/English.ini", prog + "/lang/English.ini");
+        program = testenv::CopyProgram(tmp);
+        ASSERT_FALSE(program.isEmpty());
     }
     // The console run: no display, whatever the desktop the tests run on.
     static QProcessEnvironment Headless()

@@ -248,6 +248,18 @@ Fifo::~Fifo()
         QFile::remove(path_);
 }
 
+QString CopyProgram(const TempDir& dir)
+{
+    const QString prog = dir.mkdir("prog");
+    const QString program = prog + "/varnello";
+    if (!QFile::copy(VARNELLO_BINARY_DIR "/varnello", program))
+        return QString();
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    QDir().mkpath(prog + "/lang");
+    QFile::copy(VARNELLO_SOURCE_DIR "/lang/English.ini", prog + "/lang/English.ini");
+    return program;
+}
+
 QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body)
 {
     const QString path = dir.write(name, "#!/bin/sh\n" + body);

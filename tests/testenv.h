@@ -93,6 +93,11 @@ private:
 // Writes an executable shell script (a fake tool) and returns its path.
 QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body);
 
+// A copy of the built program in dir's "prog" folder, with the English
+// language file beside it, so that what it writes stays in the test's folder.
+// Returns the program's path, empty when it could not be copied.
+QString CopyProgram(const TempDir& dir);
+
 // ---- file-system faults that hold for root too ----------------------------
 //
 // Root ignores folder permissions, and CI runs as root, so a fault test that
