@@ -15,12 +15,6 @@
 
 namespace varnello {
 
-namespace {
-// How often the finished output tries another name when each it is given
-// is taken before it gets there.
-constexpr int kCommitAttempts = 20;
-} // namespace
-
 bool IsReportLine(const QString& line)
 {
     if (line.isEmpty() || line.at(0).isSpace())
@@ -29,6 +23,10 @@ bool IsReportLine(const QString& line)
 }
 
 namespace {
+
+// How often the finished output tries another name when each it is given
+// is taken before it gets there.
+constexpr int kCommitAttempts = 20;
 
 // The parts of the names after each of their line breaks. ffmpeg echoes a
 // name as it is, so such a name goes on at the start of a line of its own

@@ -2,6 +2,7 @@
 
 #include "convert/encodingparams.h"
 #include "process/conrun.h"
+#include "support/fileutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,16 +182,6 @@ QString RandomPart()
     return s;
 }
 
-// The name without its extension, cut (on a character boundary) so that the
-// temporary name stays a valid file name.
-QString ShortBase(const QString& base)
-{
-    QString s = base;
-    while (QFile::encodeName(s).size() > kMaxBaseBytes)
-        s.chop(s.size() >= 2 && s.at(s.size() - 1).isLowSurrogate() ? 2 : 1);
-    return s;
-}
-
 // Renames from to to unless to exists: 0, or the error number (EEXIST when
 // the name is taken).
 int RenameNoReplace(const QByteArray& from, const QByteArray& to)
@@ -285,9 +276,12 @@ bool TTemporaryOutput::CreateNew(const QString& finalName)
     // that is nothing but an extension (".mp3").
     const QString base = dot >= 0 ? name.left(dot) : name;
     const QString ext = dot >= 0 ? name.mid(dot) : QString();
+    // The base is cut (between characters) so that the temporary name stays
+    // a valid file name.
+    const QString shortBase = FileNameBytesPrefix(base, kMaxBaseBytes);
     int error = 0;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        const QString tempName = QLatin1Char('.') + ShortBase(base) + kMarker + RandomPart() + ext;
+        const QString tempName = QLatin1Char('.') + shortBase + kMarker + RandomPart() + ext;
         const QString candidate = dir + tempName;
         // Created new, with the mode every new file gets (the umask applies).
         // Kept open (not by the children: close-on-exec) for its lock.
