@@ -1,16 +1,16 @@
 #include "appcore/startup.h"
 
 #include "appcore/appcontext.h"
-#include "core/identity.h"
 #include "appcore/runparams.h"
 #include "appcore/terminationsignals.h"
 #include "convert/batch.h"
 #include "convert/batchrun.h"
 #include "convert/estimate.h"
+#include "core/identity.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/sources.h"
-#include "media/toolrun.h"
 #include "lang/langinilist.h"
+#include "media/toolrun.h"
 #include "settings/listfile.h"
 #include "settings/profiles.h"
 #include "settings/settingsfile.h"
@@ -234,9 +234,8 @@ void TConsoleErrorWindow::ShowErrorWindow(const TErrorLog& log, bool /*modal*/)
     Print(err_, TerminalText((caption_.isEmpty() ? QString() : caption_ + QLatin1Char('\n')) + log.Text()));
 }
 
-void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings,
-                    const QString& programDirectory, QLocale::Language systemLanguage,
-                    const TSettingsLoadContext& loadContext)
+void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings, const QString& programDirectory,
+                    QLocale::Language systemLanguage, const TSettingsLoadContext& loadContext)
 {
     TAppParams& ap = ctx.AppParams;
     InitAppParams(ap, ProbeAppLayout(programDirectory.isEmpty() ? ProgramDir() : programDirectory));
@@ -300,28 +299,22 @@ void SaveAtClose(const TMainSettings& settings, TAppParams& ap, const std::optio
         SaveProfile(ap.LastProfileFile, settings.Encoder, QStringLiteral("last"));
 }
 
-int RunUnattended(const TUnattendedOptions& options)
+namespace {
+
+// The command line read into the list and the settings: what it added, the
+// arguments that add nothing (each with the reason), and the switch values
+// that cannot be used.
+struct TConsoleCommandLine {
+    QStringList Dropped;
+    QStringList SwitchErrors;
+};
+
+TConsoleCommandLine ReadConsoleCommandLine(const TUnattendedOptions& options, TAppContext& ctx, TMainSettings& settings,
+                                           TFileListModel& list)
 {
-    if (WantsHelp(options.Args)) {
-        Print(options.Out, RunParamsHelpText());
-        return kExitConverted;
-    }
-
-    // From the start: Ctrl+C, a kill or a closed terminal at any point ends
-    // the run as an abort does, never with a half-written file or an ffmpeg
-    // left running. One that comes before the batch runs aborts it at its start.
-    TTerminationSignals termination;
-
-    auto ctxHolder = std::make_unique<TAppContext>();
-    TAppContext& ctx = *ctxHolder;
     TAppParams& ap = ctx.AppParams;
-    TLangIniList languages;
-    TMainSettings settings;
-    PrepareProgram(ctx, languages, settings, options.ProgramDirectory, options.SystemLanguage);
-
-    // Arguments that add nothing are named on standard error, each with the
-    // reason, once the command line has said how quiet the run is.
-    QStringList dropped;
+    TConsoleCommandLine read;
+    QStringList& dropped = read.Dropped;
     const auto drop = [&dropped](const QString& argument, const QString& reason) {
         dropped << DroppedArgumentLine(argument, reason);
     };
@@ -335,11 +328,6 @@ int RunUnattended(const TUnattendedOptions& options)
         }
         std::reverse(dropped.begin(), dropped.end());
     }
-
-    TFileListModel list(ctx);
-    // Files are analysed on all cores while the command line is read; the
-    // batch waits for the last of them.
-    list.SetBackgroundAnalysis(true);
     TConsoleListScreen listScreen(dropped, ap);
     TRunParamsTarget target{ap,
                             settings.Encoder,
@@ -354,29 +342,19 @@ int RunUnattended(const TUnattendedOptions& options)
                             drop};
     // A switch value that cannot be used ends the run before anything is
     // converted: a script's misspelling must not pass for a good run.
-    QStringList switchErrors;
-    target.SwitchError = [&switchErrors](const QString& argument, const QString& reason) {
-        switchErrors << SwitchErrorLine(argument, reason);
+    target.SwitchError = [&read](const QString& argument, const QString& reason) {
+        read.SwitchErrors << SwitchErrorLine(argument, reason);
     };
     ParseRunParams(args, target);
+    return read;
+}
 
-    const TRunParams& run = ap.RunParams;
-    if (run.Silent < 2)
-        for (const QString& line : std::as_const(dropped))
-            Print(options.Err, line);
-    if (!switchErrors.isEmpty()) {
-        for (const QString& line : std::as_const(switchErrors))
-            Print(options.Err, line);
-        Print(options.Err, SwitchErrorsEndLine());
-        return kExitNotDone;
-    }
-    if (!run.bAutoConvert) {
-        Print(options.Err, kProductName + QStringLiteral(": there is no window yet, so there is nothing to do without "
-                                                         "-AUTOCONVERT (see --help).\n"));
-        return kExitNotDone;
-    }
-
-    // The console screen.
+// The batch over the list, shown on the console, on the application's event
+// loop; a termination signal aborts it, also before it has begun.
+TBatchResult RunConsoleBatch(const TUnattendedOptions& options, TAppContext& ctx, const TMainSettings& settings,
+                             TFileListModel& list, TTerminationSignals& termination)
+{
+    const TRunParams& run = ctx.AppParams.RunParams;
     const bool showProgress = run.Silent == 0;
     // The live line only on a terminal: a log or a pipe stays clean.
     const bool live = showProgress && options.Err && ::isatty(::fileno(options.Err)) == 1;
@@ -399,34 +377,81 @@ int RunUnattended(const TUnattendedOptions& options)
     TBatchRun batch(ctx, list, monitor, errorLog, screen);
     const TTagFields tagFields; // the metadata panel starts empty
     const TBatchSettings batchSettings{settings.Encoder, settings.Output, settings.Tags, tagFields};
+    const QMetaObject::Connection abortOnSignal =
+        QObject::connect(&termination, &TTerminationSignals::Received, &termination, [&batch] { batch.Abort(); });
+    // The batch runs on the application's event loop, which ends with it.
+    QObject::connect(&batch, &TBatchRun::finished, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    batch.Start(batchSettings);
+    QCoreApplication::exec();
+    QObject::disconnect(abortOnSignal);
+    return batch.Result();
+}
 
-    TBatchResult result;
-    {
-        const QMetaObject::Connection abortOnSignal =
-            QObject::connect(&termination, &TTerminationSignals::Received, &termination, [&monitor] { monitor.actAbort(); });
-        // The batch runs on the application's event loop, which ends with it.
-        QObject::connect(&batch, &TBatchRun::finished, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-        batch.Start(batchSettings);
-        QCoreApplication::exec();
-        QObject::disconnect(abortOnSignal);
-        result = batch.Result();
-    }
-
+void PrintBatchEnd(std::FILE* err, const TBatchResult& result)
+{
     switch (result.End) {
     case beNoCheckedRows:
-        Print(options.Err, kProductName + QStringLiteral(": no file to convert: no media file from the command line "
-                                                         "was added as a checked row.\n"));
+        Print(err, kProductName + QStringLiteral(": no file to convert: no media file from the command line "
+                                                 "was added as a checked row.\n"));
         break;
     case beAborted:
-        Print(options.Err, kProductName + QStringLiteral(": the conversion was aborted.\n"));
+        Print(err, kProductName + QStringLiteral(": the conversion was aborted.\n"));
         break;
     case beParamsError:
-        Print(options.Err, kProductName + QStringLiteral(": the encoder settings are not valid (a value that must "
-                                                         "be a number is not).\n"));
+        Print(err, kProductName + QStringLiteral(": the encoder settings are not valid (a value that must "
+                                                 "be a number is not).\n"));
         break;
     default:
         break;
     }
+}
+
+} // namespace
+
+int RunUnattended(const TUnattendedOptions& options)
+{
+    if (WantsHelp(options.Args)) {
+        Print(options.Out, RunParamsHelpText());
+        return kExitConverted;
+    }
+
+    // From the start: Ctrl+C, a kill or a closed terminal at any point ends
+    // the run as an abort does, never with a half-written file or an ffmpeg
+    // left running. One that comes before the batch runs aborts it at its start.
+    TTerminationSignals termination;
+
+    auto ctxHolder = std::make_unique<TAppContext>();
+    TAppContext& ctx = *ctxHolder;
+    TAppParams& ap = ctx.AppParams;
+    TLangIniList languages;
+    TMainSettings settings;
+    PrepareProgram(ctx, languages, settings, options.ProgramDirectory, options.SystemLanguage);
+
+    TFileListModel list(ctx);
+    // Files are analysed on all cores while the command line is read; the
+    // batch waits for the last of them.
+    list.SetBackgroundAnalysis(true);
+    // Arguments that add nothing are named on standard error, each with the
+    // reason, once the command line has said how quiet the run is.
+    const TConsoleCommandLine read = ReadConsoleCommandLine(options, ctx, settings, list);
+    const TRunParams& run = ap.RunParams;
+    if (run.Silent < 2)
+        for (const QString& line : read.Dropped)
+            Print(options.Err, line);
+    if (!read.SwitchErrors.isEmpty()) {
+        for (const QString& line : read.SwitchErrors)
+            Print(options.Err, line);
+        Print(options.Err, SwitchErrorsEndLine());
+        return kExitNotDone;
+    }
+    if (!run.bAutoConvert) {
+        Print(options.Err, kProductName + QStringLiteral(": there is no window yet, so there is nothing to do without "
+                                                         "-AUTOCONVERT (see --help).\n"));
+        return kExitNotDone;
+    }
+
+    const TBatchResult result = RunConsoleBatch(options, ctx, settings, list, termination);
+    PrintBatchEnd(options.Err, result);
 
     // Close. A close asked for by the naming while the batch ran ends the
     // program without saving anything.

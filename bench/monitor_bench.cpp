@@ -47,7 +47,8 @@ double Feed(qint64 count, bool wholeScan)
     TRunState ctx;
     TQuietView view;
     TEncoderMonitor monitor(ctx, &view);
-    ctx.ProgressDurationSec = count / 1000 + 1;
+    const int durationSec = int(count / 1000 + 1);
+    QStringList log;
     QElapsedTimer clock;
     clock.start();
     bool lastWasProgress = false;
@@ -55,14 +56,14 @@ double Feed(qint64 count, bool wholeScan)
         const QString line = LineFor(i);
         const bool progress = i % 10 == 9;
         if (progress && lastWasProgress)
-            ctx.EncoderOutput.last() = line;
+            log.last() = line;
         else
-            ctx.EncoderOutput.append(line);
+            log.append(line);
         lastWasProgress = progress;
         if (wholeScan)
-            (void)ScanProgress(ctx.EncoderOutput);
+            (void)ScanProgress(log);
         else
-            monitor.conev(0, line);
+            monitor.ShowJobProgress(log, durationSec, 1, 1);
     }
     return double(clock.nsecsElapsed()) / 1e6;
 }

@@ -1,6 +1,5 @@
 #include "convert/batch.h"
 
-
 #include "convert/conversionjob.h"
 #include "convert/outputname.h"
 #include "convert/preview.h"
@@ -16,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace varnello {
 
 int BatchJobCount(const TAppParams& params)
@@ -25,6 +23,30 @@ int BatchJobCount(const TAppParams& params)
     if (n == 0)
         n = std::min(kAutoJobsMax, std::max(1, QThread::idealThreadCount()));
     return std::clamp(n, 1, kJobsMax);
+}
+
+TBatchFollowUp BatchFollowUp(const TBatchResult& result, int errorCount, const TRunParams& run, int afterConversion,
+                             bool forcedStop, bool scriptExport)
+{
+    TBatchFollowUp next;
+    if (run.bAutoClose) {
+        // Unattended: the errors are shown (and waited for) unless the run is
+        // to be fully silent; then the program ends.
+        next.ShowErrors = errorCount > 0 && run.Silent != 2 && !forcedStop;
+        next.ModalErrors = true;
+        next.HideProgress = true;
+        next.Close = true;
+        return next;
+    }
+    next.ShowErrors = errorCount > 0 && !forcedStop;
+    // The after-conversion choice only follows a batch that converted
+    // everything it was given.
+    const bool clean = result.CheckedCount > 0 && !scriptExport && result.End != beAborted && errorCount == 0;
+    if (clean && (afterConversion == 1 || afterConversion == 2)) {
+        next.PowerOff = afterConversion == 2;
+        next.Close = true;
+    }
+    return next;
 }
 
 int BatchExitStatus(const TBatchResult& result)

@@ -30,10 +30,10 @@
 #pragma once
 
 #include "convert/encodingparams.h"
+#include "convert/enginestate.h"
 #include "convert/listrow.h"
 #include "convert/script.h"
 #include "convert/tagging.h"
-#include "convert/enginestate.h"
 #include "process/monitor.h"
 #include "services/errorlog.h"
 #include "settings/settingsfile.h"
@@ -140,6 +140,22 @@ struct TBatchResult {
     QString Message;             // the early end's reason, when it has one
     bool ScriptSaved = false;    // script export: the file was written
 };
+
+// What follows a batch that ran its course (also one cut by an abort), from
+// its result and the settings alone; the batch run carries it out.
+struct TBatchFollowUp {
+    bool ShowErrors = false;   // the error window with the log
+    bool ModalErrors = false;  // ... and the run waits until it is closed
+    bool HideProgress = false; // the progress window goes
+    bool Close = false;        // the program ends
+    bool PowerOff = false;     // the computer is powered off (then Close)
+};
+// errorCount: the rows with an error-log entry; afterConversion: the
+// after-conversion choice (0 nothing, 1 close, 2 power off); forcedStop: the
+// abort had to stop a tool (no error window then); scriptExport: the batch
+// wrote a script.
+TBatchFollowUp BatchFollowUp(const TBatchResult& result, int errorCount, const TRunParams& run, int afterConversion,
+                             bool forcedStop, bool scriptExport);
 
 // The unattended run's exit status: 0 every checked file converted (or
 // skipped by the policy), 1 some failed, 2 aborted or ended early.

@@ -14,13 +14,10 @@
 
 namespace varnello {
 
-namespace {
-// While an abort is under way: how often its grace time is looked at.
-constexpr int kAbortTickMs = 50;
-} // namespace
-
 struct TBatchRun::TOwnSettings {
-    TOwnSettings(const TBatchSettings& s) : Encoder(s.Encoder), Output(s.Output), Tags(s.Tags), TagFields(s.TagFields) {}
+    TOwnSettings(const TBatchSettings& s) : Encoder(s.Encoder), Output(s.Output), Tags(s.Tags), TagFields(s.TagFields)
+    {
+    }
     TEncoderSettings Encoder;
     TOutputSettings Output;
     TTagSettings Tags;
@@ -37,22 +34,12 @@ TBatchRun::TBatchRun(TEngineState& context, TFileListModel& list, TEncoderMonito
     // The analysis runs on worker threads, each with tools of its own; the
     // list's MediaInfo reading of the same unchanged file is taken as it is.
     Analyzer = WorkerFileAnalyzer(ctx_, cancelAnalysis_);
-    abortTimer_.setInterval(kAbortTickMs);
-    connect(&abortTimer_, &QTimer::timeout, this, [this] {
-        // The monitor turns the request into a forced stop when the grace
-        // time is over; a child that ignores "q" is then ended.
-        monitor_.Idle();
-    });
 }
 
 TBatchRun::~TBatchRun()
 {
     cancelAnalysis_->store(true);
     analysisPool_.waitForDone();
-    if (running_) {
-        monitor_.AbortRequestedHook = nullptr;
-        ctx_.Process.JobChildren.clear();
-    }
     for (auto& job : jobs_)
         job->Discard();
 }
@@ -80,7 +67,6 @@ void TBatchRun::EarlyEnd(TBatchEnd end, const QString& message)
 {
     result_.End = end;
     result_.Message = message;
-    monitor_.RemoveKnownMessages();
     ctx_.Batch.End();
     if (screen_.Controls)
         screen_.Controls->EnableAll();
@@ -94,41 +80,38 @@ void TBatchRun::EarlyEnd(TBatchEnd end, const QString& message)
 
 void TBatchRun::Begin()
 {
-    // Files still analysed in the background come first: their rows, check
-    // marks and chapter rows are what the batch takes.
-    if (list_.AnalysisPending()) {
-        if (!analysisWait_)
-            analysisWait_ = connect(&list_, &TFileListModel::AnalysisProgress, this, [this] {
-                if (!list_.AnalysisPending()) {
-                    disconnect(analysisWait_);
-                    analysisWait_ = {};
-                    QTimer::singleShot(0, this, &TBatchRun::Begin);
-                }
-            });
+    // An abort before the batch began (while its inputs were still
+    // analysed) ends it here: nothing is converted.
+    if (abortSeen_) {
+        EarlyEnd(beAborted);
+        End();
         return;
     }
+    if (WaitForListAnalysis())
+        return;
     const TAppStrings& S = ctx_.Strings;
     const TRunParams& run = ctx_.AppParams.RunParams;
     const TBatchSettings& settings = settings_->View;
-    TEncodingParams& ep = ctx_.CurrentEncodingParams;
     IProgressView* view = screen_.Progress;
     const int jobs = scriptMode_ ? 1 : (Jobs > 0 ? std::min(Jobs, kJobsMax) : BatchJobCount(ctx_.AppParams));
 
     ctx_.Batch.Begin(scriptMode_);
-    monitor_.AbortRequestedHook = [this] { OnAbortRequested(); };
     errorLog_.ClearErrorLog();
 
     ClosePreview(ctx_);
     ctx_.PreviewFromPercent = false;
     ctx_.PreviewPercent = 0;
-    ep.StartOffsetMs = 0;
 
-    ctx_.AppParams.KeepFileDates = settings.Output.chKeepDates;
     if (screen_.Errors)
         screen_.Errors->SetErrorWindowCaption(S.Errors.Caption);
 
-    GetEncodingParams(ctx_, settings.Encoder, ep, false, nullptr);
-    baseParams_ = ep;
+    // The batch's own starting point: no file yet (each row brings its
+    // analysis), nothing of an earlier preview or command-line display.
+    TVideoFileInfo noFile;
+    ClearVideoFileInfo(noFile);
+    baseParams_ = TEncodingParams{};
+    GetEncodingParams(ctx_, noFile, settings.Encoder, baseParams_, false, nullptr);
+    const TEncodingParams& ep = baseParams_;
     if (screen_.Controls)
         screen_.Controls->DisableAll();
 
@@ -148,9 +131,8 @@ void TBatchRun::Begin()
         view->SetAbortCaption(S.Main.Abort);
     }
 
-    ctx_.CheckedFileCount = list_.GetNgCheckedCount();
-    result_.CheckedCount = ctx_.CheckedFileCount;
-    if (ctx_.CheckedFileCount == 0) {
+    result_.CheckedCount = list_.GetNgCheckedCount();
+    if (result_.CheckedCount == 0) {
         EarlyEnd(beNoCheckedRows);
         End();
         return;
@@ -159,11 +141,35 @@ void TBatchRun::Begin()
     if (view && !scriptMode_ && !(run.bAutoConvert && run.Silent >= 1))
         view->SetWindowVisible(true);
 
-    analysisPool_.setMaxThreadCount(std::max(1, jobs));
+    TakeRows(jobs);
+    Step();
+}
 
-    shared_ = std::make_unique<TBatchShared>(TBatchShared{
-        ctx_, list_, settings, TNamingContext{settings.Output, run, S, &settings_->ReservedNames}, script_,
-        baseParams_, scriptMode_});
+bool TBatchRun::WaitForListAnalysis()
+{
+    // Files still analysed in the background come first: their rows, check
+    // marks and chapter rows are what the batch takes.
+    if (!list_.AnalysisPending())
+        return false;
+    if (!analysisWait_)
+        analysisWait_ = connect(&list_, &TFileListModel::AnalysisProgress, this, [this] {
+            if (!list_.AnalysisPending()) {
+                disconnect(analysisWait_);
+                analysisWait_ = {};
+                QTimer::singleShot(0, this, &TBatchRun::Begin);
+            }
+        });
+    return true;
+}
+
+void TBatchRun::TakeRows(int jobs)
+{
+    const TBatchSettings& settings = settings_->View;
+    analysisPool_.setMaxThreadCount(std::max(1, jobs));
+    shared_ = std::make_unique<TBatchShared>(
+        TBatchShared{ctx_, list_, settings,
+                     TNamingContext{settings.Output, ctx_.AppParams.RunParams, ctx_.Strings, &settings_->ReservedNames},
+                     script_, baseParams_, scriptMode_});
     slots_.assign(size_t(jobs), nullptr);
     single_ = jobs == 1;
     clock_.start();
@@ -175,7 +181,6 @@ void TBatchRun::Begin()
         }
     shared_->TemporaryJournal = TemporaryOutputJournalDir(ctx_.AppParams.DataDir);
     shared_->Sweep = TTemporaryOutputSweep(shared_->TemporaryJournal, inputs);
-    Step();
 }
 
 int TBatchRun::Running() const
@@ -201,10 +206,7 @@ void TBatchRun::Step()
     inStep_ = true;
     for (;;) {
         CollectFinished();
-        const bool aborting = ctx_.Batch.Aborting();
-        if (aborting)
-            stop_ = true;
-        if (aborting && !single_ && !pending_.empty()) {
+        if (abortSeen_ && !single_ && !pending_.empty()) {
             // Rows prepared ahead of time are left as they were. (When the
             // batch ends early for another reason, the rows before the one
             // that ended it still convert, as they would have one after the
@@ -362,6 +364,13 @@ void TBatchRun::CompletePrepare(TConversionJob* j)
         RemoveJob(j);
         return;
     }
+    if (abortSeen_) {
+        // One at a time, the row whose analysis the abort cut short is the
+        // row the abort reached: it ends as aborted, unnamed.
+        j->AbortBeforeStart();
+        ShowRowEnd(*j);
+        return;
+    }
     // One output per audio stream: the row's further outputs follow it, in
     // stream order, and are named right after it.
     std::vector<TConversionJob*> parts{j};
@@ -496,8 +505,6 @@ void TBatchRun::StartPending()
         return;
     }
     *it = j;
-    // An abort reaches every running conversion through this list.
-    ctx_.Process.JobChildren.push_back(j->Child());
     ConnectTool(*j);
     PrefetchNext(*j);
     if (screen_.Progress)
@@ -532,7 +539,7 @@ void TBatchRun::CollectFinished()
             ++finishedRows_;
         // A row cut by the abort counts with what it had done.
         collectedShare_ += (j.Aborted ? j.Percent : 100) / double(j.TrackParts);
-        const TBatchRowReport report = j.Report(ctx_.CheckedFileCount);
+        const TBatchRowReport report = j.Report(result_.CheckedCount);
         if (screen_.RowReport)
             screen_.RowReport->RowFinished(report);
         jobs_.pop_front();
@@ -544,7 +551,8 @@ void TBatchRun::OnJobLine(TConversionJob& job, const QString& line)
 {
     job.OnLine(line, clock_.elapsed());
     if (single_)
-        monitor_.ShowJobProgress(job.Log(), job.DurationSec, job.FileNumber, job.Pass(), job.Passes());
+        monitor_.ShowJobProgress(job.Log(), job.DurationSec, job.FileNumber, result_.CheckedCount, job.Pass(),
+                                 job.Passes());
     const auto it = std::find(slots_.begin(), slots_.end(), &job);
     if (it == slots_.end())
         return;
@@ -568,16 +576,10 @@ void TBatchRun::OnJobFinished(TConversionJob& job, quint32 exitCode)
     const auto it = std::find(slots_.begin(), slots_.end(), &job);
     if (it == slots_.end())
         return;
-    auto& children = ctx_.Process.JobChildren;
-    const pid_t pid = job.Child().ProcessId;
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [pid](const TCurrentChild& c) { return c.ProcessId == pid; }),
-                   children.end());
     // The row's next pass: after the loudness measurement the conversion,
     // after a conversion that went well the cover picture.
     const bool nextPass = job.Measuring() ? job.ContinueAfterMeasure(exitCode) : job.StartCoverPass(exitCode);
     if (nextPass) {
-        children.push_back(job.Child());
         ConnectTool(job);
         return;
     }
@@ -591,29 +593,56 @@ void TBatchRun::OnJobFinished(TConversionJob& job, quint32 exitCode)
     ScheduleStep();
 }
 
-void TBatchRun::OnAbortRequested()
+void TBatchRun::Abort()
 {
-    if (abortSeen_)
+    if (!running_ || abortSeen_)
         return;
     abortSeen_ = true;
     stop_ = true;
-    // "q" has gone to every running ffmpeg: each of those rows is aborted,
-    // whatever its ffmpeg does next.
+    // Analyses under way (of the rows ahead, or of the row being read) are
+    // given up: a tool that never ends must not hold the batch.
+    cancelAnalysis_->store(true);
+    if (!shared_) {
+        // Not begun yet: the list's analyses are not waited for any longer.
+        if (analysisWait_) {
+            disconnect(analysisWait_);
+            analysisWait_ = {};
+            QTimer::singleShot(0, this, &TBatchRun::Begin);
+        }
+        return;
+    }
+    shared_->Aborting = true;
+    // Whatever was still to convert is not: the batch ends as aborted.
+    const bool rowsLeft =
+        next_ < rows_.size() || std::any_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->Finished(); });
+    if (rowsLeft)
+        aborted_ = true;
+    // "q" to every running tool: each of those rows is aborted, whatever its
+    // tool does next. One that has not ended after the grace time gets "q"
+    // again, and is killed a moment later.
     for (TConversionJob* j : slots_)
-        if (j)
+        if (j) {
             j->AbortReached();
-    // Rows analysed ahead are given up; one at a time, the row being read
-    // goes on to its aborted status as it always did.
-    if (!single_)
-        cancelAnalysis_->store(true);
-    abortTimer_.start();
+            j->Tool()->SendQuit();
+        }
+    QTimer::singleShot(kAbortGraceMs, this, [this] {
+        forced_ = true;
+        for (TConversionJob* j : slots_)
+            if (j)
+                j->Tool()->SendQuit();
+        QTimer::singleShot(kForcedStopWaitMs, this, [this] {
+            for (TConversionJob* j : slots_)
+                if (j)
+                    j->Tool()->Kill();
+        });
+    });
     ScheduleStep();
 }
 
 void TBatchRun::ShowOverall()
 {
     IProgressView* view = screen_.Progress;
-    const int count = ctx_.CheckedFileCount;
+    const int count = result_.CheckedCount;
     if (count <= 0)
         return;
     double doneShare = collectedShare_;
@@ -664,8 +693,8 @@ void TBatchRun::ShowOverall()
         if (!stop_) {
             if (screen_.Controls)
                 screen_.Controls->SetStatusColor(clSysWindowText);
-            view->SetStatusText(texts.ConvertingFile + ' ' + done + " / " + all + "  ::::  " +
-                                texts.Conversion_Complete + ' ' + pct + " %");
+            view->SetStatusText(texts.ConvertingFile + ' ' + done + " / " + all +
+                                "  ::::  " + texts.Conversion_Complete + ' ' + pct + " %");
         }
     }
 }
@@ -674,8 +703,6 @@ void TBatchRun::End()
 {
     if (!running_)
         return;
-    abortTimer_.stop();
-    monitor_.AbortRequestedHook = nullptr;
 
     const bool completed = end_ == beCompleted && result_.End == beCompleted;
     if (shared_ && !completed) {
@@ -715,9 +742,8 @@ void TBatchRun::FinishNormally()
     const TAppStrings& S = ctx_.Strings;
     const TRunParams& run = ctx_.AppParams.RunParams;
     IProgressView* view = screen_.Progress;
-    monitor_.RemoveKnownMessages();
-    // A forced stop shows no error window; the state is cleared next.
-    const bool forced = ctx_.Batch.AbortForced();
+    // A forced stop shows no error window.
+    const bool forced = forced_;
     ctx_.Batch.End();
     if (screen_.Controls)
         screen_.Controls->EnableAll();
@@ -726,34 +752,21 @@ void TBatchRun::FinishNormally()
     if (aborted_)
         result_.End = beAborted;
 
-    const QString errorsCaption = ErrorWindowCaption(S.Main.Errors, errorCount_);
-    if (run.bAutoClose) {
-        if (errorCount_ > 0 && run.Silent != 2 && screen_.Errors) {
-            screen_.Errors->SetErrorWindowCaption(errorsCaption);
-            if (!forced)
-                screen_.Errors->ShowErrorWindow(errorLog_, true);
-        }
-        if (view)
-            view->SetWindowVisible(false);
+    const TBatchFollowUp next = BatchFollowUp(result_, errorCount_, run,
+                                              settings_->View.Encoder.cbAfterConversion.ItemIndex, forced, scriptMode_);
+    if (errorCount_ > 0 && screen_.Errors) {
+        screen_.Errors->SetErrorWindowCaption(ErrorWindowCaption(S.Main.Errors, errorCount_));
+        if (next.ShowErrors)
+            screen_.Errors->ShowErrorWindow(errorLog_, next.ModalErrors);
+    }
+    if (next.HideProgress && view)
+        view->SetWindowVisible(false);
+    if (next.PowerOff && screen_.PowerOff)
+        result_.PoweredOff = ShutdownComputer(*screen_.PowerOff);
+    if (next.Close) {
         result_.CloseRequested = true;
         if (screen_.Close)
             screen_.Close->RequestClose();
-    } else {
-        if (errorCount_ > 0 && screen_.Errors) {
-            screen_.Errors->SetErrorWindowCaption(errorsCaption);
-            if (!forced)
-                screen_.Errors->ShowErrorWindow(errorLog_, false);
-        }
-        if (ctx_.CheckedFileCount > 0 && !scriptMode_ && !aborted_ && errorCount_ == 0) {
-            const int choice = settings_->View.Encoder.cbAfterConversion.ItemIndex;
-            if (choice == 2 && screen_.PowerOff)
-                result_.PoweredOff = ShutdownComputer(*screen_.PowerOff);
-            if (choice == 1 || choice == 2) {
-                result_.CloseRequested = true;
-                if (screen_.Close)
-                    screen_.Close->RequestClose();
-            }
-        }
     }
 }
 

@@ -6,10 +6,10 @@
 // its end finishes the row; the next row starts when a slot frees up. Up to
 // N rows convert side by side (N = 1 is the specified sequence, its two
 // pauses per row being timers); names are decided in row order, and results
-// are collected in row order (error log, counters, reports). An abort (the
-// monitor's actAbort: "q" to every running ffmpeg, then the forced stop after
-// the grace time, on a timer) reaches every running row; a row that had
-// already finished keeps its status. At the end the run does what the batch
+// are collected in row order (error log, counters, reports). An abort
+// (Abort: "q" to every running tool, then the forced stop after the grace
+// time, on timers) reaches every running row; a row that had already
+// finished keeps its status. At the end the run does what the batch
 // asks (error window, after-conversion choice, close request) and emits
 // finished with the result.
 //
@@ -35,6 +35,9 @@ namespace varnello {
 
 class TConversionJob;
 struct TBatchShared;
+
+inline constexpr int kAbortGraceMs = 1000;    // from the polite "q" to the forced stop
+inline constexpr int kForcedStopWaitMs = 500; // after the repeated "q", before the kill
 
 // The whole batch at one moment.
 struct TBatchProgress {
@@ -65,7 +68,17 @@ public:
     // later, from the event loop.
     void Start(const TBatchSettings& settings, const QString& scriptFile = QString(), bool scriptMode = false);
     bool IsRunning() const { return running_; }
+    // Stops the batch. Every running tool gets "q" (its row counts as
+    // aborted, whatever the tool does next); one still running after
+    // kAbortGraceMs gets "q" again and is killed kForcedStopWaitMs later.
+    // No further row starts, and analyses under way are given up. An abort
+    // that comes before the batch has begun (its inputs still analysed) is
+    // kept: the batch ends at its start, nothing converted. Nothing when no
+    // batch runs; a second call adds nothing.
+    void Abort();
     const TBatchResult& Result() const { return result_; }
+    // Rows converting at this moment.
+    int RunningRows() const { return Running(); }
     const TBatchScript& Script() const { return script_; }
 
 signals:
@@ -79,6 +92,11 @@ private:
     struct TOwnSettings;
 
     void Begin();
+    // True while the list's own analyses are under way (Begin comes again
+    // when they are over).
+    bool WaitForListAnalysis();
+    // The checked rows, the slots and what every job shares.
+    void TakeRows(int jobs);
     void Step();
     void ScheduleStep();
     void End();
@@ -105,7 +123,6 @@ private:
     void OnJobLine(TConversionJob& job, const QString& line);
     void OnJobFinished(TConversionJob& job, quint32 exitCode);
     void ConnectTool(TConversionJob& job);
-    void OnAbortRequested();
     void ShowOverall();
     void ShowRowEnd(const TConversionJob& job);
 
@@ -131,13 +148,13 @@ private:
     size_t next_ = 0;
     int fileNumber_ = 0;
     int finishedRows_ = 0;
-    double collectedShare_ = 0; // what the collected rows had done (percent points; a row cut by the abort its part)
+    double collectedShare_ = 0;  // what the collected rows had done (percent points; a row cut by the abort its part)
     std::set<int> troubledRows_; // rows one of whose several outputs failed or was aborted
     std::deque<std::unique_ptr<TConversionJob>> jobs_; // in row order, not yet collected
-    std::vector<TConversionJob*> slots_;                // the running jobs
-    std::deque<TConversionJob*> analysing_;             // read, analysis under way or done, in row order
-    std::vector<TConversionJob*> analysed_;             // analysis done, waiting for its turn
-    std::deque<TConversionJob*> pending_;               // prepared, not started, in row order
+    std::vector<TConversionJob*> slots_;               // the running jobs
+    std::deque<TConversionJob*> analysing_;            // read, analysis under way or done, in row order
+    std::vector<TConversionJob*> analysed_;            // analysis done, waiting for its turn
+    std::deque<TConversionJob*> pending_;              // prepared, not started, in row order
     // Analyses under way or done and not yet taken, by file number: Wanted
     // once the row's turn has come.
     struct TAnalysis {
@@ -150,6 +167,7 @@ private:
     std::unique_ptr<TConversionJob> prefetched_;
     bool stop_ = false;
     bool abortSeen_ = false;
+    bool forced_ = false; // the grace time ran out: tools were made to stop
     TBatchEnd end_ = beCompleted;
     QString endMessage_;
     bool closeProgram_ = false;
@@ -159,7 +177,6 @@ private:
     QElapsedTimer clock_;
     QThreadPool analysisPool_;
     std::shared_ptr<std::atomic<bool>> cancelAnalysis_;
-    QTimer abortTimer_; // drives the abort protocol's grace time and forced stop
     QMetaObject::Connection analysisWait_;
 };
 

@@ -180,23 +180,26 @@ TPrepareVerdict TConversionJob::CompletePrepare()
 
     ext_ = GetExt(encoder_, *info_, true, GetAudioCodecStr(encoder_));
 
-    QString sErr;
-    Out = GetOutputFileName(rowInfo_, ext_, IsChapter, b_.Naming, Status, sErr, &CloseProgram);
-
-    if (sErr == kSkipVerdict) {
+    const TOutputName name = GetOutputFileName(rowInfo_, ext_, IsChapter, b_.Naming);
+    Out = name.Path;
+    if (!name.Status.isEmpty())
+        Status = name.Status;
+    switch (name.Verdict) {
+    case TNamingVerdict::Skip:
         Skipped = true;
         finished_ = true;
         return pvSkipped;
-    }
-    if (!sErr.isEmpty()) {
+    case TNamingVerdict::Stop:
         EarlyEnd = beNamingError;
-        EarlyEndMessage = sErr;
+        EarlyEndMessage = name.Message;
+        CloseProgram = name.CloseProgram;
         return pvEarlyEnd;
-    }
-    if (Out.isEmpty()) {
+    case TNamingVerdict::NoFreeName:
         // Every numbered name is taken: this row fails, the others go on.
         Refuse(QStringLiteral("Every numbered output file name is taken."));
         return pvRefused;
+    case TNamingVerdict::Named:
+        break;
     }
     if (!ForceOutputDirectory(Out, S, EarlyEndMessage)) {
         EarlyEnd = beNamingError;
@@ -289,6 +292,13 @@ void TConversionJob::AbortReached()
         abortReached_ = true;
 }
 
+void TConversionJob::AbortBeforeStart()
+{
+    started_ = true;
+    abortReached_ = true;
+    Finish();
+}
+
 bool TConversionJob::Start()
 {
     started_ = true;
@@ -297,9 +307,9 @@ bool TConversionJob::Start()
         return true;
     }
     log_->clear();
-    if (ctx_.AppParams.KeepFileDates)
+    if (b_.Settings.Output.chKeepDates)
         timesRead_ = GetFileTimes(In, times_);
-    if (ctx_.Batch.Aborting()) {
+    if (b_.Aborting) {
         abortReached_ = true;
         Finish();
         return true;
@@ -384,8 +394,8 @@ bool TConversionJob::ContinueAfterMeasure(quint32 exitCode)
 bool TConversionJob::StartCoverPass(quint32 conversionExitCode)
 {
     const TEncoderSettings& e = encoder_;
-    if (conversionExit_ || e.CoverArt == TCoverArt::None || conversionExitCode != 0 || abortReached_ ||
-        b_.ScriptMode || e.OutputFormat == TOutputFormat::WAV || !process_)
+    if (conversionExit_ || e.CoverArt == TCoverArt::None || conversionExitCode != 0 || abortReached_ || b_.ScriptMode ||
+        e.OutputFormat == TOutputFormat::WAV || !process_)
         return false;
     // An output written in place (a device) takes no tags, so no picture.
     if (temp_.InPlace())
@@ -496,9 +506,9 @@ bool TConversionJob::SettleOutput(bool keep)
         }
         // Named again as the naming would now: the taken name counts.
         ReleaseOutput();
-        QString status, sErr;
-        const QString next = GetOutputFileName(rowInfo_, ext_, IsChapter, b_.Naming, status, sErr);
-        if (next.isEmpty() || !sErr.isEmpty()) {
+        const TOutputName again = GetOutputFileName(rowInfo_, ext_, IsChapter, b_.Naming);
+        const QString next = again.Path;
+        if (next.isEmpty() || again.Verdict != TNamingVerdict::Named) {
             temp_.Discard();
             temp_.Error = QStringLiteral("Every numbered output file name is taken.");
             break;
@@ -529,7 +539,7 @@ void TConversionJob::Finish()
     const bool ran = process_ != nullptr || conversionExit_.has_value();
 
     if (ran) {
-        ExitCode = conversionExit_ ? *conversionExit_
+        ExitCode = conversionExit_                    ? *conversionExit_
                    : process_ && !process_->Running() ? process_->ExitCode()
                                                       : kStillActiveExitCode;
         // A child still running (the batch gives up on it) is reaped in the background.
@@ -570,8 +580,8 @@ void TConversionJob::Finish()
     const QString written = temp_.Active() ? temp_.Path() : Out;
     if (keep && QFileInfo(written).isFile()) {
         if (encoder_.OutputFormat != TOutputFormat::WAV) {
-            const TAddTagContext tc{settings.Tags, settings.TagFields, ep_.ParamsAudio,
-                                    ctx_.AppParams.MP3TagsToWrite, ctx_.AppParams.AACTagsToWrite};
+            const TAddTagContext tc{settings.Tags, settings.TagFields, ep_.ParamsAudio, ctx_.AppParams.MP3TagsToWrite,
+                                    ctx_.AppParams.AACTagsToWrite};
             TagConvertedFile(In, written, &rowInfo_, tc);
             // The cover the cover pass wrote, whatever the tag choice; a source
             // without a picture (or video) simply gives none.
@@ -581,7 +591,7 @@ void TConversionJob::Finish()
                     AddCoverPicture(written, picture.readAll());
             }
         }
-        if (ctx_.AppParams.KeepFileDates && timesRead_)
+        if (b_.Settings.Output.chKeepDates && timesRead_)
             SetFileTimes(written, times_);
     }
     cover_.Discard();

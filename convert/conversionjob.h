@@ -47,6 +47,8 @@ struct TBatchShared {
     // The batch's parameters, every row's starting point.
     const TEncodingParams& BaseParams;
     bool ScriptMode = false;
+    // The batch is being aborted: a row about to start ends as aborted.
+    bool Aborting = false;
     // What earlier runs left in the output folders goes once per folder.
     TTemporaryOutputSweep Sweep{};
     // Where the temporary files are recorded (TemporaryOutputJournalDir).
@@ -90,6 +92,9 @@ public:
     // The abort reached this row while its ffmpeg ran: whatever ffmpeg does
     // next, the row counts as aborted and its output is not kept.
     void AbortReached();
+    // The abort came while the row was being read: it ends as aborted
+    // without being named or started.
+    void AbortBeforeStart();
     // Even loudness: the first pass (the measurement) is running.
     bool Measuring() const { return measuring_; }
     // The measurement has ended with exitCode: true when the conversion has

@@ -121,125 +121,154 @@ QString UniqueFileName(const QString& FileName, const QString& Separator, int Wi
     return QString();
 }
 
-QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bChapter, const TNamingContext& nc,
-                          QString& sStatus, QString& sErr, bool* closeProgram)
+namespace {
+
+// The output's path before chapter, track and collision: -OUTFILE, -OUTDIR,
+// or the output folder mode. Empty, with the verdict Stop, when an unattended
+// -OUTDIR cannot be created.
+QString BaseOutputPath(const TListRowInfo& row, const QString& in, const QString& Ext, const TNamingContext& nc,
+                       TOutputName& name)
 {
-    const QString in = RowInputPath(row);
     const TRunParams& run = nc.Run;
     const QString inputName = FileNameOf(in);
-    QString out;
-
     if (OutputNamedByUser(run)) {
-        out = run.OutFile;
-        if (!out.contains(QLatin1Char('/')))
-            out = run.OutDir.isEmpty() ? Join(DirectoryOf(row, in), out) : Join(run.OutDir, out);
-    } else if (run.bAutoConvert && !run.OutDir.isEmpty()) {
+        const QString out = run.OutFile;
+        if (out.contains(QLatin1Char('/')))
+            return out;
+        return run.OutDir.isEmpty() ? Join(DirectoryOf(row, in), out) : Join(run.OutDir, out);
+    }
+    if (run.bAutoConvert && !run.OutDir.isEmpty()) {
         if (!IsExistingDir(run.OutDir))
             QDir().mkpath(run.OutDir);
         if (!IsExistingDir(run.OutDir) && run.Silent < 2) {
-            sErr = ExpandLangText(nc.Strings.Main.CantCreateDirectory, run.OutDir);
-            if (closeProgram)
-                *closeProgram = true;
+            name.Verdict = TNamingVerdict::Stop;
+            name.Message = ExpandLangText(nc.Strings.Main.CantCreateDirectory, run.OutDir);
+            name.CloseProgram = true;
             return QString();
         }
-        out = ChangeFileExt(Join(NormalizeDirName(run.OutDir), inputName), Ext);
-    } else {
-        const QString home = QDir::homePath();
-        switch (nc.Output.cbOutDirMode.ItemIndex) {
-        case 1:
-            out = Join(NormalizeDirName(ShellFolderPath(16, home)), inputName);
-            break;
-        case 2:
-            out = Join(NormalizeDirName(ShellFolderPath(13, home)), inputName);
-            break;
-        case 3:
-            out = Join(NormalizeDirName(ShellFolderPath(5, home)), inputName);
-            break;
-        case 4: {
-            // An empty box never means the root folder: the box starts as
-            // the desktop folder, so that is what an empty one stands for.
-            const QString custom = TrimText(nc.Output.cbOutDir.Text);
-            out = Join(NormalizeDirName(custom.isEmpty() ? ShellFolderPath(16, home) : custom), inputName);
-            break;
-        }
-        default:
-            out = in;
-            break;
-        }
-        out = ChangeFileExt(out, Ext);
+        return ChangeFileExt(Join(NormalizeDirName(run.OutDir), inputName), Ext);
     }
-
-    if (bChapter) {
-        out = WithoutExtension(out);
-        const QString number = PadLeft(QString::number(row.ChapterNo), 2, QLatin1Char('0'));
-        QString title = TrimText(row.ChapterTitle);
-        if (title.isEmpty())
-            title = QStringLiteral("Chapter ") + number;
-        title = ReplaceInvalidFileNameChars(title, QStringLiteral("_"), true);
-        if (!StartsWithDigit(title))
-            title = number + QStringLiteral(" - ") + title;
-        out = out + QStringLiteral(" - ") + title + Ext;
+    const QString home = QDir::homePath();
+    QString out;
+    switch (nc.Output.cbOutDirMode.ItemIndex) {
+    case 1:
+        out = Join(NormalizeDirName(ShellFolderPath(16, home)), inputName);
+        break;
+    case 2:
+        out = Join(NormalizeDirName(ShellFolderPath(13, home)), inputName);
+        break;
+    case 3:
+        out = Join(NormalizeDirName(ShellFolderPath(5, home)), inputName);
+        break;
+    case 4: {
+        // An empty box never means the root folder: the box starts as
+        // the desktop folder, so that is what an empty one stands for.
+        const QString custom = TrimText(nc.Output.cbOutDir.Text);
+        out = Join(NormalizeDirName(custom.isEmpty() ? ShellFolderPath(16, home) : custom), inputName);
+        break;
     }
-    if (row.AudioTrack >= 0) {
-        // "film - 2 - deu.mp3": the stream's number among the audio streams,
-        // then its language or title.
-        out = WithoutExtension(out) + QStringLiteral(" - ") + QString::number(row.AudioTrack + 1);
-        // A title is the file's own text: no line breaks or other control
-        // characters, and short enough for a file name.
-        QString label = row.AudioTrackLabel;
-        for (QChar& c : label)
-            if (c.category() == QChar::Other_Control)
-                c = QLatin1Char(' ');
-        label = label.simplified();
-        if (label.size() > kMaxTrackLabelChars)
-            label = label.left(label.at(kMaxTrackLabelChars - 1).isHighSurrogate() ? kMaxTrackLabelChars - 1
-                                                                                   : kMaxTrackLabelChars);
-        label = ReplaceInvalidFileNameChars(label.trimmed(), QStringLiteral("_"), true);
-        // The whole name fits a file name, with room for a numbered name's
-        // suffix: the label gives way, cut between characters, before
-        // anything is converted.
-        const QString separator = QStringLiteral(" - ");
-        const qsizetype used = QFile::encodeName(FileNameOf(out) + separator + Ext).size() + kNumberSuffixBytes;
-        label = FileNameBytesPrefix(label, kMaxFileNameBytes - used).trimmed();
-        if (!label.isEmpty())
-            out += separator + label;
-        out += Ext;
+    default:
+        out = in;
+        break;
     }
+    return ChangeFileExt(out, Ext);
+}
 
-    out = Absolute(out);
-    out.replace(QStringLiteral("//"), QStringLiteral("/"));
+// "film - 03 - Title.mp3" for a chapter row.
+QString WithChapterPart(const QString& out, const TListRowInfo& row, const QString& Ext)
+{
+    const QString number = PadLeft(QString::number(row.ChapterNo), 2, QLatin1Char('0'));
+    QString title = TrimText(row.ChapterTitle);
+    if (title.isEmpty())
+        title = QStringLiteral("Chapter ") + number;
+    title = ReplaceInvalidFileNameChars(title, QStringLiteral("_"), true);
+    if (!StartsWithDigit(title))
+        title = number + QStringLiteral(" - ") + title;
+    return WithoutExtension(out) + QStringLiteral(" - ") + title + Ext;
+}
 
-    // A device or a pipe named as the output takes every row as it is.
-    if (OutputNamedByUser(run) && WritesInPlace(out, true))
-        return out;
+// "film - 2 - deu.mp3": the stream's number among the audio streams, then
+// its language or title.
+QString WithTrackPart(const QString& out, const TListRowInfo& row, const QString& Ext)
+{
+    QString named = WithoutExtension(out) + QStringLiteral(" - ") + QString::number(row.AudioTrack + 1);
+    // A title is the file's own text: no line breaks or other control
+    // characters, and short enough for a file name.
+    QString label = row.AudioTrackLabel;
+    for (QChar& c : label)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    label = label.simplified();
+    if (label.size() > kMaxTrackLabelChars)
+        label = label.left(label.at(kMaxTrackLabelChars - 1).isHighSurrogate() ? kMaxTrackLabelChars - 1
+                                                                               : kMaxTrackLabelChars);
+    label = ReplaceInvalidFileNameChars(label.trimmed(), QStringLiteral("_"), true);
+    // The whole name fits a file name, with room for a numbered name's
+    // suffix: the label gives way, cut between characters, before
+    // anything is converted.
+    const QString separator = QStringLiteral(" - ");
+    const qsizetype used = QFile::encodeName(FileNameOf(named) + separator + Ext).size() + kNumberSuffixBytes;
+    label = FileNameBytesPrefix(label, kMaxFileNameBytes - used).trimmed();
+    if (!label.isEmpty())
+        named += separator + label;
+    return named + Ext;
+}
+
+// The collision policy applied to name.Path.
+void SettleCollision(TOutputName& name, const QString& in, const TNamingContext& nc)
+{
+    QString& out = name.Path;
     // A name an earlier row of this batch holds or has written is no file
     // that was there before: whatever the policy, the row gets a name of its own.
     if (nc.Reserved && nc.Reserved->Contains(out)) {
         out = UniqueFileName(out, QStringLiteral("_"), 3, nc.Reserved);
-        sStatus = nc.Strings.Main.OK_Renamed;
+        name.Status = nc.Strings.Main.OK_Renamed;
     } else if (OutputNameTaken(out)) {
         switch (OutputPolicy(nc)) {
         case opSkip:
-            sStatus = nc.Strings.Main.Skipped;
-            sErr = kSkipVerdict;
-            break;
+            name.Status = nc.Strings.Main.Skipped;
+            name.Verdict = TNamingVerdict::Skip;
+            return;
         case opOverwrite:
-            sStatus = nc.Strings.Main.OK_Overwritten;
+            name.Status = nc.Strings.Main.OK_Overwritten;
             // The input itself is never overwritten: the output moves to a
             // numbered name, and the status says what really happened.
             if (IsSameFile(out, in)) {
                 out = UniqueFileName(out, QStringLiteral("_"), 3, nc.Reserved);
-                sStatus = nc.Strings.Main.OK_Renamed;
+                name.Status = nc.Strings.Main.OK_Renamed;
             }
             break;
         default:
             out = UniqueFileName(out, QStringLiteral("_"), 3, nc.Reserved);
-            sStatus = nc.Strings.Main.OK_Renamed;
+            name.Status = nc.Strings.Main.OK_Renamed;
             break;
         }
     }
+    if (out.isEmpty())
+        name.Verdict = TNamingVerdict::NoFreeName;
+}
 
-    return out;
+} // namespace
+
+TOutputName GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bChapter, const TNamingContext& nc)
+{
+    const QString in = RowInputPath(row);
+    TOutputName name;
+    QString out = BaseOutputPath(row, in, Ext, nc, name);
+    if (name.Verdict == TNamingVerdict::Stop)
+        return name;
+    if (bChapter)
+        out = WithChapterPart(out, row, Ext);
+    if (row.AudioTrack >= 0)
+        out = WithTrackPart(out, row, Ext);
+    out = Absolute(out);
+    out.replace(QStringLiteral("//"), QStringLiteral("/"));
+    name.Path = out;
+    // A device or a pipe named as the output takes every row as it is.
+    if (OutputNamedByUser(nc.Run) && WritesInPlace(out, true))
+        return name;
+    SettleCollision(name, in, nc);
+    return name;
 }
 
 bool ForceOutputDirectory(const QString& outFile, const TAppStrings& strings, QString& message)

@@ -25,9 +25,6 @@
 
 namespace varnello {
 
-// The verdict text that tells the driver to pass the row over.
-inline const QString kSkipVerdict = QStringLiteral("skip");
-
 // The output names a batch (or a script export) has given to its rows. A
 // reserved name counts as taken, as if the row that holds it had been
 // converted already, so two rows never get the same name although neither
@@ -75,15 +72,26 @@ bool OutputNameTaken(const QString& FileName, const TReservedNames* reserved = n
 // a second path to the same folder, a hard link).
 bool IsSameFile(const QString& a, const QString& b);
 
-// The output path for row. Ext: the extension with its dot (GetExt with the dot).
-// bChapter: the row is a chapter row. On a collision sStatus receives "OK -
-// Renamed", "OK - Overwritten" or "Skipped" (Main.OK_Renamed, ...); otherwise it
-// is left as it is. sErr receives kSkipVerdict when the row is to be skipped
-// (the driver then shows "Skipped" in the row's status cell, unless a script is
-// exported, and in the progress window, with the output name), or a message when
-// the batch must stop; otherwise it is left as it is. The result is empty when the
-// batch must stop; then *closeProgram (when given) is set when the program is to
-// end as well (an unattended -OUTDIR that cannot be created).
+// What the naming decided for a row.
+enum class TNamingVerdict {
+    Named,      // Path is the output
+    Skip,       // the "skip" policy passes the row over (Path is the existing file)
+    NoFreeName, // every numbered name is taken (Path empty)
+    Stop        // the batch must stop (Message; CloseProgram when the program is to end too)
+};
+
+struct TOutputName {
+    TNamingVerdict Verdict = TNamingVerdict::Named;
+    QString Path;
+    // How a collision was settled: "OK - Renamed", "OK - Overwritten" or
+    // "Skipped" (Main.OK_Renamed, ...); empty when there was none.
+    QString Status;
+    QString Message;
+    bool CloseProgram = false; // an unattended -OUTDIR that cannot be created
+};
+
+// The output path for row. Ext: the extension with its dot (GetExt with the
+// dot). bChapter: the row is a chapter row.
 //
 // Policy: OutputPolicy. Overwrite never replaces the input itself: an output
 // that is the input file gets a numbered name (and the status "OK -
@@ -91,8 +99,7 @@ bool IsSameFile(const QString& a, const QString& b);
 // holds it or has written it) is not an existing file: it always gives a
 // numbered name and "OK - Renamed". A device or a pipe the user named as the
 // output (WritesInPlace) is written in place whatever the policy: no status.
-QString GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bChapter, const TNamingContext& nc,
-                          QString& sStatus, QString& sErr, bool* closeProgram = nullptr);
+TOutputName GetOutputFileName(const TListRowInfo& row, const QString& Ext, bool bChapter, const TNamingContext& nc);
 
 // The driver's last naming step: creates the output's directory with all
 // missing parents. False, with message set to Main.CantCreateDirectory for

@@ -28,11 +28,11 @@ QString GetFFplayParamsStr(TEncodingParams& ep, int volumePosition)
 
 void ClosePreview(TEngineState& ctx)
 {
-    const pid_t pid = ctx.Process.CurrentChild.ProcessId;
-    if (pid <= 0)
+    const TCurrentChild child = ctx.Process.CurrentChild;
+    if (child.ProcessId <= 0)
         return;
-    WriteToChildInput(ctx.Process, QStringLiteral("q"));
-    ::kill(pid, SIGKILL);
+    SendToChild(child, 'q');
+    ::kill(child.ProcessId, SIGKILL);
 }
 
 void SetPreviewStart(TEngineState& ctx, bool fromPercent, int percent)
@@ -42,8 +42,8 @@ void SetPreviewStart(TEngineState& ctx, bool fromPercent, int percent)
         ctx.PreviewPercent = percent < 0 || percent > 100 ? 0 : percent;
 }
 
-bool PreparePreview(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row,
-                    const TFileAnalyzer& analyze, QString* why)
+bool PreparePreview(TEngineState& ctx, const TEncoderSettings& s, const TListRowInfo* row, const TFileAnalyzer& analyze,
+                    QString* why)
 {
     ClosePreview(ctx);
     if (!ctx.PreviewFromPercent)

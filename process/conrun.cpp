@@ -22,7 +22,7 @@
 //   separate 8-bit code page on Linux); invalid bytes become U+FFFD.
 // - The output pipe is polled with a 50 ms bound so that the handler's Idle()
 //   runs while the child is silent; the same hook runs while waiting for the
-//   child to exit.
+//   child to exit. A stop request is looked at after every step, read or not.
 // - A child still running 5 s after closing its output is left alone (exit
 //   code 259) and handed to a detached thread that reaps it whenever it ends,
 //   so no zombie stays behind.
@@ -43,7 +43,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <poll.h>
@@ -358,8 +357,8 @@ TConsoleRunResult TConsoleProcess::Start(const QString& exePath, const QString& 
     if (pid < 0)
         return failStart(errno, QString("Cannot start \"%1\"").arg(exePath));
     if (pid == 0)
-        ExecChild(exeBytes.constData(), argv.data(), dirBytes.constData(), inRead.get(), outWrite.get(),
-                  errWrite.get(), parent);
+        ExecChild(exeBytes.constData(), argv.data(), dirBytes.constData(), inRead.get(), outWrite.get(), errWrite.get(),
+                  parent);
 
     outWrite.reset();
     inRead.reset();
@@ -480,8 +479,18 @@ quint32 WaitForConsoleProcess(TProcessState& state, TConsoleProcess& child)
 {
     IConsoleLineHandler* handler = state.LineHandler;
     state.CurrentChild = child.Child();
+    bool killed = false;
+    // A stop request kills the child once; its output then closes and it is
+    // reaped as any other.
+    const auto honourStop = [&] {
+        if (killed || !state.StopRequest || !state.StopRequest->load(std::memory_order_relaxed))
+            return;
+        KillChild(child.Child());
+        killed = true;
+    };
 
     while (child.OutputFd() >= 0) {
+        honourStop();
         pollfd pfd{child.OutputFd(), POLLIN, 0};
         const int ready = ::poll(&pfd, 1, kPollIntervalMs);
         if (ready < 0) {
@@ -502,6 +511,7 @@ quint32 WaitForConsoleProcess(TProcessState& state, TConsoleProcess& child)
     qint64 nextIdle = MonotonicMs() + kPollIntervalMs;
     int stepMs = 1;
     while (!child.TryReap() && !child.ExitWaitOver()) {
+        honourStop();
         const qint64 now = MonotonicMs();
         if (handler && now >= nextIdle) {
             handler->Idle();
@@ -517,13 +527,10 @@ quint32 WaitForConsoleProcess(TProcessState& state, TConsoleProcess& child)
     return child.ExitCode();
 }
 
-namespace {
-
-bool WriteByteToChild(const TCurrentChild& child, const QString& text)
+bool SendToChild(const TCurrentChild& child, char byte)
 {
-    if (!child.IsRunning() || child.InputWrite < 0 || text.size() != 1 || text.at(0).unicode() >= 128)
+    if (!child.IsRunning() || child.InputWrite < 0 || static_cast<unsigned char>(byte) >= 128)
         return false;
-    const char byte = char(text.at(0).unicode());
 
     // A child that has closed its input raises SIGPIPE: keep it pending while
     // blocked, then swallow it, so the write just fails.
@@ -550,81 +557,9 @@ bool WriteByteToChild(const TCurrentChild& child, const QString& text)
     return n == 1;
 }
 
-} // namespace
-
-bool WriteToChildInput(TProcessState& state, const QString& text)
+bool KillChild(const TCurrentChild& child)
 {
-    bool written = WriteByteToChild(state.CurrentChild, text);
-    for (const TCurrentChild& child : state.JobChildren)
-        written = WriteByteToChild(child, text) || written;
-    return written;
-}
-
-bool TerminateCurrentChild(const TProcessState& state)
-{
-    auto kill = [](const TCurrentChild& child) { return child.ProcessId > 0 && ::kill(-child.ProcessId, SIGKILL) == 0; };
-    bool killed = kill(state.CurrentChild);
-    for (const TCurrentChild& child : state.JobChildren)
-        killed = kill(child) || killed;
-    return killed;
-}
-
-bool TerminateApp(const QString& appPath)
-{
-    if (appPath.isEmpty())
-        return false;
-    // /proc/<pid>/exe names the file with every link resolved, so compare with
-    // the resolved path. Names are compared exactly: on Linux "FFmpeg" and
-    // "ffmpeg" are different programs.
-    const QFileInfo info(QDir::current().absoluteFilePath(appPath));
-    QString wanted = info.canonicalFilePath();
-    if (wanted.isEmpty())
-        wanted = QDir::cleanPath(info.absoluteFilePath());
-    const QByteArray wantedBytes = QFile::encodeName(wanted);
-    const pid_t self = ::getpid();
-
-    bool killed = false;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return false;
-    while (dirent* entry = ::readdir(proc)) {
-        char* endPtr = nullptr;
-        const long pid = std::strtol(entry->d_name, &endPtr, 10);
-        if (pid <= 0 || *endPtr != '\0')
-            continue;
-
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        char stat[512];
-        const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-        ::close(fd);
-        if (n <= 0)
-            continue;
-        stat[n] = '\0';
-        // "pid (comm) state ppid ...": comm may hold blanks and parentheses.
-        const char* close = std::strrchr(stat, ')');
-        if (!close)
-            continue;
-        char st = 0;
-        long ppid = 0;
-        if (std::sscanf(close + 1, " %c %ld", &st, &ppid) != 2 || ppid != self)
-            continue;
-
-        std::snprintf(path, sizeof path, "/proc/%ld/exe", pid);
-        char exe[4096];
-        const ssize_t len = ::readlink(path, exe, sizeof exe);
-        if (len <= 0 || len >= ssize_t(sizeof exe))
-            continue;
-        if (QByteArray(exe, len) != wantedBytes)
-            continue;
-        if (::kill(pid_t(pid), SIGKILL) == 0)
-            killed = true;
-    }
-    ::closedir(proc);
-    return killed;
+    return child.ProcessId > 0 && ::kill(-child.ProcessId, SIGKILL) == 0;
 }
 
 QStringList SplitCommandLine(const QString& commandLine)

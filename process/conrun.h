@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -32,8 +32,7 @@ struct TCurrentChild {
 };
 
 // Receives every flushed line. `Idle` is called while the child is silent
-// (about every 50 ms), so the owner (a worker's analysis) can stop it or enforce
-// an abort even when no line arrives.
+// (about every 50 ms).
 class IConsoleLineHandler {
 public:
     virtual ~IConsoleLineHandler() = default;
@@ -41,19 +40,15 @@ public:
     virtual void Idle() {}
 };
 
-// Program-wide process state: lives in the application context.
+// What one synchronous run (RunConsoleProcess) shares with its caller.
 struct TProcessState {
-    TCurrentChild CurrentChild; // the child of RunConsoleProcess
-    // Conversions running side by side (TConsoleProcess children of a batch);
-    // an abort reaches each of them as it reaches CurrentChild.
-    std::vector<TCurrentChild> JobChildren;
+    TCurrentChild CurrentChild;                 // the child of RunConsoleProcess
     IConsoleLineHandler* LineHandler = nullptr; // may be null
-
-    bool AnyChildRunning() const
-    {
-        return CurrentChild.IsRunning() ||
-               std::any_of(JobChildren.begin(), JobChildren.end(), [](const TCurrentChild& c) { return c.IsRunning(); });
-    }
+    // Turned true (from any thread) to give the run up: the runner kills its
+    // child, with everything it started, at its next step (after every read,
+    // and at least every 50 ms while the child is silent or exiting), so a
+    // tool that writes without end is stopped as promptly as a silent one.
+    const std::atomic<bool>* StopRequest = nullptr;
 };
 
 // Outcome of one run. When the tool could not be started, Started is false and
@@ -127,19 +122,13 @@ TConsoleRunResult RunConsoleProcess(TProcessState& state, const QString& exePath
 // Returns its exit code.
 quint32 WaitForConsoleProcess(TProcessState& state, TConsoleProcess& child);
 
-// Sends one character (below 128) to the standard input of the running
-// child and of every running conversion of a batch; true when one write succeeded.
-bool WriteToChildInput(TProcessState& state, const QString& text);
+// Sends one byte (ASCII, below 128) to the child's standard input; false when
+// no child runs or it has closed its input (never a SIGPIPE).
+bool SendToChild(const TCurrentChild& child, char byte);
 
-// Terminates (SIGKILL) every direct child of this process whose executable is appPath
-// (a relative appPath counts from the current directory; links are resolved and the
-// names compared exactly, as Linux file names are case-sensitive).
-bool TerminateApp(const QString& appPath);
-
-// Kills (SIGKILL) the running child and the conversions of a batch, each with
-// everything it started (each leads a process group of its own). False when
-// no child runs.
-bool TerminateCurrentChild(const TProcessState& state);
+// Kills (SIGKILL) the child with everything it started (it leads a process
+// group of its own). False when no child runs.
+bool KillChild(const TCurrentChild& child);
 
 // Windows command-line splitting (quotes group, \" is a literal quote,
 // backslashes before a quote are halved; "" inside quotes is a literal quote and

@@ -3,8 +3,6 @@
 #include "core/identity.h"
 #include "support/textutil.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <array>
 #include <ctime>
@@ -14,21 +12,6 @@ namespace varnello {
 namespace {
 
 const QString kMultipleFrames = QStringLiteral("Multiple frames in a packet from stream");
-
-class TRealMonitorSystem : public IMonitorSystem {
-public:
-    TRealMonitorSystem() { clock_.start(); }
-    qint64 NowMs() override { return clock_.elapsed(); }
-    bool WriteToChildInput(TProcessState& state, const QString& text) override
-    {
-        return varnello::WriteToChildInput(state, text);
-    }
-    bool TerminateApp(const QString& appPath) override { return varnello::TerminateApp(appPath); }
-    bool TerminateCurrentChild(TProcessState& state) override { return varnello::TerminateCurrentChild(state); }
-
-private:
-    QElapsedTimer clock_;
-};
 
 // The harmless messages ffmpeg prints, in the order they are checked.
 constexpr std::array<TKnownMessageRule, 50> kKnownMessageRules{{
@@ -106,12 +89,6 @@ std::optional<QString> RestAfter(const QString& text, const QString& key)
 }
 
 } // namespace
-
-IMonitorSystem& DefaultMonitorSystem()
-{
-    static TRealMonitorSystem system;
-    return system;
-}
 
 namespace {
 
@@ -258,110 +235,24 @@ void RemoveKnownMessagesOfFailedRun(QStringList& log)
         log.append(lastWord);
 }
 
-TEncoderMonitor::TEncoderMonitor(TRunState& context, IProgressView* view, IMonitorSystem* system)
-    : ctx_(context), view_(view), system_(system ? system : &DefaultMonitorSystem())
+TEncoderMonitor::TEncoderMonitor(TRunState& context, IProgressView* view) : ctx_(context), view_(view)
 {
 }
 
-void TEncoderMonitor::conev(quint32 /*processId*/, const QString& /*outputLine*/)
-{
-    CheckAbortTimer();
-    if (ctx_.Batch.AbortForced())
-        ForcedStop();
-    ShowProgress();
-}
-
-void TEncoderMonitor::Idle()
-{
-    CheckAbortTimer();
-    // A child that ignores "q" and has gone silent sends no more lines, so
-    // the forced stop cannot wait for one.
-    if (ctx_.Batch.AbortForced() && ctx_.Process.AnyChildRunning())
-        ForcedStop();
-}
-
-void TEncoderMonitor::actAbort()
-{
-    if (ctx_.Batch.AbortRequested())
-        return;
-    if (ctx_.Batch.Running()) {
-        system_->WriteToChildInput(ctx_.Process, QStringLiteral("q"));
-        abortTimerEnabled_ = true;
-        abortRequestedAtMs_ = system_->NowMs();
-        forcedQAtMs_ = -1;
-        ctx_.Batch.RequestAbort();
-        if (AbortRequestedHook)
-            AbortRequestedHook();
-    } else if (view_) {
-        view_->SetWindowVisible(false);
-    }
-}
-
-void TEncoderMonitor::tmAbortTimer()
-{
-    ctx_.Batch.ForceAbort();
-    abortTimerEnabled_ = false;
-}
-
-void TEncoderMonitor::CheckAbortTimer()
-{
-    if (!abortTimerEnabled_)
-        return;
-    // The request ended with its batch (the tool answered "q" in time): a
-    // later batch must not be stopped by a leftover timer.
-    if (!ctx_.Batch.AbortRequested()) {
-        abortTimerEnabled_ = false;
-        return;
-    }
-    if (system_->NowMs() - abortRequestedAtMs_ >= kAbortGraceMs)
-        tmAbortTimer();
-}
-
-void TEncoderMonitor::ForcedStop()
-{
-    // "q" once more; a child that took it has a moment to end by itself
-    // (the next calls wait for it) before it is killed.
-    const qint64 now = system_->NowMs();
-    if (forcedQAtMs_ < 0) {
-        forcedQAtMs_ = now;
-        if (system_->WriteToChildInput(ctx_.Process, QStringLiteral("q")))
-            return;
-    } else if (now - forcedQAtMs_ < kForcedStopWaitMs) {
-        return;
-    }
-    // An abort that can never take effect would leave the batch waiting for
-    // good, so a child that no path matches is stopped directly.
-    if (!system_->TerminateApp(GetFFmpegExe(ctx_.AppParams)))
-        system_->TerminateCurrentChild(ctx_.Process);
-}
-
-void TEncoderMonitor::ShowProgress()
-{
-    ShowProgressOf(ctx_.EncoderOutput, ctx_.ProgressDurationSec, ctx_.CurrentFileNumber);
-}
-
-void TEncoderMonitor::ShowJobProgress(const QStringList& log, int durationSec, int fileNumber, int pass, int passes)
-{
-    CheckAbortTimer();
-    if (ctx_.Batch.AbortForced())
-        ForcedStop();
-    ShowProgressOf(log, durationSec, fileNumber, pass, passes);
-}
-
-void TEncoderMonitor::ShowProgressOf(const QStringList& log, int durationSec, int fileNumber, int pass, int passes)
+void TEncoderMonitor::ShowJobProgress(const QStringList& log, int durationSec, int fileNumber, int fileCount, int pass,
+                                      int passes)
 {
     const TProgressInfo info = scanner_.Scan(log);
     if (info.Stop || !view_)
         return;
     passes = std::max(1, passes);
-    const int percent =
-        ProgressPercent(qint64(pass) * durationSec + info.Seconds, qint64(durationSec) * passes);
+    const int percent = ProgressPercent(qint64(pass) * durationSec + info.Seconds, qint64(durationSec) * passes);
     if (percent > 0) {
         if (percent > view_->ProgressPosition())
             view_->SetProgressPosition(percent);
 
         const QString number = QString::number(fileNumber);
-        const QString count = QString::number(ctx_.CheckedFileCount);
+        const QString count = QString::number(fileCount);
         const QString pct = QString::number(percent);
         const TProgressModuleStrings& texts = ctx_.Strings.Progress;
         view_->SetStatusText(texts.ConvertingFile + ' ' + number + " / " + count +
@@ -377,16 +268,6 @@ void TEncoderMonitor::ShowProgressOf(const QStringList& log, int durationSec, in
         view_->SetBitrateText(*info.Bitrate);
     if (info.Speed)
         view_->SetSpeedText(*info.Speed);
-}
-
-void TEncoderMonitor::RemoveKnownMessages()
-{
-    varnello::RemoveKnownMessages(ctx_.EncoderOutput);
-}
-
-void TEncoderMonitor::RemoveKnownMessagesOfFailedRun()
-{
-    varnello::RemoveKnownMessagesOfFailedRun(ctx_.EncoderOutput);
 }
 
 void TEncoderMonitor::LoadSettings()

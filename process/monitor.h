@@ -1,30 +1,19 @@
-// The encoder output monitor: what the user sees of a running conversion and
-// how the user stops it.
+// The encoder output monitor: what the user sees of a running conversion.
 //
-// The batch run hands the monitor every output line of the one conversion
-// it shows (conev), and while an abort is under way it calls Idle on a timer.
-// conev reads the progress of the current file from the program's output log
-// (EncoderOutput) and shows it through the progress view; both carry out the
-// abort protocol's steps when their time has come. The view is an interface:
-// the progress window implements it, an unattended run implements it on the
-// console, tests record it.
-//
-// Abort protocol: the first Abort sends "q" to ffmpeg, which normally makes
-// it finish the file and end. One second later the request turns into a
-// forced stop: "q" once more, then, half a second later, every ffmpeg child
-// of this program is killed. The times are read from a clock the tests can
-// move (IMonitorSystem), so each step is taken by whichever call comes first
-// after it is due; nothing here waits.
+// The batch run hands the monitor the log of the one conversion it shows
+// (ShowJobProgress) after every line; the monitor reads the progress from it
+// and shows it through the progress view. The view is an interface: the
+// progress window implements it, an unattended run implements it on the
+// console, tests record it. Stopping a batch is the batch run's own business
+// (TBatchRun::Abort).
 #pragma once
 
 #include "process/runstate.h"
-#include "process/conrun.h"
 #include "settings/settingsfile.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 #include <span>
 
@@ -35,9 +24,9 @@ struct TJobProgressLine {
     int FileNumber = 0; // among the checked rows; 0 for a free slot
     QString Input;
     QString Output;
-    int Percent = 0;     // 0..100
-    QString Time;        // "00:01:05.43 / 00:03:20"
-    QString Speed;       // as ffmpeg prints it ("42.1x")
+    int Percent = 0;         // 0..100
+    QString Time;            // "00:01:05.43 / 00:03:20"
+    QString Speed;           // as ffmpeg prints it ("42.1x")
     qint64 SecondsLeft = -1; // -1 unknown
 };
 
@@ -69,25 +58,6 @@ public:
     // The whole batch: 0..100, and the seconds left (-1 unknown).
     virtual void SetOverallProgress(int /*percent*/, qint64 /*secondsLeft*/) {}
 };
-
-// The monitor's reach into the system, replaceable so that the abort protocol
-// can be followed step by step without real children or real waits.
-class IMonitorSystem {
-public:
-    virtual ~IMonitorSystem() = default;
-    virtual qint64 NowMs() = 0; // a monotonic clock
-    virtual bool WriteToChildInput(TProcessState& state, const QString& text) = 0;
-    virtual bool TerminateApp(const QString& appPath) = 0;
-    // Last resort of a forced stop when no child matched the ffmpeg path (a
-    // wrapper script, a replaced binary): the running child itself.
-    virtual bool TerminateCurrentChild(TProcessState&) { return false; }
-};
-
-// The real clock, sleep and process calls of the console runner.
-IMonitorSystem& DefaultMonitorSystem();
-
-inline constexpr int kAbortGraceMs = 1000;    // from the polite "q" to the forced stop
-inline constexpr int kForcedStopWaitMs = 500; // after the repeated "q", before killing
 
 // The values the progress lines of ffmpeg give; a field is absent when no
 // line carried it. Seconds is Time rounded to whole seconds.
@@ -142,33 +112,16 @@ void RemoveKnownMessages(QStringList& log);
 // it.
 void RemoveKnownMessagesOfFailedRun(QStringList& log);
 
-class TEncoderMonitor : public IConsoleLineHandler {
+class TEncoderMonitor {
 public:
-    // view may be null (nothing shown); system null means DefaultMonitorSystem().
-    TEncoderMonitor(TRunState& context, IProgressView* view, IMonitorSystem* system = nullptr);
+    // view may be null (nothing shown).
+    TEncoderMonitor(TRunState& context, IProgressView* view);
 
-    void conev(quint32 processId, const QString& outputLine) override;
-    void Idle() override;
-    // A batch's one conversion printed a line: what conev does for the
-    // context's log, for the conversion's own log, length and number.
-    // A conversion in several passes (pass 0 .. passes - 1) shows the share
-    // of all of them.
-    void ShowJobProgress(const QStringList& log, int durationSec, int fileNumber, int pass = 0, int passes = 1);
-
-    // The Abort button, or a close of the progress window during a batch.
-    void actAbort();
-    // Told when an abort has been asked for ("q" has gone out): the running
-    // batch stops starting rows and counts the running ones as aborted.
-    std::function<void()> AbortRequestedHook;
-    // The grace period after an abort has run out: the request becomes forced.
-    // Called from conev and Idle when the time has come; a window timer may
-    // call it as well.
-    void tmAbortTimer();
-    bool AbortTimerEnabled() const { return abortTimerEnabled_; }
-
-    // Removes the harmless messages from the context's EncoderOutput.
-    void RemoveKnownMessages();
-    void RemoveKnownMessagesOfFailedRun();
+    // A batch's one conversion printed a line: its log, length and number
+    // (among fileCount checked rows). A conversion in several passes (pass
+    // 0 .. passes - 1) shows the share of all of them.
+    void ShowJobProgress(const QStringList& log, int durationSec, int fileNumber, int fileCount, int pass = 0,
+                         int passes = 1);
 
     // Restores Settings (Width, CloseAfterConversion) from the program's
     // settings file (AppParams.IniName).
@@ -185,17 +138,8 @@ public:
     void EndBatchView();
 
 private:
-    void CheckAbortTimer();
-    void ForcedStop();
-    void ShowProgress();
-    void ShowProgressOf(const QStringList& log, int durationSec, int fileNumber, int pass = 0, int passes = 1);
-
     TRunState& ctx_;
     IProgressView* view_;
-    IMonitorSystem* system_;
-    bool abortTimerEnabled_ = false;
-    qint64 abortRequestedAtMs_ = 0;
-    qint64 forcedQAtMs_ = -1; // when the forced stop sent its "q"; -1 not yet
     TProgressScanner scanner_;
 };
 

@@ -54,6 +54,16 @@ TCurrentChild TToolProcess::Child() const
     return running_ ? process_->Child() : TCurrentChild{};
 }
 
+bool TToolProcess::SendQuit()
+{
+    return SendToChild(Child(), 'q');
+}
+
+bool TToolProcess::Kill()
+{
+    return KillChild(Child());
+}
+
 quint32 TToolProcess::ExitCode() const
 {
     return process_->ExitCode();

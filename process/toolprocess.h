@@ -36,6 +36,13 @@ public:
     bool Running() const { return running_; }
     // Id and input pipe while the child runs (zero otherwise).
     TCurrentChild Child() const;
+    // Asks the tool to quit: "q" at its input, which ffmpeg takes as the end
+    // of the run (it finishes the file). False when nothing runs or the
+    // child no longer reads.
+    bool SendQuit();
+    // Kills the tool with everything it started; its end still comes as
+    // finished (exit code 128 + 9). False when nothing runs.
+    bool Kill();
     quint32 ExitCode() const;
 
 signals:

@@ -25,13 +25,31 @@ protected:
                             "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4",
                             "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=4"};
         if (chapters) {
-            const QString meta = tmp.write("chapters.txt", ";FFMETADATA1\n"
-                                                            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=One\n"
-                                                            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\ntitle=Two\n");
-            args << "-f" << "ffmetadata" << "-i" << meta << "-map_chapters" << "3";
+            const QString meta =
+                tmp.write("chapters.txt", ";FFMETADATA1\n"
+                                          "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=One\n"
+                                          "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\ntitle=Two\n");
+            args << "-f"
+                 << "ffmetadata"
+                 << "-i" << meta << "-map_chapters"
+                 << "3";
         }
-        args << "-map" << "0:v" << "-map" << "1:a" << "-map" << "2:a" << "-c:v" << "mpeg4" << "-c:a:0" << "aac"
-             << "-c:a:1" << "ac3" << "-metadata:s:a:0" << "language=eng" << "-metadata:s:a:1" << "title=Kommentar";
+        args << "-map"
+             << "0:v"
+             << "-map"
+             << "1:a"
+             << "-map"
+             << "2:a"
+             << "-c:v"
+             << "mpeg4"
+             << "-c:a:0"
+             << "aac"
+             << "-c:a:1"
+             << "ac3"
+             << "-metadata:s:a:0"
+             << "language=eng"
+             << "-metadata:s:a:1"
+             << "title=Kommentar";
         return Make(name, args);
     }
 
@@ -72,7 +90,7 @@ TEST_F(AllTracks, OneOutputPerStreamOneAndSeveralAtOnce)
         }
         EXPECT_EQ(list->Text(0, colStatus), QString()) << "OK";
         EXPECT_EQ(list->Text(1, colStatus), QString());
-        EXPECT_TRUE(ctx.Process.JobChildren.empty());
+        EXPECT_TRUE(testenv::LiveChildren().empty());
     }
 }
 

@@ -29,6 +29,14 @@ public:
         return Run(settings, fileName, true);
     }
     const varnello::TBatchScript& Script() const { return script_; }
+    // The Abort button of the batch that runs now (none: nothing happens).
+    void Abort()
+    {
+        if (run_)
+            run_->Abort();
+    }
+    // How many rows convert at this moment.
+    int RunningRows() const { return run_ ? run_->RunningRows() : 0; }
 
     // Unset: the real analysis; an empty function: none.
     std::optional<varnello::TFileAnalyzer> Analyzer;
@@ -47,8 +55,10 @@ private:
         run.Jobs = Jobs;
         QEventLoop loop;
         QObject::connect(&run, &varnello::TBatchRun::finished, &loop, &QEventLoop::quit);
+        run_ = &run;
         run.Start(settings, scriptFile, scriptMode);
         loop.exec();
+        run_ = nullptr;
         script_ = run.Script();
         return run.Result();
     }
@@ -59,6 +69,7 @@ private:
     varnello::TErrorLog& errorLog_;
     varnello::TBatchScreen screen_;
     varnello::TBatchScript script_;
+    varnello::TBatchRun* run_ = nullptr;
 };
 
 } // namespace batchkit

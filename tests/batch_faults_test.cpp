@@ -209,7 +209,8 @@ TEST_F(BatchFaults, ReadOnlyOutputFolder)
     EXPECT_EQ(r.Failed, 1);
     // Said before ffmpeg runs, about the output, not the input.
     EXPECT_EQ(list->Text(0, colStatus), "Error");
-    EXPECT_TRUE(log.Text().contains("\" was not converted: Cannot create a temporary file in")) << qPrintable(log.Text());
+    EXPECT_TRUE(log.Text().contains("\" was not converted: Cannot create a temporary file in"))
+        << qPrintable(log.Text());
     EXPECT_FALSE(log.Text().contains("probably damaged")) << qPrintable(log.Text());
 }
 
@@ -279,7 +280,7 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
             if (duringAnalysis ? !converting : (converting && progress)) {
                 partWritten = TemporaryOutputSize(tmp.file("long.mp3"));
                 aborted = true;
-                monitor->actAbort();
+                driver->Abort();
             }
         };
         const TBatchResult r = Convert();
@@ -297,7 +298,7 @@ TEST_F(BatchFaults, AbortInTheMiddleOfAFile)
         EXPECT_EQ(screen.powerOffs, 0);
         EXPECT_EQ(screen.closeRequests, 0);
         EXPECT_EQ(screen.errorWindowShown, 0);
-        EXPECT_FALSE(ctx.Batch.AbortRequested());
+        EXPECT_FALSE(ctx.Batch.Running());
         EXPECT_FALSE(ctx.Process.CurrentChild.IsRunning());
     }
 }

@@ -68,7 +68,8 @@ TEST(WriteErrors, LogsOfOutputsWithoutAudio)
     };
     const QString stats = "video:0kB audio:%1 subtitle:0kB other streams:0kB global headers:%2 muxing overhead: %3";
     const Case cases[] = {
-        {"says so itself", {"Output file is empty, nothing was encoded (check -ss / -t / -frames parameters if used)"},
+        {"says so itself",
+         {"Output file is empty, nothing was encoded (check -ss / -t / -frames parameters if used)"},
          true},
         {"no audio, codec data only", {stats.arg("0kB", "3kB", "unknown")}, true},
         {"no audio, newer ffmpeg",
@@ -83,7 +84,8 @@ TEST(WriteErrors, LogsOfOutputsWithoutAudio)
          false},
         {"a tag", {"    comment         : " + stats.arg("0kB", "0kB", "unknown")}, false},
         {"a name holding a line break",
-         {"Output #0, flac, to '/o/x", stats.arg("0kB", "0kB", "unknown") + ".flac':"}, false},
+         {"Output #0, flac, to '/o/x", stats.arg("0kB", "0kB", "unknown") + ".flac':"},
+         false},
     };
     const QStringList names{"/o/x\n" + stats.arg("0kB", "0kB", "unknown") + ".flac"};
     for (const Case& c : cases)
@@ -116,8 +118,8 @@ TEST_F(BatchOutcome, ExitCodeZeroIsNotEnough)
         list->actClearFileList();
         log.ClearErrorLog();
         QFile::remove(tmp.file("in.mp3"));
-        ctx.AppParams.ffmpeg = testenv::WriteScript(
-            tmp, "ffmpeg", QByteArray("for a; do out=\"$a\"; done\n") + c.body + "\nexit 0\n");
+        ctx.AppParams.ffmpeg =
+            testenv::WriteScript(tmp, "ffmpeg", QByteArray("for a; do out=\"$a\"; done\n") + c.body + "\nexit 0\n");
         Add(Copy("avi_mp3", "in.avi"));
         const TBatchResult r = Convert();
         EXPECT_EQ(r.Converted, c.ok ? 1 : 0);
@@ -148,8 +150,8 @@ TEST_F(BatchOutcome, FullDisk)
     }
     settings.Output.cbOutDirMode.SetItemIndex(4);
     settings.Output.cbOutDir.Text = disk;
-    Add(Copy("avi_mp3", "big.avi"));   // about 48 KB of MP3
-    Add(Copy("avi_mp3", "next.avi"));  // goes on after the failure
+    Add(Copy("avi_mp3", "big.avi"));  // about 48 KB of MP3
+    Add(Copy("avi_mp3", "next.avi")); // goes on after the failure
     const TBatchResult r = Convert();
     EXPECT_EQ(r.Converted, 0) << qPrintable(list->Text(0, colStatus));
     EXPECT_EQ(r.Failed, 2);
@@ -170,17 +172,18 @@ TEST_F(BatchOutcome, TimeRangeWithoutAudio)
 {
     struct Case {
         const char* name;
-        int format; // 0 MP3, 1 WAV
+        int format;           // 0 MP3, 1 WAV
         int startSec, endSec; // -1: unset
         bool analysed;
         const char* why;
         const char* status;
     };
     const Case cases[] = {
-        {"start past the end, mp3", 0, 10, -1, true, "The start time (00:00:10.000) is past the end of the file (00:00:03",
-         "Error - Nothing to convert"},
+        {"start past the end, mp3", 0, 10, -1, true,
+         "The start time (00:00:10.000) is past the end of the file (00:00:03", "Error - Nothing to convert"},
         {"start past the end, wav", 1, 10, -1, true, "is past the end of the file", "Error - Nothing to convert"},
-        {"end before the start", 0, 2, 1, true, "The end time is not after the start time", "Error - Nothing to convert"},
+        {"end before the start", 0, 2, 1, true, "The end time is not after the start time",
+         "Error - Nothing to convert"},
         {"end at the start", 1, 1, 1, true, "The end time is not after the start time", "Error - Nothing to convert"},
         {"end zero without a start", 0, 0, 0, true, "The end time is not after the start time",
          "Error - Nothing to convert"},
@@ -222,7 +225,8 @@ TEST_F(BatchOutcome, NoFreeNumberedNameFailsOnlyThatRow)
     const QString dir = tmp.mkdir("full");
     const QString in = Copy("avi_mp3", "full/a.avi");
     for (int n = 0; n <= 100000; ++n) {
-        const QString name = n == 0 ? QStringLiteral("a.mp3") : QStringLiteral("a_%1.mp3").arg(n, 3, 10, QLatin1Char('0'));
+        const QString name =
+            n == 0 ? QStringLiteral("a.mp3") : QStringLiteral("a_%1.mp3").arg(n, 3, 10, QLatin1Char('0'));
         const int fd = ::open(QFile::encodeName(dir + "/" + name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0) << qPrintable(name);
         ::close(fd);
@@ -264,3 +268,65 @@ TEST_F(BatchOutcome, ScriptThatCannotBeSaved)
 }
 
 } // namespace
+
+// What follows a batch, from its result and the settings: the error window
+// (waited for when unattended, never after a forced stop, never in a fully
+// silent run), the after-conversion choice only after a clean batch, and an
+// unattended run always ends.
+TEST(BatchFollowUpRule, FromTheResultAndTheSettings)
+{
+    struct Case {
+        const char* name;
+        bool autoClose;
+        int silent;
+        TBatchEnd end;
+        int checked, errors, afterConversion;
+        bool forced, script;
+        TBatchFollowUp want;
+    } const cases[] = {
+        {"window, clean, nothing after", false, 0, beCompleted, 2, 0, 0, false, false, {}},
+        {"window, clean, close", false, 0, beCompleted, 2, 0, 1, false, false, {false, false, false, true, false}},
+        {"window, clean, power off", false, 0, beCompleted, 2, 0, 2, false, false, {false, false, false, true, true}},
+        {"window, errors: shown, no power off",
+         false,
+         0,
+         beCompleted,
+         2,
+         1,
+         2,
+         false,
+         false,
+         {true, false, false, false, false}},
+        {"window, aborted: no power off", false, 0, beAborted, 2, 0, 2, false, false, {}},
+        {"window, forced stop with errors: no window", false, 0, beAborted, 2, 1, 0, true, false, {}},
+        {"window, script export: no power off", false, 0, beCompleted, 2, 0, 2, false, true, {}},
+        {"unattended, clean", true, 0, beCompleted, 2, 0, 2, false, false, {false, true, true, true, false}},
+        {"unattended, errors", true, 0, beCompleted, 2, 1, 0, false, false, {true, true, true, true, false}},
+        {"unattended, errors, fully silent",
+         true,
+         2,
+         beCompleted,
+         2,
+         1,
+         0,
+         false,
+         false,
+         {false, true, true, true, false}},
+        {"unattended, forced stop", true, 0, beAborted, 2, 1, 0, true, false, {false, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRunParams run;
+        run.bAutoClose = c.autoClose;
+        run.Silent = c.silent;
+        TBatchResult result;
+        result.End = c.end;
+        result.CheckedCount = c.checked;
+        const TBatchFollowUp got = BatchFollowUp(result, c.errors, run, c.afterConversion, c.forced, c.script);
+        EXPECT_EQ(got.ShowErrors, c.want.ShowErrors);
+        EXPECT_EQ(got.ModalErrors, c.want.ModalErrors);
+        EXPECT_EQ(got.HideProgress, c.want.HideProgress);
+        EXPECT_EQ(got.Close, c.want.Close);
+        EXPECT_EQ(got.PowerOff, c.want.PowerOff);
+    }
+}

@@ -22,8 +22,9 @@ protected:
     // An audio file of the given length, mono, so that it converts fast.
     QString Sine(const QString& name, int seconds)
     {
-        return Make(name, {"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds),
-                           "-c:a", "pcm_s16le"});
+        return Make(name, {"-f", "lavfi", "-i",
+                           QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds), "-c:a",
+                           "pcm_s16le"});
     }
 };
 
@@ -91,7 +92,7 @@ TEST_F(BatchParallel, FailingRowsAmongGoodOnesInRowOrder)
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(screen.rows[size_t(i)].Row, i);
         EXPECT_EQ(screen.errorCaption, "Errors (2)");
-        EXPECT_TRUE(ctx.Process.JobChildren.empty());
+        EXPECT_TRUE(testenv::LiveChildren().empty());
     }
 }
 
@@ -154,7 +155,8 @@ TEST_F(BatchParallel, FourAtOnceTheStatusLineShowsTheBatch)
     ASSERT_FALSE(screen.statusTexts.isEmpty());
     for (const QString& t : std::as_const(screen.statusTexts))
         EXPECT_FALSE(t.startsWith("Error")) << qPrintable(t);
-    EXPECT_TRUE(screen.statusTexts.last().startsWith("Converting file: 4 / 4")) << qPrintable(screen.statusTexts.last());
+    EXPECT_TRUE(screen.statusTexts.last().startsWith("Converting file: 4 / 4"))
+        << qPrintable(screen.statusTexts.last());
 }
 
 // Abort with two at once after a row has finished "OK - Renamed": that row
@@ -174,9 +176,9 @@ TEST_F(BatchParallel, AbortKeepsTheStatusOfARowThatHadFinished)
     Add(Sine("long2.wav", 300));
     bool aborted = false;
     screen.onPump = [&] {
-        if (!aborted && list->Text(1, colStatus) == "OK - Renamed" && ctx.Process.JobChildren.size() == 2) {
+        if (!aborted && list->Text(1, colStatus) == "OK - Renamed" && driver->RunningRows() == 2) {
             aborted = true;
-            monitor->actAbort();
+            driver->Abort();
         }
     };
     const TBatchResult r = Convert();
@@ -209,11 +211,11 @@ TEST_F(BatchParallel, AbortReachesEveryRunningConversion)
     screen.onPump = [&] {
         if (aborted)
             return;
-        running = int(ctx.Process.JobChildren.size());
+        running = int(driver->RunningRows());
         if (running == 2 && TemporaryOutputSize(tmp.file("first.mp3")) > 20000 &&
             TemporaryOutputSize(tmp.file("second.mp3")) > 20000) {
             aborted = true;
-            monitor->actAbort();
+            driver->Abort();
         }
     };
     const TBatchResult r = Convert();
@@ -229,7 +231,7 @@ TEST_F(BatchParallel, AbortReachesEveryRunningConversion)
         EXPECT_FALSE(QFileInfo::exists(tmp.file(name))) << name;
         EXPECT_TRUE(TemporaryOutputs(tmp.file(name)).isEmpty()) << name;
     }
-    EXPECT_TRUE(ctx.Process.JobChildren.empty());
+    EXPECT_TRUE(testenv::LiveChildren().empty());
     EXPECT_EQ(LiveChildren(), 0);
     EXPECT_EQ(screen.powerOffs, 0);
 }
@@ -281,7 +283,7 @@ TEST(BatchJobs, CountFromSettingAndCommandLine)
         int expected;
     };
     const Case cases[] = {
-        {1, -1, 1}, {3, -1, 3}, {0, -1, std::min(cores, kAutoJobsMax)}, {3, 2, 2}, {1, 0, std::min(cores, 4)},
+        {1, -1, 1},         {3, -1, 3},  {0, -1, std::min(cores, kAutoJobsMax)}, {3, 2, 2}, {1, 0, std::min(cores, 4)},
         {8, 100, kJobsMax}, {-5, -1, 1},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,10 @@
 #include "process/toolprocess.h"
 
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -20,17 +22,28 @@ using namespace batchkit;
 
 namespace {
 
-// Reads "<lines> <pause seconds> <exit code>" from the input named after -i.
+// Reads "<lines> <pause seconds> <exit code> [mode]" from the input named
+// after -i. Without a mode, "q" on its input makes it finish the file and
+// end, as ffmpeg does; "deaf" ignores "q" and goes on printing; "flood"
+// ignores "q" and writes without end and without a line break. Called for
+// the analysis (no output named), it prints nothing, except that a "flood"
+// row floods there too.
 const QByteArray kScriptedTool = R"(#!/bin/bash
 in=""; out=""; prev=""
 for a in "$@"; do
   [ "$prev" = "-i" ] && in="$a"
   prev="$a"; out="$a"
 done
-read -r lines pause code < "$in"
+read -r lines pause code mode < "$in"
+if [ "$mode" = flood ] || [ "$mode" = deaf ]; then trap '' INT TERM; fi
+if [ "$mode" = flood ]; then
+  [ "$out" = "$in" ] || printf 'part' > "$out"
+  while :; do printf 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' >&2; done
+fi
+[ "$out" = "$in" ] && exit 1
 for ((i = 1; i <= lines; i++)); do
   printf 'size=  %dkB time=00:00:%02d.00 bitrate= 128.0kbits/s speed=1.0x\r' "$i" "$i" >&2
-  if read -r -n 1 -t "$pause" key && [ "$key" = q ]; then
+  if read -r -n 1 -t "$pause" key && [ "$key" = q ] && [ "$mode" != deaf ]; then
     printf 'part' > "$out"
     echo "Exiting normally, received signal 2." >&2
     exit 0
@@ -61,11 +74,11 @@ protected:
     }
 
     // A row whose tool prints `lines` progress lines `pause` seconds apart
-    // and ends with `code`.
-    QString Row(const QString& name, int lines, double pause, int code = 0)
+    // and ends with `code` (mode: see the tool).
+    QString Row(const QString& name, int lines, double pause, int code = 0, const QString& mode = QString())
     {
-        const QString file =
-            tmp.write(name + ".avi", QStringLiteral("%1 %2 %3\n").arg(lines).arg(pause).arg(code).toUtf8());
+        const QString file = tmp.write(
+            name + ".avi", QStringLiteral("%1 %2 %3 %4\n").arg(lines).arg(pause).arg(code).arg(mode).toUtf8());
         Add(file);
         return file;
     }
@@ -111,7 +124,7 @@ TEST_F(BatchRun, FailingRowsAmongGoodOnesAtOneTwoAndFourAtOnce)
                 EXPECT_FALSE(t.startsWith("Error")) << qPrintable(t);
             }
         }
-        EXPECT_TRUE(ctx.Process.JobChildren.empty());
+        EXPECT_TRUE(testenv::LiveChildren().empty());
     }
 }
 
@@ -128,10 +141,10 @@ TEST_F(BatchRun, AbortWithSeveralRunning)
     Row("after", 1, 0.01);
     bool aborted = false;
     screen.onPump = [&] {
-        if (!aborted && ctx.Process.JobChildren.size() == 2 && list->Text(0, colStatus).isEmpty() &&
+        if (!aborted && driver->RunningRows() == 2 && list->Text(0, colStatus).isEmpty() &&
             QFileInfo::exists(tmp.file("quick.wav"))) {
             aborted = true;
-            monitor->actAbort();
+            driver->Abort();
         }
     };
     const TBatchResult r = Convert();
@@ -145,10 +158,95 @@ TEST_F(BatchRun, AbortWithSeveralRunning)
     EXPECT_EQ(ReadAll(tmp.file("quick.wav")), "data");
     for (const char* name : {"slow1.wav", "slow2.wav", "after.wav"})
         EXPECT_FALSE(QFileInfo::exists(tmp.file(name))) << name;
-    EXPECT_TRUE(ctx.Process.JobChildren.empty());
+    EXPECT_TRUE(testenv::LiveChildren().empty());
     EXPECT_LT(screen.overall, 100);
     EXPECT_LT(screen.position, 100);
-    EXPECT_FALSE(ctx.Batch.AbortRequested());
+    EXPECT_FALSE(ctx.Batch.Running());
+}
+
+// An abort at every stage of a batch, with tools that take "q", ignore it, or
+// write without end: nothing is converted after it, the rows it reached are
+// aborted and the rows after them untouched, no tool is left running, and the
+// batch ends as aborted.
+TEST_F(BatchRun, AbortAtEveryStageWithEveryKindOfTool)
+{
+    enum TWhen { BeforeTheBatchRuns, DuringTheAnalysis, DuringTheConversion };
+    struct Case {
+        const char* name;
+        TWhen when;
+        int jobs;
+        QStringList modes;    // one row per mode
+        QStringList statuses; // after the batch
+    } const cases[] = {
+        {"before the batch runs (the list still analysed)", BeforeTheBatchRuns, 1, {"", ""}, {"", ""}},
+        {"before the batch runs, two at once", BeforeTheBatchRuns, 2, {"", ""}, {"", ""}},
+        {"during a row's analysis, tool writes without end", DuringTheAnalysis, 1, {"flood", ""}, {"Aborted", "Ready"}},
+        {"during analyses, two at once", DuringTheAnalysis, 2, {"flood", "flood"}, {"Ready", "Ready"}},
+        {"tool takes q", DuringTheConversion, 1, {"", ""}, {"Aborted", "Ready"}},
+        {"tool ignores q", DuringTheConversion, 1, {"deaf", ""}, {"Aborted", "Ready"}},
+        {"tool writes without end", DuringTheConversion, 1, {"flood", ""}, {"Aborted", "Ready"}},
+        {"two at once, one deaf, one writing without end",
+         DuringTheConversion,
+         2,
+         {"deaf", "flood", ""},
+         {"Aborted", "Aborted", "Ready"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->actClearFileList();
+        for (const QString& f : QDir(tmp.path()).entryList({"*.wav", ".*"}, QDir::Files | QDir::Hidden))
+            QFile::remove(tmp.file(f));
+        driver->Jobs = c.jobs;
+        driver->RowWaitMs = 150;
+        // The real analysis runs the tool; otherwise every row lasts long.
+        if (c.when == DuringTheAnalysis)
+            driver->Analyzer.reset();
+        else
+            driver->Analyzer = [](TVideoFileInfo& info, const QString&) {
+                info.Duration = 600000.0;
+                info.Seconds = 600;
+            };
+        std::atomic<bool> listBusy{false};
+        if (c.when == BeforeTheBatchRuns) {
+            // The list's own analysis is still under way when the batch starts.
+            list->SetBackgroundAnalysis(true);
+            list->SetRowAnalyzer([&listBusy](const QString&) {
+                listBusy = true;
+                QThread::msleep(400);
+                return TRowAnalysis{};
+            });
+        }
+        for (int i = 0; i < c.modes.size(); ++i)
+            Row(QStringLiteral("row%1").arg(i), 600, 0.05, 0, c.modes[i]);
+        bool aborted = false;
+        screen.onPump = [&] {
+            if (aborted)
+                return;
+            const bool now = c.when == BeforeTheBatchRuns  ? listBusy.load()
+                             : c.when == DuringTheAnalysis ? !testenv::LiveChildren().empty()
+                                                           : driver->RunningRows() == c.jobs;
+            if (now) {
+                aborted = true;
+                QThread::msleep(100); // a flooding tool has filled its pipe
+                driver->Abort();
+            }
+        };
+        const TBatchResult r = Convert();
+        screen.onPump = nullptr;
+        list->SetBackgroundAnalysis(false);
+        list->SetRowAnalyzer({});
+        ASSERT_TRUE(aborted);
+        EXPECT_EQ(r.End, beAborted);
+        EXPECT_EQ(r.Converted, 0);
+        QStringList statuses;
+        for (int i = 0; i < c.modes.size(); ++i)
+            statuses << list->Text(i, colStatus);
+        if (c.when != BeforeTheBatchRuns)
+            EXPECT_EQ(statuses, c.statuses);
+        EXPECT_TRUE(QDir(tmp.path()).entryList({"*.wav"}, QDir::Files).isEmpty());
+        EXPECT_TRUE(testenv::LiveChildren().empty());
+        EXPECT_FALSE(ctx.Batch.Running());
+    }
 }
 
 // Runs the event loop until done() holds or ten seconds have passed.

@@ -1,9 +1,9 @@
 // Console runner: line assembly, argument splitting and quoting, exit codes,
 // start failures and child control, with tiny fake tools written per test,
 // plus runs of the real ffmpeg and ffprobe to pin down the texts we rely on.
+#include "media/toolrun.h"
 #include "process/conrun.h"
 #include "process/outputtail.h"
-#include "media/toolrun.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace varnello;
 
@@ -422,10 +425,10 @@ TEST(ConRunStart, WorkingFolder)
     }
 }
 
-TEST(ConRunChild, WriteToChildInputNeedsARunningChild)
+TEST(ConRunChild, SendToChildNeedsARunningChild)
 {
     TProcessState state;
-    EXPECT_FALSE(WriteToChildInput(state, "q"));
+    EXPECT_FALSE(SendToChild(state.CurrentChild, 'q'));
 
     testenv::TempDir dir;
     // Reads one byte from its input and prints it; then closes its input and
@@ -439,67 +442,88 @@ TEST(ConRunChild, WriteToChildInputNeedsARunningChild)
     rec.OnLine = [&](const QString& line) {
         if (line == "ready") {
             EXPECT_TRUE(state.CurrentChild.IsRunning());
-            writes.push_back(WriteToChildInput(state, "qq")); // longer texts are refused
-            writes.push_back(WriteToChildInput(state, QString(QChar(0xE9))));
-            writes.push_back(WriteToChildInput(state, "q"));
+            writes.push_back(SendToChild(state.CurrentChild, char(0xE9))); // ASCII only
+            writes.push_back(SendToChild(state.CurrentChild, 'q'));
         }
         if (line.startsWith("got=")) {
             ::usleep(100000);
             // The child no longer reads: the write fails instead of ending this program.
-            writes.push_back(WriteToChildInput(state, "q"));
+            writes.push_back(SendToChild(state.CurrentChild, 'q'));
         }
     };
     state.LineHandler = &rec;
     const TConsoleRunResult r = RunConsoleProcess(state, tool, "", &log);
     EXPECT_EQ(r.ExitCode, 0u);
-    EXPECT_EQ(writes, (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(writes, (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(Texts(rec.Lines).contains("got=q"));
-    EXPECT_FALSE(WriteToChildInput(state, "q"));
+    EXPECT_FALSE(SendToChild(state.CurrentChild, 'q'));
 }
 
-TEST(ConRunChild, ChildIgnoringQIsTerminatedFromTheHandler)
+// A child that ignores "q" is killed with everything it started (its
+// process group): here a shell whose grandchild holds the output pipe.
+TEST(ConRunChild, KillChildEndsTheToolAndWhatItStarted)
 {
-    testenv::TempDir dir;
-    // A real executable of its own (a copy of the shell), so /proc names it.
-    const QString fake = dir.file("fakeffmpeg");
-    ASSERT_TRUE(QFile::copy(QFileInfo("/bin/sh").canonicalFilePath(), fake));
-    ::chmod(QFile::encodeName(fake).constData(), 0755);
     const QString params =
-        R"(-c "trap '' INT TERM; printf 'frame=1\r'; while :; do sleep 0.05 </dev/null >/dev/null 2>&1; done")";
-
+        R"(-c "trap '' INT TERM; printf 'frame=1\r'; sleep 600 & while :; do sleep 0.05 </dev/null >/dev/null 2>&1; done")";
     QStringList log;
     TRecorder rec(&log);
     TProcessState state;
-    bool sentQ = false;
-    bool terminated = false;
-    bool otherPathKilled = true;
+    bool sentQ = false, killed = false;
     QElapsedTimer sinceQ;
     rec.OnLine = [&](const QString& line) {
         if (line == "frame=1" && !sentQ) {
-            sentQ = WriteToChildInput(state, "q");
+            sentQ = SendToChild(state.CurrentChild, 'q');
             sinceQ.start();
         }
     };
     rec.OnIdle = [&] {
-        if (sentQ && !terminated && sinceQ.elapsed() > 300) {
-            otherPathKilled = TerminateApp(dir.file("someothertool")) || TerminateApp(dir.file("FAKEFFMPEG"));
-            // A relative path counts from the current directory.
-            const QString before = QDir::currentPath();
-            QDir::setCurrent(dir.path());
-            terminated = TerminateApp("fakeffmpeg");
-            QDir::setCurrent(before);
-        }
+        if (sentQ && !killed && sinceQ.elapsed() > 300)
+            killed = KillChild(state.CurrentChild);
     };
     state.LineHandler = &rec;
     QElapsedTimer timer;
     timer.start();
-    const TConsoleRunResult r = RunConsoleProcess(state, fake, params, &log);
+    const TConsoleRunResult r = RunConsoleProcess(state, "/bin/sh", params, &log);
     EXPECT_TRUE(sentQ);
-    EXPECT_TRUE(terminated);
-    EXPECT_FALSE(otherPathKilled);
+    EXPECT_TRUE(killed);
     EXPECT_EQ(r.ExitCode, quint32(128 + SIGKILL));
-    EXPECT_LT(timer.elapsed(), 4000);
-    EXPECT_FALSE(TerminateApp(fake)); // nothing left to terminate
+    EXPECT_LT(timer.elapsed(), 4000);            // the grandchild did not hold the run for 600 s
+    EXPECT_FALSE(KillChild(state.CurrentChild)); // nothing left to kill
+}
+
+// A stop request ends the run at the next step, whether the tool is silent,
+// writes lines, or writes without end and without a line break (then no
+// line ever reaches a handler, and the pipe is never quiet).
+TEST(ConRunChild, StopRequestEndsTheRunWhateverTheToolWrites)
+{
+    const struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"silent", "trap '' INT TERM; while :; do sleep 0.05; done"},
+        {"lines", "trap '' INT TERM; while :; do echo line; done"},
+        {"without end or line break", "trap '' INT TERM; while :; do printf xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> stop{false};
+        TProcessState state;
+        state.StopRequest = &stop;
+        QStringList log;
+        std::thread asker([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const TConsoleRunResult r =
+            RunConsoleProcess(state, "/bin/sh", QStringLiteral("-c \"%1\"").arg(c.script), &log);
+        asker.join();
+        EXPECT_TRUE(r.Started);
+        EXPECT_EQ(r.ExitCode, quint32(128 + SIGKILL));
+        EXPECT_LT(timer.elapsed(), 10000); // a guard against a hang, not a speed target
+        EXPECT_FALSE(state.CurrentChild.IsRunning());
+    }
 }
 
 TEST(ConRunChild, NestedRunKeepsItsOwnStateAndClearsTheSharedChild)
@@ -521,7 +545,7 @@ TEST(ConRunChild, NestedRunKeepsItsOwnStateAndClearsTheSharedChild)
             outerPid = state.CurrentChild.ProcessId;
             nested = RunConsoleProcess(state, inner, "", &innerLog);
             afterNested = state.CurrentChild.ProcessId;
-            EXPECT_FALSE(WriteToChildInput(state, "q")); // the outer child is out of reach now
+            EXPECT_FALSE(SendToChild(state.CurrentChild, 'q')); // the outer child is out of reach now
         }
     };
     state.LineHandler = &rec;
@@ -547,17 +571,19 @@ struct TRecordingTool {
 
     explicit TRecordingTool(const QByteArray& output)
     {
-        path = testenv::WriteScript(dir, "tool",
-                                    "echo \"$1\" >> '" + dir.file("starts.txt").toUtf8() + "'\n"
-                                    "if [ \"$1\" = stay ]; then echo $$ > '" + dir.file("stay.pid").toUtf8() +
-                                        "'; exec sleep 30; fi\n" + output + " \"$1\"\n");
+        path =
+            testenv::WriteScript(dir, "tool",
+                                 "echo \"$1\" >> '" + dir.file("starts.txt").toUtf8() +
+                                     "'\n"
+                                     "if [ \"$1\" = stay ]; then echo $$ > '" +
+                                     dir.file("stay.pid").toUtf8() + "'; exec sleep 30; fi\n" + output + " \"$1\"\n");
     }
     // The arguments of the runs so far, sorted.
     QStringList Starts() const
     {
         QFile f(dir.file("starts.txt"));
         QStringList s = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
-                                                     : QStringList();
+                                                    : QStringList();
         s.sort();
         return s;
     }
@@ -655,7 +681,7 @@ TEST_F(ConRunFFmpeg, QAtItsInputEndsAConversionCleanly)
     bool sent = false;
     rec.OnLine = [&](const QString& line) {
         if (!sent && line.contains("time="))
-            sent = WriteToChildInput(state, "q");
+            sent = SendToChild(state.CurrentChild, 'q');
     };
     state.LineHandler = &rec;
     QElapsedTimer timer;

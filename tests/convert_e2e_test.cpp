@@ -46,7 +46,8 @@ TEST(ConvertEndToEnd, RealFfmpegRuns)
              s.SetVolume(150);
          },
          "w\u00e4v `two`\n.wav", "pcm_s16le", "22050", "1", 2.8, 3.2},
-        {"extract", [](TEncoderSettings& s) { s.OutputFormat = TOutputFormat(2); }, "copy.mp3", "mp3", "", "", 2.8, 3.2},
+        {"extract", [](TEncoderSettings& s) { s.OutputFormat = TOutputFormat(2); }, "copy.mp3", "mp3", "", "", 2.8,
+         3.2},
     };
     for (const E2ECase& c : cases) {
         testenv::TempDir tmp;
@@ -108,11 +109,11 @@ TEST(ConvertEndToEnd, ExtractNeverOverwritesItsInput)
     TListRowInfo row;
     row.RowIndex = 0;
     row.FullFileName = song;
-    QString status, err;
-    const QString out = GetOutputFileName(
-        row, ext, false, TNamingContext{settings.Output, ctx.AppParams.RunParams, ctx.Strings}, status, err);
+    const TOutputName named =
+        GetOutputFileName(row, ext, false, TNamingContext{settings.Output, ctx.AppParams.RunParams, ctx.Strings});
+    const QString out = named.Path;
     EXPECT_EQ(out, tmp.file("song_001.mp3"));
-    EXPECT_EQ(status, "OK - Renamed"); // moved aside, not overwritten
+    EXPECT_EQ(named.Status, "OK - Renamed"); // moved aside, not overwritten
 
     TEncodingParams& ep = ctx.CurrentEncodingParams;
     ep.fIn = song;

@@ -43,9 +43,10 @@ struct Naming {
     };
     Result Name(const QString& ext, bool chapter = false)
     {
-        Result r;
-        r.name = GetOutputFileName(row, ext, chapter, TNamingContext{out, run, strings}, r.status, r.err, &r.close);
-        return r;
+        const TOutputName o = GetOutputFileName(row, ext, chapter, TNamingContext{out, run, strings});
+        // The table below names the skip verdict "skip" and a stop by its message.
+        return Result{o.Path, o.Status, o.Verdict == TNamingVerdict::Skip ? QStringLiteral("skip") : o.Message,
+                      o.CloseProgram};
     }
 };
 
@@ -397,12 +398,11 @@ TEST(ConvertOutputName, ReservedNamesCountAsTaken)
         if (c.fileBefore)
             n.touch("videos/clip.mp3");
         n.out.cbOutputExists.SetItemIndex(c.policy);
-        QString status, err;
-        const QString name =
-            GetOutputFileName(n.row, ".mp3", false, TNamingContext{n.out, n.run, n.strings, &reserved}, status, err);
-        EXPECT_EQ(name, n.at(c.want));
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(err, c.err);
+        const TOutputName o =
+            GetOutputFileName(n.row, ".mp3", false, TNamingContext{n.out, n.run, n.strings, &reserved});
+        EXPECT_EQ(o.Path, n.at(c.want));
+        EXPECT_EQ(o.Status, c.status);
+        EXPECT_EQ(o.Verdict == TNamingVerdict::Skip ? QStringLiteral("skip") : o.Message, c.err);
         reserved.Release(n.at("videos/clip.mp3"));
         if (!c.fileBefore) {
             EXPECT_EQ(n.Name(".mp3").name, n.at("videos/clip.mp3")); // without the reservations
@@ -426,12 +426,11 @@ TEST(ConvertOutputName, NamedDeviceOrPipeIsNeverNumbered)
             n.run.Overwrite = policy;
             TReservedNames reserved;
             reserved.Reserve(sink); // an earlier row
-            QString status, err;
-            EXPECT_EQ(GetOutputFileName(n.row, ".mp3", false, TNamingContext{n.out, n.run, n.strings, &reserved},
-                                        status, err),
-                      sink);
-            EXPECT_EQ(status, "");
-            EXPECT_EQ(err, "");
+            const TOutputName o =
+                GetOutputFileName(n.row, ".mp3", false, TNamingContext{n.out, n.run, n.strings, &reserved});
+            EXPECT_EQ(o.Path, sink);
+            EXPECT_EQ(o.Verdict, TNamingVerdict::Named);
+            EXPECT_EQ(o.Status, "");
         }
     }
 }

@@ -1,8 +1,6 @@
 // Encoder output monitor: the progress read from ffmpeg's log and what the
-// window shows of it, the list of harmless messages, and the abort protocol,
-// first step by step with a fake clock and fake child control, then with real
-// children (a fake tool that ignores "q" and falls silent, and the real
-// ffmpeg answering "q").
+// window shows of it, and the list of harmless messages. (Stopping a batch is
+// the batch run's: tests/batch_run_test.cpp.)
 #include "appcore/appcontext.h"
 #include "process/monitor.h"
 #include "testenv.h"
@@ -66,49 +64,6 @@ private:
         Calls << QString::fromLatin1(name);
         field = text;
     }
-};
-
-// The monitor as the runner's line handler, with a look at the screen before
-// each of its calls, as a user watching the window would.
-class THookedMonitor : public IConsoleLineHandler {
-public:
-    explicit THookedMonitor(TEncoderMonitor& monitor) : monitor_(monitor) {}
-    void conev(quint32 pid, const QString& line) override
-    {
-        if (OnPump)
-            OnPump();
-        monitor_.conev(pid, line);
-    }
-    void Idle() override
-    {
-        if (OnPump)
-            OnPump();
-        monitor_.Idle();
-    }
-    std::function<void()> OnPump;
-
-private:
-    TEncoderMonitor& monitor_;
-};
-
-// A clock that moves only when told (or when the monitor sleeps) and child
-// control that records what it was asked to do.
-class TFakeSystem : public IMonitorSystem {
-public:
-    qint64 NowMs() override { return Now; }
-    bool WriteToChildInput(TProcessState&, const QString& text) override
-    {
-        Events << QStringLiteral("write %1").arg(text);
-        return WriteSucceeds;
-    }
-    bool TerminateApp(const QString& appPath) override
-    {
-        Events << QStringLiteral("terminate %1").arg(appPath);
-        return true;
-    }
-    qint64 Now = 1000000;
-    bool WriteSucceeds = true;
-    QStringList Events;
 };
 
 const QString kExampleLine = QStringLiteral("size=    1024kB time=00:01:05.43 bitrate= 128.0kbits/s speed=42.1x");
@@ -243,13 +198,8 @@ TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
         SCOPED_TRACE(c.Name);
         TAppContext ctx;
         TRecordingView view;
-        TFakeSystem system;
-        TEncoderMonitor monitor(ctx, &view, &system);
-        ctx.EncoderOutput = c.Log;
-        ctx.ProgressDurationSec = c.DurationSec;
-        ctx.CurrentFileNumber = 2;
-        ctx.CheckedFileCount = 5;
-        monitor.conev(0, QString());
+        TEncoderMonitor monitor(ctx, &view);
+        monitor.ShowJobProgress(c.Log, c.DurationSec, 2, 5);
         EXPECT_EQ(view.Time, c.Time);
         EXPECT_EQ(view.Size, c.Size);
         EXPECT_EQ(view.Bitrate, c.Bitrate);
@@ -259,7 +209,6 @@ TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
         EXPECT_EQ(view.Status, c.Status);
         EXPECT_EQ(view.Title, c.Title);
         EXPECT_EQ(view.Caption, c.Caption);
-        EXPECT_TRUE(system.Events.isEmpty()); // no abort, no child control
     }
 }
 
@@ -342,10 +291,8 @@ TEST(EncoderMonitor, BarIsNeverMovedBackByTheHandler)
     TAppContext ctx;
     TRecordingView view;
     TEncoderMonitor monitor(ctx, &view);
-    ctx.ProgressDurationSec = 200;
     view.Position = 50;
-    ctx.EncoderOutput = QStringList{kExampleLine}; // 32 %
-    monitor.conev(0, QString());
+    monitor.ShowJobProgress(QStringList{kExampleLine}, 200, 0, 0); // 32 %
     EXPECT_EQ(view.Position, 50);
     EXPECT_FALSE(view.Calls.contains("bar"));
     EXPECT_EQ(view.Status, "Converting file: 0 / 0  ::::  Complete: 32 %"); // the texts still follow
@@ -359,11 +306,7 @@ TEST(EncoderMonitor, LabelTextsComeFromTheStringTable)
     ctx.Strings.Progress.lblProgress = "Fortschritt:";
     TRecordingView view;
     TEncoderMonitor monitor(ctx, &view);
-    ctx.ProgressDurationSec = 200;
-    ctx.CurrentFileNumber = 1;
-    ctx.CheckedFileCount = 1;
-    ctx.EncoderOutput = QStringList{kExampleLine};
-    monitor.conev(0, QString());
+    monitor.ShowJobProgress(QStringList{kExampleLine}, 200, 1, 1);
     EXPECT_EQ(view.Status, "Konvertiere: 1 / 1  ::::  Fertig: 32 %");
     EXPECT_EQ(view.Caption, "Fortschritt: 32% (1 / 1)");
 }
@@ -438,141 +381,6 @@ TEST(EncoderMonitor, FailedRunKeepsTheToolsLastWord)
     }
 }
 
-TEST(EncoderMonitor, RemoveKnownMessagesWorksOnTheContextLog)
-{
-    TAppContext ctx;
-    TEncoderMonitor monitor(ctx, nullptr);
-    monitor.RemoveKnownMessages(); // an empty log stays empty
-    EXPECT_TRUE(ctx.EncoderOutput.isEmpty());
-    ctx.EncoderOutput = QStringList{"", "Error while decoding stream #0:1", "Last message repeated 1 times"};
-    monitor.RemoveKnownMessages();
-    EXPECT_EQ(ctx.EncoderOutput, QStringList{"Error while decoding stream #0:1"});
-}
-
-TEST(EncoderMonitor, AbortPressedTwiceSendsOneQ)
-{
-    TAppContext ctx;
-    TRecordingView view;
-    TFakeSystem system;
-    TEncoderMonitor monitor(ctx, &view, &system);
-    ctx.Batch.Begin();
-    monitor.actAbort();
-    monitor.actAbort();
-    EXPECT_EQ(system.Events, QStringList{"write q"});
-    EXPECT_TRUE(ctx.Batch.AbortRequested());
-    EXPECT_FALSE(ctx.Batch.AbortForced());
-    EXPECT_TRUE(monitor.AbortTimerEnabled());
-    EXPECT_FALSE(view.Visible.has_value());
-}
-
-TEST(EncoderMonitor, AbortWithoutBatchHidesTheWindow)
-{
-    TAppContext ctx;
-    TRecordingView view;
-    TFakeSystem system;
-    TEncoderMonitor monitor(ctx, &view, &system);
-    monitor.actAbort();
-    EXPECT_EQ(view.Visible, false);
-    EXPECT_TRUE(system.Events.isEmpty());
-    EXPECT_FALSE(ctx.Batch.AbortRequested());
-    EXPECT_FALSE(monitor.AbortTimerEnabled());
-}
-
-// The grace period and the forced stop, entered through a line (conev) or
-// through the abort timer (Idle), with "q" accepted or not. A "q" that was
-// taken gets half a second before the kill; nothing waits in between.
-TEST(EncoderMonitor, ForcedStopAfterTheGracePeriod)
-{
-    struct {
-        const char* Name;
-        bool ThroughIdle;
-        bool WriteSucceeds;
-        QStringList ForcedEvents; // at the end of the grace period
-        QStringList LaterEvents;  // half a second later
-    } const cases[] = {
-        {"line, q written", false, true, {"write q"}, {"terminate /opt/tools/ffmpeg"}},
-        {"line, q not written", false, false, {"write q", "terminate /opt/tools/ffmpeg"}, {"terminate /opt/tools/ffmpeg"}},
-        {"silence, q written", true, true, {"write q"}, {"terminate /opt/tools/ffmpeg"}},
-        {"silence, q not written", true, false, {"write q", "terminate /opt/tools/ffmpeg"}, {"terminate /opt/tools/ffmpeg"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        testenv::TempDir dir;
-        const QString ffmpeg = testenv::WriteScript(dir, "ffmpeg", "exit 0\n");
-        const auto withPath = [&](const QStringList& events) {
-            QStringList out;
-            for (QString e : events)
-                out << e.replace("/opt/tools/ffmpeg", ffmpeg);
-            return out;
-        };
-
-        TAppContext ctx;
-        ctx.AppParams.ffmpeg = ffmpeg;
-        ctx.Process.CurrentChild.ProcessId = 4242; // a child runs (never touched: the system is fake)
-        TFakeSystem system;
-        system.WriteSucceeds = c.WriteSucceeds;
-        TEncoderMonitor monitor(ctx, nullptr, &system);
-        auto tick = [&] { c.ThroughIdle ? monitor.Idle() : monitor.conev(0, QString()); };
-
-        ctx.Batch.Begin();
-        monitor.actAbort();
-        system.Events.clear();
-
-        system.Now += kAbortGraceMs - 1;
-        tick();
-        EXPECT_FALSE(ctx.Batch.AbortForced());
-        EXPECT_TRUE(system.Events.isEmpty());
-
-        system.Now += 1;
-        tick();
-        EXPECT_TRUE(ctx.Batch.AbortForced());
-        EXPECT_FALSE(monitor.AbortTimerEnabled());
-        EXPECT_EQ(system.Events, withPath(c.ForcedEvents));
-
-        // Before the half second is over nothing more happens; then the kill,
-        // repeated while the flag stays set.
-        system.Events.clear();
-        system.Now += kForcedStopWaitMs - 1;
-        tick();
-        EXPECT_TRUE(system.Events.isEmpty());
-        system.Events.clear();
-        system.Now += 1;
-        tick();
-        EXPECT_EQ(system.Events, withPath(c.LaterEvents));
-    }
-}
-
-TEST(EncoderMonitor, IdleWithoutChildDoesNotTerminate)
-{
-    TAppContext ctx;
-    TFakeSystem system;
-    TEncoderMonitor monitor(ctx, nullptr, &system);
-    ctx.Batch.ForceAbort();
-    monitor.Idle();
-    EXPECT_TRUE(system.Events.isEmpty());
-}
-
-TEST(EncoderMonitor, LeftoverAbortTimerDoesNotStopTheNextBatch)
-{
-    TAppContext ctx;
-    TFakeSystem system;
-    TEncoderMonitor monitor(ctx, nullptr, &system);
-    ctx.Batch.Begin();
-    monitor.actAbort();
-    // ffmpeg answered "q" at once; the batch ended and cleared the flags.
-    ctx.Batch.End();
-    ctx.Batch.Begin();
-    // The next batch runs two seconds later.
-    system.Now += 2000;
-    system.Events.clear();
-    ctx.Process.CurrentChild.ProcessId = 4242;
-    monitor.conev(0, QString());
-    monitor.Idle();
-    EXPECT_FALSE(ctx.Batch.AbortForced());
-    EXPECT_FALSE(monitor.AbortTimerEnabled());
-    EXPECT_TRUE(system.Events.isEmpty());
-}
-
 TEST(EncoderMonitor, BatchViewLifecycle)
 {
     TAppContext ctx;
@@ -628,94 +436,4 @@ TEST(EncoderMonitor, LoadSettingsReadsTheProgressSection)
         EXPECT_EQ(monitor.Settings.Width, c.Width);
         EXPECT_EQ(monitor.Settings.CloseAfterConversion, c.Close);
     }
-}
-
-// A tool that ignores "q" and then prints nothing at all is still ended once
-// the grace period is over: the forced stop runs from the silence hook. When
-// no child runs from the ffmpeg path (a wrapper script, a replaced binary),
-// the running child itself is stopped.
-TEST(EncoderMonitorChild, SilentChildIgnoringQIsTerminated)
-{
-    testenv::TempDir dir;
-    // A real executable of its own name (a copy of the shell), so that
-    // terminating "the ffmpeg path" finds it; "read" is built in, so no
-    // grandchild holds the output pipe.
-    const QString fake = dir.file("ffmpeg");
-    ASSERT_TRUE(QFile::copy(QFileInfo("/bin/sh").canonicalFilePath(), fake));
-    ::chmod(QFile::encodeName(fake).constData(), 0755);
-    const QString params =
-        R"(-c "trap '' INT TERM HUP; printf 'size=       1kB time=00:00:01.00 bitrate=   8.0kbits/s speed=1x\r'; )"
-        R"(while :; do read x; done")";
-
-    const struct {
-        const char* name;
-        QString tool; // what actually runs; the ffmpeg path is always `fake`
-    } cases[] = {{"the ffmpeg path itself", fake}, {"another program", QFileInfo("/bin/sh").canonicalFilePath()}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TAppContext ctx;
-        ctx.AppParams.ffmpeg = fake;
-        ctx.Batch.Begin();
-        ctx.ProgressDurationSec = 4;
-        ctx.CurrentFileNumber = 1;
-        ctx.CheckedFileCount = 1;
-        TRecordingView view;
-        TEncoderMonitor monitor(ctx, &view);
-        THookedMonitor pump(monitor);
-        QElapsedTimer sinceAbort;
-        pump.OnPump = [&] {
-            if (!ctx.Batch.AbortRequested() && !ctx.EncoderOutput.isEmpty()) {
-                monitor.actAbort();
-                sinceAbort.start();
-            }
-        };
-        ctx.Process.LineHandler = &pump;
-        const TConsoleRunResult r = RunConsoleProcess(ctx.Process, c.tool, params, &ctx.EncoderOutput);
-        const qint64 elapsed = sinceAbort.isValid() ? sinceAbort.elapsed() : -1;
-
-        ASSERT_TRUE(r.Started);
-        EXPECT_TRUE(ctx.Batch.AbortRequested());
-        EXPECT_TRUE(ctx.Batch.AbortForced());
-        EXPECT_EQ(r.ExitCode, quint32(128 + SIGKILL));
-        EXPECT_GE(elapsed, kAbortGraceMs + kForcedStopWaitMs);
-        EXPECT_LT(elapsed, 6000);
-        EXPECT_EQ(view.Position, 25);
-        EXPECT_EQ(view.Time, "00:00:01.00 / 00:00:04");
-    }
-}
-
-// The real ffmpeg finishes and ends on the first "q": no forced stop follows.
-TEST(EncoderMonitorChild, FFmpegAnswersQ)
-{
-    const QString ffmpeg = testenv::ToolOnPath("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg not installed";
-    testenv::TempDir dir;
-    TAppContext ctx;
-    ctx.AppParams.ffmpeg = ffmpeg;
-    ctx.Batch.Begin();
-    ctx.ProgressDurationSec = 30;
-    ctx.CurrentFileNumber = 1;
-    ctx.CheckedFileCount = 1;
-    TRecordingView view;
-    TEncoderMonitor monitor(ctx, &view);
-    THookedMonitor pump(monitor);
-    pump.OnPump = [&] {
-        if (!ctx.Batch.AbortRequested() && view.Position > 0)
-            monitor.actAbort();
-    };
-    ctx.Process.LineHandler = &pump;
-    const QString out = dir.file("out.wav");
-    QElapsedTimer timer;
-    timer.start();
-    const TConsoleRunResult r = RunConsoleProcess(
-        ctx.Process, ffmpeg, "-y -re -f lavfi -i sine=duration=30 -stats_period 0.2 " + QuoteFileName(out),
-        &ctx.EncoderOutput);
-    ASSERT_TRUE(r.Started);
-    EXPECT_TRUE(ctx.Batch.AbortRequested());
-    EXPECT_FALSE(ctx.Batch.AbortForced());
-    EXPECT_EQ(r.ExitCode, 0u);
-    EXPECT_LT(timer.elapsed(), 10000);
-    EXPECT_GT(QFileInfo(out).size(), 44);
-    EXPECT_TRUE(view.Size.has_value());
 }

@@ -143,4 +143,71 @@ TEST_F(ProgramSignals, SignalAbortsTheBatchAndNoChildOutlivesTheProgram)
     }
 }
 
+// A signal that comes before any conversion has started (the command line's
+// files still being analysed) aborts the batch as one during a conversion
+// does; and a tool that writes without end and ignores "q" is stopped all the
+// same, whether it runs the analysis or the conversion.
+TEST_F(ProgramSignals, SignalDuringAnalysisOrEndlessOutputAborts)
+{
+    // Notes its process id, then writes without a line break and without end.
+    const QByteArray endless = "trap '' INT TERM HUP\necho $$ > '" + pidFile.toUtf8() +
+                               "'\nwhile :; do printf xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; done\n";
+    const QString analysisEndless = testenv::WriteScript(tmp, "ffmpeg-endless-analysis", endless);
+    const QString conversionEndless = testenv::WriteScript(
+        tmp, "ffmpeg-endless-conversion",
+        "if [ \"$1\" != -y ]; then exec '" + testenv::ToolOnPath("ffmpeg").toUtf8() +
+            "' \"$@\"; fi\nfor a; do out=\"$a\"; done\nprintf 'half a file' > \"$out\"\n" + endless);
+    struct Case {
+        const char* name;
+        bool window;
+        QString tool;
+        int signal;
+    } cases[] = {
+        {"console, Ctrl+C while the files are analysed", false, analysisEndless, SIGINT},
+        {"console, SIGTERM while the conversion writes without end", false, conversionEndless, SIGTERM},
+        {"window, Ctrl+C while the files are analysed", true, analysisEndless, SIGINT},
+        {"window, SIGTERM while the conversion writes without end", true, conversionEndless, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pidFile);
+        QFile::remove(prog + "/Varnello.ini");
+        QDir(outDir).removeRecursively();
+        QDir().mkpath(outDir);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        QStringList args{"-AUTOCONVERT", "-OVERWRITE=1", "-FFMPEG=" + c.tool, "-OUTDIR=" + outDir, clip};
+        if (c.window)
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        else
+            args.prepend("-AUTOCLOSE");
+        QProcess p;
+        p.setWorkingDirectory(tmp.path());
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        ASSERT_TRUE(p.waitForStarted());
+
+        ASSERT_TRUE(WaitFor([&] { return ReadAll(pidFile).trimmed().toInt() > 0; }, 60000));
+        const pid_t child = pid_t(ReadAll(pidFile).trimmed().toInt());
+        QThread::msleep(200); // the tool has filled the pipe by now
+        ::kill(pid_t(p.processId()), c.signal);
+
+        const bool ended = p.waitForFinished(30000); // a guard against a hang, not a speed target
+        if (!ended)
+            p.kill();
+        const bool gone = WaitFor([&] { return ProcessGone(child); }, 10000);
+        ::kill(child, SIGKILL);
+        ASSERT_TRUE(ended) << "the program did not end";
+        EXPECT_TRUE(gone) << "the tool outlived the program";
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << qPrintable(err);
+        EXPECT_EQ(p.exitCode(), 2) << qPrintable(err);
+        EXPECT_TRUE(LeftInOutDir().isEmpty()) << qPrintable(LeftInOutDir().join(' '));
+        if (!c.window) {
+            EXPECT_TRUE(err.contains("aborted")) << qPrintable(err);
+        }
+    }
+}
+
 } // namespace

@@ -12,21 +12,29 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace testenv {
 
-TempDir::TempDir() : dir_(QDir::tempPath() + "/varnello-test-XXXXXX") {}
+TempDir::TempDir() : dir_(QDir::tempPath() + "/varnello-test-XXXXXX")
+{
+}
 
-QString TempDir::path() const { return dir_.path(); }
+QString TempDir::path() const
+{
+    return dir_.path();
+}
 
-QString TempDir::file(const QString& name) const { return dir_.path() + "/" + name; }
+QString TempDir::file(const QString& name) const
+{
+    return dir_.path() + "/" + name;
+}
 
 QString TempDir::write(const QString& name, const QByteArray& bytes) const
 {
@@ -45,7 +53,10 @@ QString TempDir::mkdir(const QString& name) const
     return full;
 }
 
-QString ToolOnPath(const QString& name) { return QStandardPaths::findExecutable(name); }
+QString ToolOnPath(const QString& name)
+{
+    return QStandardPaths::findExecutable(name);
+}
 
 bool MakeMedia(const QString& out, const QStringList& args)
 {
@@ -80,25 +91,42 @@ QStringList RecipeFor(const QString& key, QString& fileName)
     }
     if (key == "mp4_two_audio") {
         fileName = "two_audio.mp4";
-        return video + tone + tone + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4",
-                                                 "-c:a:0", "aac", "-c:a:1", "ac3", "-metadata:s:a:0", "language=eng",
-                                                 "-metadata:s:a:1", "language=ger", "-shortest"};
+        return video + tone + tone +
+               QStringList{"-map",
+                           "0:v",
+                           "-map",
+                           "1:a",
+                           "-map",
+                           "2:a",
+                           "-c:v",
+                           "mpeg4",
+                           "-c:a:0",
+                           "aac",
+                           "-c:a:1",
+                           "ac3",
+                           "-metadata:s:a:0",
+                           "language=eng",
+                           "-metadata:s:a:1",
+                           "language=ger",
+                           "-shortest"};
     }
     if (key == "audio_120") {
         // One short tone mapped 120 times: more audio streams than the record holds.
         fileName = "audio120.mkv";
         QStringList a = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=0.5"};
         for (int i = 0; i < 120; ++i)
-            a << "-map" << "0:a";
+            a << "-map"
+              << "0:a";
         return a + QStringList{"-c:a", "pcm_s16le"};
     }
     if (key == "video_12") {
         // Twelve tiny video streams and one audio stream.
         fileName = "video12.mkv";
-        QStringList a = {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-f", "lavfi", "-i",
-                         "sine=frequency=440:sample_rate=8000:duration=1"};
+        QStringList a = {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1",
+                         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=1"};
         for (int i = 0; i < 12; ++i)
-            a << "-map" << "0:v";
+            a << "-map"
+              << "0:v";
         return a + QStringList{"-map", "1:a", "-c:v", "mpeg4", "-c:a", "pcm_s16le"};
     }
     return {};
@@ -154,15 +182,46 @@ QString SharedMedia(const QString& key)
     if (key == "mkv_chapters") {
         fileName = "chapters.mkv";
         const QString chapters = MakeChapterFile(cacheDir->path());
-        args = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=6",
-                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=6",
-                "-f", "ffmetadata", "-i", chapters, "-map", "0:v", "-map", "1:a", "-map_chapters", "2",
-                "-c:v", "mpeg4", "-c:a", "libmp3lame", "-shortest"};
+        args = {"-f",
+                "lavfi",
+                "-i",
+                "testsrc=size=160x120:rate=25:duration=6",
+                "-f",
+                "lavfi",
+                "-i",
+                "sine=frequency=440:sample_rate=44100:duration=6",
+                "-f",
+                "ffmetadata",
+                "-i",
+                chapters,
+                "-map",
+                "0:v",
+                "-map",
+                "1:a",
+                "-map_chapters",
+                "2",
+                "-c:v",
+                "mpeg4",
+                "-c:a",
+                "libmp3lame",
+                "-shortest"};
     } else if (key == "chapters_300") {
         fileName = "chapters300.mkv";
         const QString chapters = MakeManyChaptersFile(cacheDir->path(), 300);
-        args = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=3",
-                "-f", "ffmetadata", "-i", chapters, "-map", "0:a", "-map_chapters", "1", "-c:a", "pcm_s16le"};
+        args = {"-f",
+                "lavfi",
+                "-i",
+                "sine=frequency=440:sample_rate=8000:duration=3",
+                "-f",
+                "ffmetadata",
+                "-i",
+                chapters,
+                "-map",
+                "0:a",
+                "-map_chapters",
+                "1",
+                "-c:a",
+                "pcm_s16le"};
     } else if (key == "truncated") {
         const QString whole = SharedMedia("avi_mp3");
         QFile in(whole);
@@ -258,6 +317,23 @@ QString CopyProgram(const TempDir& dir)
     QDir().mkpath(prog + "/lang");
     QFile::copy(VARNELLO_SOURCE_DIR "/lang/English.ini", prog + "/lang/English.ini");
     return program;
+}
+
+std::vector<int> LiveChildren()
+{
+    std::vector<int> children;
+    const QString self = QString::number(::getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // "pid (comm) state ppid ...": comm may hold blanks and parentheses.
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == self.toLatin1() && rest[0] != "Z")
+            children.push_back(pid.toInt());
+    }
+    return children;
 }
 
 QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& body)
@@ -367,7 +443,8 @@ bool RerunTestUnprivileged(QString* why)
     }
     EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
                 output.contains("[  PASSED  ] 1 test"))
-        << "unprivileged run of " << filter.toStdString() << ":\n" << output.toStdString();
+        << "unprivileged run of " << filter.toStdString() << ":\n"
+        << output.toStdString();
     return true;
 }
 

@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QMap>
-#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <vector>
 
 namespace testenv {
 
@@ -16,11 +18,11 @@ namespace testenv {
 class TempDir {
 public:
     TempDir();
-    QString path() const;                          // without trailing "/"
-    QString file(const QString& name) const;       // path + "/" + name
+    QString path() const;                    // without trailing "/"
+    QString file(const QString& name) const; // path + "/" + name
     // Writes bytes to name (sub-folders are created); returns the full path.
     QString write(const QString& name, const QByteArray& bytes) const;
-    QString mkdir(const QString& name) const;      // creates name, returns its full path
+    QString mkdir(const QString& name) const; // creates name, returns its full path
 
 private:
     QTemporaryDir dir_;
@@ -98,6 +100,10 @@ QString WriteScript(const TempDir& dir, const QString& name, const QByteArray& b
 // Returns the program's path, empty when it could not be copied.
 QString CopyProgram(const TempDir& dir);
 
+// The live (not yet reaped, not zombie) child processes of this process, by
+// id: a test that stopped its tools checks that none is left.
+std::vector<int> LiveChildren();
+
 // ---- file-system faults that hold for root too ----------------------------
 //
 // Root ignores folder permissions, and CI runs as root, so a fault test that
@@ -160,8 +166,8 @@ bool RerunTestUnprivileged(QString* why);
     do {                                                                                                               \
         if (!(guard).ok()) {                                                                                           \
             QString testenvWhy_;                                                                                       \
-            if (testenv::RerunTestUnprivileged(&testenvWhy_))                                                         \
+            if (testenv::RerunTestUnprivileged(&testenvWhy_))                                                          \
                 return;                                                                                                \
-            GTEST_SKIP() << qPrintable((guard).why() + QStringLiteral("; ") + testenvWhy_);                         \
+            GTEST_SKIP() << qPrintable((guard).why() + QStringLiteral("; ") + testenvWhy_);                            \
         }                                                                                                              \
     } while (0)

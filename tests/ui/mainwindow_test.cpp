@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSignalSpy>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -38,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QSystemTrayIcon>
@@ -159,7 +159,7 @@ TEST_F(MainWindow, StartUpOrder)
     s.Encoder.OutputFormat = TOutputFormat(2); // extract in a named profile
     ASSERT_TRUE(SaveProfile(ap.ProfilesDir + "/extract.ini", s.Encoder));
     s.Output.cbOutputExists.SetItemIndex(2); // the settings file: skip existing outputs
-    s.Window.Width = 700; // within the offscreen screen (800 wide): a wider one is cut to it
+    s.Window.Width = 700;                    // within the offscreen screen (800 wide): a wider one is cut to it
     ASSERT_TRUE(SaveSettingsToIni(s, ap, std::nullopt, nullptr));
 
     Start();
@@ -185,7 +185,9 @@ TEST_F(MainWindow, EachFormatShowsItsOwnControls)
         const char* shown;
         QStringList hidden;
     } cases[] = {
-        {TOutputFormat::MP3, "cbBitrateMode", {"udFlacCompression", "cbOpusBitrate", "cbAacBitrate", "udVorbisQuality"}},
+        {TOutputFormat::MP3,
+         "cbBitrateMode",
+         {"udFlacCompression", "cbOpusBitrate", "cbAacBitrate", "udVorbisQuality"}},
         {TOutputFormat::WAV, "cbPresets", {"udFlacCompression", "cbOpusBitrate", "cbAacBitrate", "udVorbisQuality"}},
         {TOutputFormat::FLAC, "udFlacCompression", {"cbBitrateMode", "cbPresets", "cbAudioBitrate", "cbOpusBitrate"}},
         {TOutputFormat::Opus, "chOpusVbr", {"cbBitrateMode", "cbAacBitrate", "udVorbisQuality"}},
@@ -341,7 +343,7 @@ TEST_F(MainWindow, TheEventLoopIsNotNestedDuringABatch)
 {
     const QString longAudio = tmp.file("long.avi");
     ASSERT_TRUE(testenv::MakeMedia(longAudio, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=300",
-                                                "-ac", "1", "-c:a", "pcm_s16le"}));
+                                               "-ac", "1", "-c:a", "pcm_s16le"}));
     TMainWindow& w = Start({longAudio});
     w.show();
     struct PaintCounter : QObject {
@@ -364,7 +366,7 @@ TEST_F(MainWindow, TheEventLoopIsNotNestedDuringABatch)
     QObject::connect(&w, &TMainWindow::batchFinished, [&](const TBatchResult& r) { result = r; });
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (levelWhileConverting < 0 && !session->Context().Process.JobChildren.empty()) {
+        if (levelWhileConverting < 0 && session->Context().Batch.Running() && !testenv::LiveChildren().empty()) {
             levelWhileConverting = QThread::currentThread()->loopLevel();
             w.View().viewport()->update();
             counter.paints = 0;
@@ -543,8 +545,8 @@ TEST_F(MainWindow, SelectedRowsArePaintedInTheSelectionColours)
     view.setColumnWidth(colSize, 80);
     if (view.hasFocus() && view.isActiveWindow()) {
         img = view.grab().toImage();
-        EXPECT_EQ(colourAt(img, 1), PaletteColor(ChangeColorBrightness(d->Colors.MultiSelection, 10, false),
-                                                 view.palette()));
+        EXPECT_EQ(colourAt(img, 1),
+                  PaletteColor(ChangeColorBrightness(d->Colors.MultiSelection, 10, false), view.palette()));
         view.selectRow(1);
         img = view.grab().toImage();
         EXPECT_EQ(colourAt(img, 1), PaletteColor(d->Colors.Selection, view.palette()));
@@ -604,7 +606,7 @@ TEST_F(MainWindow, AudioTrackChoiceListsTheStreamsAndConvertsTheChosenOne)
     ASSERT_EQ(outputs.size(), 1) << outputs.join(",").toStdString();
     QProcess probe;
     probe.start(testenv::ToolOnPath("ffprobe"), {"-v", "error", "-select_streams", "a", "-show_entries",
-                                                  "stream=codec_name", "-of", "csv=p=0", tmp.file(outputs.first())});
+                                                 "stream=codec_name", "-of", "csv=p=0", tmp.file(outputs.first())});
     ASSERT_TRUE(probe.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "ac3");
 
@@ -642,8 +644,7 @@ TEST_F(MainWindow, ListKeys)
     view.setFocus();
     view.selectionModel()->setCurrentIndex(w.Model().index(0, colFileName), QItemSelectionModel::NoUpdate);
     view.selectRow(0);
-    view.selectionModel()->select(w.Model().index(1, 0),
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.selectionModel()->select(w.Model().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_FALSE(w.Model().IsChecked(0));
     EXPECT_FALSE(w.Model().IsChecked(1));

@@ -2,11 +2,11 @@
 // runs, the Abort button stopping the batch, and what it does when no batch
 // runs.
 #include "../batch_testkit.h"
+#include "core/identity.h"
 #include "settings/settingsfile.h"
 #include "support/ini.h"
 #include "ui/dialogs/errors/formerrors.h"
 #include "ui/dialogs/progress/formprogress.h"
-#include "core/identity.h"
 #include "ui/mainwindow/batchscreen.h"
 #include "ui/style/stylepalette.h"
 #include "uitestkit.h"
@@ -51,6 +51,7 @@ protected:
     std::unique_ptr<TFormProgress> form;
     std::unique_ptr<TFormErrors> errors;
     Watcher pump;
+    int aborts = 0; // presses that reached the batch
 
     void SetUp() override
     {
@@ -58,7 +59,10 @@ protected:
         form = std::make_unique<TFormProgress>(ctx);
         errors = std::make_unique<TFormErrors>(ctx);
         monitor = std::make_unique<TEncoderMonitor>(ctx, form.get());
-        form->SetMonitor(monitor.get());
+        form->SetMonitor(monitor.get(), [this] {
+            ++aborts;
+            driver->Abort();
+        });
         TBatchScreen s;
         s.Progress = form.get();
         s.Errors = errors.get();
@@ -141,7 +145,8 @@ TEST_F(ProgressWindow, ColoursAndLongPaths)
     ctx.AppParams.StyleName = "Carbon";
     form->SetStyleColors();
     const TColorScheme carbon = GetStyleColorScheme(DefaultColorSchemes(), "Carbon");
-    EXPECT_TRUE(bar->styleSheet().contains(ToQColor(carbon.ProgressLevel0Start).name())) << bar->styleSheet().toStdString();
+    EXPECT_TRUE(bar->styleSheet().contains(ToQColor(carbon.ProgressLevel0Start).name()))
+        << bar->styleSheet().toStdString();
     EXPECT_TRUE(bar->styleSheet().contains(ToQColor(carbon.ProgressBackground).name()));
     ctx.AppParams.StyleName = "Windows";
     form->SetStyleColors();
@@ -247,7 +252,7 @@ TEST_F(ProgressWindow, AbortButtonStopsTheBatchAndASecondPressDoesNothing)
         if (form->ProgressPosition() > 0 && form->ProgressPosition() < 100 && presses < 2) {
             abort->click();
             ++presses;
-            EXPECT_TRUE(ctx.Batch.AbortRequested());
+            EXPECT_EQ(aborts, presses);
             EXPECT_TRUE(form->isVisible()); // a press during a batch never hides the window
         }
     };
@@ -265,7 +270,7 @@ TEST_F(ProgressWindow, AbortWhenIdleHidesAndWidthIsKept)
     ASSERT_TRUE(form->isVisible());
     Child<QPushButton>(form.get(), "btnAbort")->click();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(ctx.Batch.AbortRequested());
+    EXPECT_EQ(aborts, 0);
 
     // The width is the user's (never below 600) and goes into the settings;
     // the height stays fixed.
@@ -315,8 +320,8 @@ TEST_F(ProgressWindow, SavedWidthIsCutToTheScreen)
         // Shown, its frame too lies on the screen.
         form->SetWindowVisible(true);
         const QRect frame = form->frameGeometry();
-        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                          << frame.height();
+        EXPECT_TRUE(area.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         form->SetWindowVisible(false);
     }
 }

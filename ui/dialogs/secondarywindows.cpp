@@ -51,9 +51,7 @@ TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main
     about_ = new TFormAbout(ctx_, &main_);
     toolsInfo_ = new TFormToolsInfo(
         ctx_,
-        [this] {
-            return BuildToolsReport(ctx_.AppParams, kToolsInfoLabelWidth, ProgramToolsContext(ctx_.Process));
-        },
+        [this] { return BuildToolsReport(ctx_.AppParams, kToolsInfoLabelWidth, ProgramToolsContext(ctx_.Process)); },
         &main_);
     update_ = new TFormCheckUpdate(ctx_, &main_);
     dirList_ = new TFormListFileEdit(ctx_, &main_);
@@ -106,9 +104,9 @@ IErrorWindow* TSecondaryWindows::ErrorWindow()
     return errors_;
 }
 
-void TSecondaryWindows::BatchStarted(TEncoderMonitor& monitor)
+void TSecondaryWindows::BatchStarted(TEncoderMonitor& monitor, std::function<void()> abort)
 {
-    progress_->SetMonitor(&monitor);
+    progress_->SetMonitor(&monitor, std::move(abort));
 }
 
 void TSecondaryWindows::ProgressStatusColor(TColor color)
@@ -118,7 +116,7 @@ void TSecondaryWindows::ProgressStatusColor(TColor color)
 
 void TSecondaryWindows::BatchEnded()
 {
-    progress_->SetMonitor(nullptr);
+    progress_->SetMonitor(nullptr, nullptr);
 }
 
 const TProgressSettings* TSecondaryWindows::ProgressSettings()

@@ -59,7 +59,7 @@ public:
     // ISecondaryWindows
     IProgressView* ProgressView() override;
     IErrorWindow* ErrorWindow() override;
-    void BatchStarted(TEncoderMonitor& monitor) override;
+    void BatchStarted(TEncoderMonitor& monitor, std::function<void()> abort) override;
     void BatchEnded() override;
     void ProgressStatusColor(TColor color) override;
     const TProgressSettings* ProgressSettings() override;

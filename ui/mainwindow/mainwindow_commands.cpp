@@ -203,8 +203,8 @@ void TMainWindow::SearchFoldersThenAdd(const QStringList& folders, std::function
 
 void TMainWindow::actAbort()
 {
-    if (monitor_)
-        monitor_->actAbort();
+    if (BatchRunning())
+        batch_->Abort();
     else
         StopAdding(); // a folder search or list load
 }
@@ -234,9 +234,8 @@ void TMainWindow::actAddFolder()
                                                           StartDir(settings_.LastDir, ProgramDir()));
     if (dir.isEmpty())
         return;
-    SearchFoldersThenAdd({dir}, [this, dir](const TFolderSearches* searched) {
-        AddFolder(*model_, ctx_, dir, *this, searched);
-    });
+    SearchFoldersThenAdd(
+        {dir}, [this, dir](const TFolderSearches* searched) { AddFolder(*model_, ctx_, dir, *this, searched); });
 }
 
 void TMainWindow::AddDroppedPaths(const QStringList& paths)
@@ -321,7 +320,7 @@ void TMainWindow::actConvertExecute()
     progressView_->Next = windows_->ProgressView();
     monitor_ = std::make_unique<TEncoderMonitor>(ctx_, progressView_.get());
     monitor_->LoadSettings();
-    windows_->BatchStarted(*monitor_);
+    windows_->BatchStarted(*monitor_, [this] { actAbort(); });
     TBatchScreen screen;
     screen.Progress = progressView_.get();
     screen.Controls = this;
@@ -490,8 +489,8 @@ void TMainWindow::actSetDefaultEncoderSettings()
 void TMainWindow::actBrowseOutDir()
 {
     SyncFromControls();
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, QString(), StartDir(settings_.Output.cbOutDir.Text, ProgramDir()));
+    const QString dir =
+        QFileDialog::getExistingDirectory(this, QString(), StartDir(settings_.Output.cbOutDir.Text, ProgramDir()));
     if (dir.isEmpty())
         return;
     settings_.Output.cbOutDir.Text = dir;

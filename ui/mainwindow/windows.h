@@ -8,6 +8,7 @@
 #include "convert/batch.h"
 #include "settings/settingsfile.h"
 
+#include <functional>
 #include <optional>
 
 namespace varnello::ui {
@@ -21,9 +22,9 @@ public:
     virtual IProgressView* ProgressView() { return nullptr; }
     // The error log window; null: a warning box with the log's text.
     virtual IErrorWindow* ErrorWindow() { return nullptr; }
-    // A batch runs with this monitor (Abort in the progress window reaches
-    // it); BatchEnded when it is gone.
-    virtual void BatchStarted(TEncoderMonitor& /*monitor*/) {}
+    // A batch runs with this monitor; Abort in the progress window calls
+    // abort. BatchEnded when it is gone.
+    virtual void BatchStarted(TEncoderMonitor& /*monitor*/, std::function<void()> /*abort*/) {}
     virtual void BatchEnded() {}
     // The colour the progress window's status line is drawn in.
     virtual void ProgressStatusColor(TColor /*color*/) {}

@@ -29,10 +29,7 @@ constexpr int kMinWidth = 600;
 class TMiddleElidedLabel : public QLabel {
 public:
     using QLabel::QLabel;
-    QString Shown() const
-    {
-        return fontMetrics().elidedText(text(), Qt::ElideMiddle, qMax(0, contentsRect().width()));
-    }
+    QString Shown() const { return fontMetrics().elidedText(text(), Qt::ElideMiddle, qMax(0, contentsRect().width())); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -173,9 +170,10 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     FitHeight(); // now that the captions hold their texts
 }
 
-void TFormProgress::SetMonitor(TEncoderMonitor* monitor)
+void TFormProgress::SetMonitor(TEncoderMonitor* monitor, std::function<void()> abort)
 {
     monitor_ = monitor;
+    abortBatch_ = std::move(abort);
     if (monitor_)
         monitor_->Settings = settings_;
 }
@@ -274,8 +272,8 @@ void TFormProgress::SetStyleColors()
             QStringLiteral("QProgressBar { background-color: %1; border: 1px solid %2; color: %3; text-align: center; }"
                            "QProgressBar::chunk { background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
                            "stop:0 %4, stop:1 %5); }")
-                .arg(css(scheme.ProgressBackground), css(scheme.ProgressBorder), text,
-                     css(scheme.ProgressLevel0Start), css(scheme.ProgressLevel0End)));
+                .arg(css(scheme.ProgressBackground), css(scheme.ProgressBorder), text, css(scheme.ProgressLevel0Start),
+                     css(scheme.ProgressLevel0End)));
     }
     SetStatusColor(statusColor_);
 }
@@ -373,8 +371,8 @@ void TFormProgress::SetWindowVisible(bool visible)
 
 void TFormProgress::actAbortExecute()
 {
-    if (monitor_)
-        monitor_->actAbort();
+    if (abortBatch_ && ctx_.Batch.Running())
+        abortBatch_();
     else
         hide();
 }

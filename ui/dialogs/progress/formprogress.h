@@ -1,17 +1,17 @@
 // The progress window: what the user sees of a running batch and where the
 // user stops it.
 //
-// The window is only a view. The encoder output monitor decides what it
-// shows (it drives the window through IProgressView while ffmpeg runs) and
-// owns the abort protocol; the Abort button and a close during a batch
-// forward to the monitor's actAbort. The window's width and its "Close after
-// conversion" box live in the monitor's settings, which the settings file
-// saves.
+// The window is only a view. The encoder output monitor and the batch run
+// decide what it shows (through IProgressView); the Abort button and a close
+// during a batch call the abort the main window gave it (the batch's Abort).
+// The window's width and its "Close after conversion" box live in the
+// monitor's settings, which the settings file saves.
 #pragma once
 
 #include "process/monitor.h"
 #include "ui/dialogs/common/varnellodialog.h"
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -29,7 +29,8 @@ public:
 
     // The monitor of the running batch (null between batches): Abort goes to
     // it, and it gets the window's settings.
-    void SetMonitor(TEncoderMonitor* monitor);
+    // The batch now shown (null: none) and what its Abort does.
+    void SetMonitor(TEncoderMonitor* monitor, std::function<void()> abort = nullptr);
     // Width and "Close after conversion", read from the settings file at
     // creation and saved with it.
     TProgressSettings& Settings() { return settings_; }
@@ -83,6 +84,7 @@ private:
     void FitHeight();
 
     TEncoderMonitor* monitor_ = nullptr;
+    std::function<void()> abortBatch_; // while a batch runs
     TProgressSettings settings_;
     QString appTitle_;
     bool captionIsPlain_ = true;
