@@ -94,12 +94,14 @@ QString SourceTagParams(const TEncoderSettings& s, const TVideoFileInfo& info)
     // where both have a field. A length tag of the source is the whole
     // file's or stream's, not the output's (Ogg and Opus outputs write the
     // stream's tags too); the creation time goes as with ffmpeg's own copy
-    // of the file's tags.
+    // of the file's tags, and an MP4 track's handler and vendor names are
+    // no tags of the audio.
     const QString stream = ChosenStreamSpecifier(s, info);
     if (stream.isEmpty())
         return QString();
     return QStringLiteral("-map_metadata 0 -map_metadata 0:s:") + stream +
-           QStringLiteral(" -metadata DURATION= -metadata:s:a DURATION= -metadata creation_time=");
+           QStringLiteral(" -metadata DURATION= -metadata:s:a DURATION= -metadata creation_time="
+                          " -metadata handler_name= -metadata vendor_id=");
 }
 
 } // namespace

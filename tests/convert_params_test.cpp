@@ -211,7 +211,8 @@ TEST(ConvertAudioParams, Table)
 
 // The mapping that brings the first audio stream's own tags along.
 const QString kSourceTags = QStringLiteral(
-    "-map_metadata 0 -map_metadata 0:s:a:0 -metadata DURATION= -metadata:s:a DURATION= -metadata creation_time=");
+    "-map_metadata 0 -map_metadata 0:s:a:0 -metadata DURATION= -metadata:s:a DURATION= -metadata creation_time= "
+    "-metadata handler_name= -metadata vendor_id=");
 
 struct RangeCase {
     const char* name;
@@ -407,8 +408,8 @@ TEST(ConvertOnePass, FileNamesReachFfmpegIntact)
         ASSERT_GE(i, 0) << name.toStdString();
         EXPECT_EQ(args.value(i + 1), name) << name.toStdString();
         EXPECT_EQ(args.last(), name + ".mp3") << name.toStdString();
-        // -y -i IN -vn -sn -c:a libmp3lame -b:a 128k -map 0:a:0, the ten of the tag mapping, OUT
-        EXPECT_EQ(args.size(), 22) << name.toStdString();
+        // -y -i IN -vn -sn -c:a libmp3lame -b:a 128k -map 0:a:0, the 14 of the tag mapping, OUT
+        EXPECT_EQ(args.size(), 26) << name.toStdString();
     }
 }
 
