@@ -406,8 +406,8 @@ TEST_F(UnattendedOutputs, AnOutputWithoutAudioFailsInEveryFormat)
     }
 }
 
-// A file that holds no audio stream at all (a film without sound, a picture)
-// is refused before ffmpeg is asked to convert it, in its own words and
+// A file that holds no audio stream at all (a film without sound, with
+// subtitles or without) is refused before ffmpeg is asked to convert it, in its own words and
 // whatever the format; the file beside it in the batch converts.
 TEST_F(UnattendedOutputs, AFileWithoutAudioIsRefusedBeforeFfmpegRuns)
 {
@@ -415,14 +415,17 @@ TEST_F(UnattendedOutputs, AFileWithoutAudioIsRefusedBeforeFfmpegRuns)
     const QString silent = tmp.file("silent film.mp4");
     ASSERT_TRUE(
         testenv::MakeMedia(silent, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", "mpeg4"}));
-    const QString picture = tmp.file("still.png");
-    ASSERT_TRUE(testenv::MakeMedia(picture, {"-f", "lavfi", "-i", "color=c=red:s=16x16", "-frames:v", "1"}));
+    // Video and subtitles, no sound.
+    const QString subtitled = tmp.file("subtitled.mkv");
+    const QString srt = tmp.write("words.srt", "1\n00:00:00,000 --> 00:00:00,800\nHello\n");
+    ASSERT_TRUE(testenv::MakeMedia(subtitled, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-i", srt,
+                                               "-c:v", "mpeg4", "-c:s", "srt"}));
     tmp.write("prog/Varnello.ini", "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
     const QString clip = Media("clip.avi");
     const QString started = tmp.file("conversions started");
     const QString ffmpeg = FakeFfmpeg("ffmpeg-counting", "echo \"$out\" >> '" + started.toUtf8() + "'\nexec '" +
                                                              testenv::ToolOnPath("ffmpeg").toUtf8() + "' \"$@\"");
-    for (const QString& input : {silent, picture}) {
+    for (const QString& input : {silent, subtitled}) {
         for (const TOutputFormat format : {TOutputFormat::MP3, TOutputFormat::Extract, TOutputFormat::FLAC}) {
             SCOPED_TRACE(testing::Message() << qPrintable(input) << ", format " << int(format));
             QFile::remove(started);
