@@ -265,6 +265,10 @@ TEST_F(SourceFiles, CopiedTagsComeFromTheFileAndItsAudioStream)
                    {TOutputFormat::OGG, "ogg"},
                    {TOutputFormat::Opus, "opus"}};
     settings.Tags.cbTagSettings.SetItemIndex(tmCopy);
+    // An Ogg output must not take its Ogg source's name.
+    const QString outDir = tmp.mkdir("out");
+    settings.Output.cbOutDirMode.SetItemIndex(4);
+    settings.Output.cbOutDir.Text = outDir;
     for (const auto& source : sources) {
         for (const auto& output : outputs) {
             SCOPED_TRACE(testing::Message() << source.name << " to " << output.ext);
@@ -272,7 +276,7 @@ TEST_F(SourceFiles, CopiedTagsComeFromTheFileAndItsAudioStream)
             Add(source.source);
             settings.Encoder.OutputFormat = output.format;
             ASSERT_EQ(Convert().Converted, 1) << qPrintable(log.Text());
-            const QString out = tmp.file(QFileInfo(source.source).completeBaseName() + "." + output.ext);
+            const QString out = outDir + "/" + QFileInfo(source.source).completeBaseName() + "." + output.ext;
             TTagRec tags;
             ReadTags(out, tags);
             EXPECT_EQ(tags.Title, source.title);
