@@ -74,6 +74,16 @@ bool SaysNothingWasWritten(const QString& reportLine)
            noAudio.match(reportLine).hasMatch();
 }
 
+// ffmpeg listed the file's streams and none of them is audio. A file it
+// could not read lists none: that one goes to ffmpeg, whose words then say
+// what is wrong with it.
+bool ListsNoAudioStream(const TVideoFileInfo& info)
+{
+    const bool listed = std::any_of(info.StreamsStr.begin(), info.StreamsStr.end(),
+                                    [](const TSTreamInfoStr& slot) { return slot.StreamExists; });
+    return listed && info.NumberOfAudioStreams == 0;
+}
+
 } // namespace
 
 QStringList ReportLines(const QStringList& log, const QStringList& fileNames)
@@ -229,6 +239,10 @@ TPrepareVerdict TConversionJob::CompletePrepare()
     DurationSec = ProgressDurationSecOf(ep_, *info_);
 
     if (!HasParamsError(ep_)) {
+        if (ListsNoAudioStream(*info_)) {
+            Refuse(S.Main.NoAudioStreamReason, S.Main.NoAudioStream);
+            return pvRefused;
+        }
         // A range without audio would give a file with a header and nothing else.
         const QString emptyRange = EmptyRangeReason(ep_, *info_, IsChapter, S);
         if (!emptyRange.isEmpty()) {

@@ -69,6 +69,41 @@ QString DeviceFormatOption(const QString& outFile, const QString& ext)
     return QStringLiteral("-f ") + muxer + QLatin1Char(' ');
 }
 
+// ffmpeg's name of the chosen audio stream within the input ("a:0", or the
+// stream's own index), empty for a track the file does not have.
+QString ChosenStreamSpecifier(const TEncoderSettings& s, const TVideoFileInfo& info)
+{
+    const int k = s.AudioTrack;
+    // Left to itself ffmpeg takes the audio stream it likes best (the one
+    // flagged default, or the one with most channels), not the first.
+    if (k < 1)
+        return QStringLiteral("a:0");
+    if (k > info.NumberOfAudioStreams || k > kMaxAudioStreams)
+        return QString();
+    return QString::number(info.AudioStreams[size_t(k - 1)].StreamIndex);
+}
+
+// The tags of the mapped audio stream fill what the file's own tags leave
+// empty (the file's win where both have a field); the source's length tag
+// is dropped. Empty for a track the file does not have.
+QString SourceTagParams(const TEncoderSettings& s, const TVideoFileInfo& info)
+{
+    // Ogg keeps its comments in each stream, MP4 files of some muxers keep
+    // title and artist on the track; MP3, FLAC and M4A outputs carry only
+    // the file's tags, so ffmpeg would drop those. The first mapping wins
+    // where both have a field. A length tag of the source is the whole
+    // file's or stream's, not the output's (Ogg and Opus outputs write the
+    // stream's tags too); the creation time goes as with ffmpeg's own copy
+    // of the file's tags, and an MP4 track's handler and vendor names are
+    // no tags of the audio.
+    const QString stream = ChosenStreamSpecifier(s, info);
+    if (stream.isEmpty())
+        return QString();
+    return QStringLiteral("-map_metadata 0 -map_metadata 0:s:") + stream +
+           QStringLiteral(" -metadata DURATION= -metadata:s:a DURATION= -metadata creation_time="
+                          " -metadata handler_name= -metadata vendor_id=");
+}
+
 } // namespace
 
 void ClearEncodingParams(TEncodingParams& ep)
@@ -99,14 +134,8 @@ QString GetAudioCodecStr(const TEncoderSettings& s)
 
 QString GetMapParams(const TEncoderSettings& s, const TVideoFileInfo& info)
 {
-    const int k = s.AudioTrack;
-    // Left to itself ffmpeg takes the audio stream it likes best (the one
-    // flagged default, or the one with most channels), not the first.
-    if (k < 1)
-        return QStringLiteral("-map 0:a:0");
-    if (k > info.NumberOfAudioStreams || k > kMaxAudioStreams)
-        return QString();
-    return QStringLiteral("-map 0:") + QString::number(info.AudioStreams[size_t(k - 1)].StreamIndex);
+    const QString stream = ChosenStreamSpecifier(s, info);
+    return stream.isEmpty() ? QString() : QStringLiteral("-map 0:") + stream;
 }
 
 int AudioTrackOutputs(const TEncoderSettings& s, const TVideoFileInfo& info)
@@ -412,10 +441,11 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
     GetFFplayParamsStr(ep, s.Volume);
 
     ep.ParamsALL = ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional;
+    const QString tags = SourceTagParams(s, info);
     ep.Params_OnePass = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
                         QLatin1Char(' ') + seekAfter + ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional +
-                        QLatin1Char(' ') + DeviceFormatOption(ep.fOut, GetExt(s, info, false)) +
-                        QuoteFileName(OutputArgument(ep.fOut));
+                        QLatin1Char(' ') + (tags.isEmpty() ? QString() : tags + QLatin1Char(' ')) +
+                        DeviceFormatOption(ep.fOut, GetExt(s, info, false)) + QuoteFileName(OutputArgument(ep.fOut));
     // The first pass reads the same range of the same track and writes nothing.
     ep.Params_LoudnessMeasure.clear();
     if (ep.Loudness && ep.ParamsAudio != kParamsError) {

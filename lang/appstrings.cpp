@@ -141,6 +141,8 @@ const TLangEntry kLangEntries[] = {
     LANG_ENTRY(Main, "MAIN", NothingToConvert, "NothingToConvert", "Error - Nothing to convert"),
     LANG_ENTRY(Main, "MAIN", StartPastEnd, "StartPastEnd", "The start time (%s) is past the end of the file (%s)."),
     LANG_ENTRY(Main, "MAIN", EndNotAfterStart, "EndNotAfterStart", "The end time is not after the start time: the time range holds nothing to convert."),
+    LANG_ENTRY(Main, "MAIN", NoAudioStream, "NoAudioStream", "Error - No audio stream"),
+    LANG_ENTRY(Main, "MAIN", NoAudioStreamReason, "NoAudioStreamReason", "The file holds no audio stream: there is nothing to convert."),
     LANG_ENTRY(Main, "MAIN", PleaseWait, "PleaseWait", "Please wait..."),
     LANG_ENTRY(Main, "MAIN", Analysing, "Analysing", "Analysing..."),
     LANG_ENTRY(Main, "MAIN", AnalysingFiles, "AnalysingFiles", "Analysing %s of %s"),

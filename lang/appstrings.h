@@ -146,6 +146,8 @@ struct TMainModuleStrings {
     QString NothingToConvert;
     QString StartPastEnd;
     QString EndNotAfterStart;
+    QString NoAudioStream;       // status of a row whose file holds no audio
+    QString NoAudioStreamReason; // the error log says why
     QString PleaseWait;
     QString Analysing;      // status of a row whose analysis has not ended
     QString AnalysingFiles; // "Analysing %s of %s"

@@ -59,8 +59,9 @@ enum TTagType {
 void ReadTags(const QString& FileName, TTagRec& Rec);
 
 // Loads every tag of SrcFile (the ten fields and the pictures) and saves them
-// into DstFile as TagType. False when either file is missing, DstFile cannot
-// be written or cannot carry that kind.
+// into DstFile as TagType; a field (or the pictures) SrcFile does not have
+// keeps DstFile's own. False when either file is missing, DstFile cannot be
+// written or cannot carry that kind.
 bool CopyTags(const QString& SrcFile, const QString& DstFile, TTagType TagType);
 
 // Removes the file's tags of TagType (every kind for ttAutomatic), then deletes

@@ -1279,6 +1279,12 @@ bool CopyTags(const QString& SrcFile, const QString& DstFile, TTagType TagType)
     TagSet set;
     if (!QFileInfo(DstFile).isFile() || !LoadTagSet(SrcFile, set))
         return false;
+    // What the source leaves empty keeps the destination's value: a converted
+    // file holds what ffmpeg carried over from the same source, from places
+    // TagLib does not read (a track's own tags, the streams of an Ogg film).
+    TagSet kept;
+    if (LoadTagSet(DstFile, kept))
+        Merge(set, kept);
     return SaveTagSet(DstFile, set, TagType);
 }
 

@@ -209,6 +209,11 @@ TEST(ConvertAudioParams, Table)
     }
 }
 
+// The mapping that brings the first audio stream's own tags along.
+const QString kSourceTags = QStringLiteral(
+    "-map_metadata 0 -map_metadata 0:s:a:0 -metadata DURATION= -metadata:s:a DURATION= -metadata creation_time= "
+    "-metadata handler_name= -metadata vendor_id=");
+
 struct RangeCase {
     const char* name;
     Arrange setup;
@@ -221,66 +226,69 @@ struct RangeCase {
 TEST(ConvertOnePass, TimeRangesAndSplitSeek)
 {
     const RangeCase cases[] = {
-        {"no range", [](Fixture& f) { Mp3Cbr(f, 192); }, "-y  -i IN -vn -sn -c:a libmp3lame -b:a 192k -map 0:a:0  OUT", 3000, -1,
-         -1},
+        {"no range", [](Fixture& f) { Mp3Cbr(f, 192); },
+         "-y  -i IN -vn -sn -c:a libmp3lame -b:a 192k -map 0:a:0  TAGS OUT", 3000, -1, -1},
         {"start 2 minutes",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 2, 0, 0);
          },
-         "-y -ss 80.000 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  OUT", -1, 80000, 40000},
+         "-y -ss 80.000 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  TAGS OUT", -1, 80000, 40000},
         {"start 30 s end 90 s",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 0, 30, 0);
              SetOffset(f.s.TimeEnd, 0, 1, 30, 0);
          },
-         "-y  -i IN -ss 30.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 60.000 OUT", 60000, -10000, 30000},
+         "-y  -i IN -ss 30.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 60.000 TAGS OUT", 60000, -10000, 30000},
         {"start only",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 0, 30, 0);
          },
-         "-y  -i IN -ss 30.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  OUT", -1, -10000, 30000},
+         "-y  -i IN -ss 30.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  TAGS OUT", -1, -10000, 30000},
         {"end before start",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 1, 0, 0);
              SetOffset(f.s.TimeEnd, 0, 0, 30, 0);
          },
-         "-y -ss 20.000 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 0.000 OUT", 0, 20000, 40000},
+         "-y -ss 20.000 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 0.000 TAGS OUT", 0, 20000, 40000},
         {"end only",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeEnd, 0, 1, 0, 0);
          },
-         "-y  -i IN -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 60.000 OUT", 60000, -1, -1},
+         "-y  -i IN -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 60.000 TAGS OUT", 60000, -1, -1},
         {"start one ms past the fast seek",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 0, 40, 1);
          },
-         "-y -ss 0.001 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  OUT", -1, 1, 40000},
+         "-y -ss 0.001 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  TAGS OUT", -1, 1, 40000},
         {"start box checked at zero is no start",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 0, 0, 0, 0);
          },
-         "-y  -i IN -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  OUT", 3000, -1, -1},
+         "-y  -i IN -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0  TAGS OUT", 3000, -1, -1},
         {"hours count",
          [](Fixture& f) {
              Preset(f);
              SetOffset(f.s.TimeStart, 1, 0, 0, 500);
              SetOffset(f.s.TimeEnd, 1, 0, 2, 0);
          },
-         "-y -ss 3560.500 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 1.500 OUT", 1500, 3560500, 40000},
+         "-y -ss 3560.500 -i IN -ss 40.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 1.500 TAGS OUT", 1500, 3560500,
+         40000},
     };
     for (const RangeCase& c : cases) {
         Fixture f;
         f.ctx.CurrentFileInfo.Seconds = 3;
         c.setup(f);
         QString want = c.onePass;
-        want.replace("IN", QuoteFileName(f.ep.fIn)).replace("OUT", QuoteFileName(f.ep.fOut));
+        want.replace("TAGS", kSourceTags)
+            .replace("IN", QuoteFileName(f.ep.fIn))
+            .replace("OUT", QuoteFileName(f.ep.fOut));
         EXPECT_EQ(f.Build(), want) << c.name;
         EXPECT_EQ(f.ep.DurationMs, c.durationMs) << c.name;
         EXPECT_EQ(f.ep.StartOffsetQuickMs, c.quickMs) << c.name;
@@ -300,9 +308,11 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     row.IsChapterRow = true;
     row.ChapterStartMs = 1000;
     row.ChapterEndMs = 3500;
-    EXPECT_EQ(f.Build(&row), "-y  -i " + QuoteFileName(f.ep.fIn) +
-                                 " -ss 1.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.500 -map_chapters -1 -metadata:s:a DURATION= " +
-                                 QuoteFileName(f.ep.fOut));
+    EXPECT_EQ(
+        f.Build(&row),
+        "-y  -i " + QuoteFileName(f.ep.fIn) +
+            " -ss 1.000 -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.500 -map_chapters -1 -metadata:s:a DURATION= " +
+            kSourceTags + " " + QuoteFileName(f.ep.fOut));
 
     // A chapter of no length gets its own (empty) range, never the previous row's.
     TListRowInfo empty = row;
@@ -318,9 +328,10 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     first.ChapterStartMs = 0;
     first.ChapterEndMs = 2000;
     f.ctx.CurrentFileInfo.Seconds = 6;
-    EXPECT_EQ(f.Build(&first), "-y  -i " + QuoteFileName(f.ep.fIn) +
-                                   " -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.000 -map_chapters -1 -metadata:s:a DURATION= " +
-                                   QuoteFileName(f.ep.fOut));
+    EXPECT_EQ(f.Build(&first),
+              "-y  -i " + QuoteFileName(f.ep.fIn) +
+                  " -vn -sn -c:a libmp3lame -q:a 2 -map 0:a:0 -t 2.000 -map_chapters -1 -metadata:s:a DURATION= " +
+                  kSourceTags + " " + QuoteFileName(f.ep.fOut));
     EXPECT_EQ(f.ep.DurationMs, 2000);
 
     // A whole-file row of the same list uses the settings again, and keeps
@@ -330,6 +341,34 @@ TEST(ConvertOnePass, ChapterRowsUseTheChapterRange)
     f.Build(&whole);
     EXPECT_EQ(f.ep.StartOffsetMs, 300000);
     EXPECT_FALSE(f.ep.Params_OnePass.contains("map_chapters"));
+}
+
+// The tags that come along are those of the stream the line maps: the first
+// audio stream, or the chosen track by its own index; a track the file
+// lacks maps neither its audio nor its tags.
+TEST(ConvertOnePass, TagsComeFromTheMappedStream)
+{
+    const struct {
+        const char* name;
+        int track;
+        const char* tags;
+    } cases[] = {
+        {"automatic", 0, " -map_metadata 0 -map_metadata 0:s:a:0 "},
+        {"second track", 2, " -map_metadata 0 -map_metadata 0:s:2 "},
+        {"a track the file lacks", 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        AddStream(f.ctx.CurrentFileInfo, "aac", 128, 1);
+        AddStream(f.ctx.CurrentFileInfo, "ac3", 192, 2);
+        f.s.AudioTrack = c.track;
+        const QString line = f.Build();
+        if (c.tags)
+            EXPECT_TRUE(line.contains(c.tags)) << qPrintable(line);
+        else
+            EXPECT_FALSE(line.contains("-map_metadata")) << qPrintable(line);
+    }
 }
 
 TEST(ConvertOnePass, PercentPreviewKeepsItsStart)
@@ -369,7 +408,8 @@ TEST(ConvertOnePass, FileNamesReachFfmpegIntact)
         ASSERT_GE(i, 0) << name.toStdString();
         EXPECT_EQ(args.value(i + 1), name) << name.toStdString();
         EXPECT_EQ(args.last(), name + ".mp3") << name.toStdString();
-        EXPECT_EQ(args.size(), 12) << name.toStdString(); // -y -i IN -vn -sn -c:a libmp3lame -b:a 128k -map 0:a:0 OUT
+        // -y -i IN -vn -sn -c:a libmp3lame -b:a 128k -map 0:a:0, the 14 of the tag mapping, OUT
+        EXPECT_EQ(args.size(), 26) << name.toStdString();
     }
 }
 

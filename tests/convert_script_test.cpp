@@ -213,7 +213,7 @@ TEST(ConvertCmdLineDisplay, WithoutARow)
     DisplayFixture f;
     const QString line = CmdLineDisplayText(f.ctx, f.s, nullptr, {}, 0);
     EXPECT_EQ(line, ShellQuote(f.ctx.AppParams.ffmpeg) +
-                        " '-y' '-i' '<input_file>' '-vn' '-sn' '-c:a' 'libmp3lame' '-q:a' '2' '-map' '0:a:0' 'output_file.mp3'");
+                        " '-y' '-i' '<input_file>' '-vn' '-sn' '-c:a' 'libmp3lame' '-q:a' '2' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.mp3'");
 }
 
 TEST(ConvertCmdLineDisplay, SelectedRows)
@@ -227,22 +227,22 @@ TEST(ConvertCmdLineDisplay, SelectedRows)
     };
     const C cases[] = {
         {"mp3 preset", 0, "mp3", "/videos/clip.avi",
-         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libmp3lame' '-q:a' '2' '-map' '0:a:0' 'output_file.mp3'"},
-        {"extract aac", 2, "aac", "/videos/clip.mp4", " '-y' '-i' '/videos/clip.mp4' '-vn' '-sn' '-c:a' 'copy' '-map' '0:a:0' 'output_file.m4a'"},
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libmp3lame' '-q:a' '2' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.mp3'"},
+        {"extract aac", 2, "aac", "/videos/clip.mp4", " '-y' '-i' '/videos/clip.mp4' '-vn' '-sn' '-c:a' 'copy' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.m4a'"},
         {"extract unknown codec", 2, "weird", "/videos/clip.mkv",
-         " '-y' '-i' '/videos/clip.mkv' '-vn' '-sn' '-map' '0:a:0' 'output_file.WAV'"},
+         " '-y' '-i' '/videos/clip.mkv' '-vn' '-sn' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.WAV'"},
         {"flac", 3, "mp3", "/videos/clip.avi",
-         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'flac' '-compression_level' '5' '-map' '0:a:0' 'output_file.flac'"},
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'flac' '-compression_level' '5' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.flac'"},
         {"opus", 4, "mp3", "/videos/clip.avi",
-         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libopus' '-b:a' '128k' '-vbr' 'on' '-ar' '48000' '-map' '0:a:0' 'output_file.opus'"},
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libopus' '-b:a' '128k' '-vbr' 'on' '-ar' '48000' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.opus'"},
         {"aac", 5, "mp3", "/videos/clip.avi",
-         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'aac' '-b:a' '192k' '-map' '0:a:0' 'output_file.m4a'"},
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'aac' '-b:a' '192k' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.m4a'"},
         {"vorbis", 6, "mp3", "/videos/clip.avi",
-         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libvorbis' '-q:a' '5' '-map' '0:a:0' 'output_file.ogg'"},
+         " '-y' '-i' '/videos/clip.avi' '-vn' '-sn' '-c:a' 'libvorbis' '-q:a' '5' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.ogg'"},
         {"extract opus", 2, "opus", "/videos/clip.webm",
-         " '-y' '-i' '/videos/clip.webm' '-vn' '-sn' '-c:a' 'copy' '-map' '0:a:0' 'output_file.opus'"},
+         " '-y' '-i' '/videos/clip.webm' '-vn' '-sn' '-c:a' 'copy' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.opus'"},
         {"names keep their blanks", 1, "mp3", "/v/a   b <output_file>.avi",
-         " '-y' '-i' '/v/a   b <output_file>.avi' '-vn' '-sn' '-map' '0:a:0' 'output_file.wav'"},
+         " '-y' '-i' '/v/a   b <output_file>.avi' '-vn' '-sn' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.wav'"},
     };
     for (const C& c : cases) {
         DisplayFixture f;
@@ -276,12 +276,12 @@ TEST(ConvertCmdLineDisplay, AllAudioTracksShowALinePerStream)
         AddStream(info, "aac", 128, 1);
         AddStream(info, "ac3", 384, 2);
     }, 0);
-    EXPECT_EQ(two, tool + " '-y' '-i' '/videos/film.mkv' '-vn' '-sn' '-c:a' 'copy' '-map' '0:1' 'output_file - 1.m4a'\n" +
-                       tool + " '-y' '-i' '/videos/film.mkv' '-vn' '-sn' '-c:a' 'copy' '-map' '0:2' 'output_file - 2.ac3'");
+    EXPECT_EQ(two, tool + " '-y' '-i' '/videos/film.mkv' '-vn' '-sn' '-c:a' 'copy' '-map' '0:1' '-map_metadata' '0' '-map_metadata' '0:s:1' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file - 1.m4a'\n" +
+                       tool + " '-y' '-i' '/videos/film.mkv' '-vn' '-sn' '-c:a' 'copy' '-map' '0:2' '-map_metadata' '0' '-map_metadata' '0:s:2' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file - 2.ac3'");
     const QString one = CmdLineDisplayText(f.ctx, f.s, &row, [](TVideoFileInfo& info, const QString&) {
         AddStream(info, "aac", 128, 1);
     }, 0);
-    EXPECT_EQ(one, tool + " '-y' '-i' '/videos/film.mkv' '-vn' '-sn' '-c:a' 'copy' '-map' '0:a:0' 'output_file.m4a'");
+    EXPECT_EQ(one, tool + " '-y' '-i' '/videos/film.mkv' '-vn' '-sn' '-c:a' 'copy' '-map' '0:a:0' '-map_metadata' '0' '-map_metadata' '0:s:a:0' '-metadata' 'DURATION=' '-metadata:s:a' 'DURATION=' '-metadata' 'creation_time=' '-metadata' 'handler_name=' '-metadata' 'vendor_id=' 'output_file.m4a'");
 }
 
 // The shown line pasted into sh gives ffmpeg exactly the arguments the

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 
 using namespace varnello;
 using namespace batchkit;
@@ -178,6 +179,113 @@ TEST_F(SourceFiles, CopiedTagsAndTheSourcesCoverGiveOnePicture)
         TTagRec tags;
         ReadTags(out, tags);
         EXPECT_EQ(tags.Title, "Song");
+    }
+}
+
+// The file with the given tags put into its second track's own user data, as
+// some muxers write an MP4: "\xA9nam" and the like, each a QuickTime text of
+// 16-bit length and language. ffmpeg writes the index (moov) after the media
+// data, so growing it moves nothing the index points to.
+bool PutTrackTags(const QString& mp4, const QList<std::pair<QByteArray, QByteArray>>& tags)
+{
+    QFile f(mp4);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray data = f.readAll();
+    const auto sizeAt = [&data](qsizetype at) { return qFromBigEndian<quint32>(data.constData() + at); };
+    const auto setSizeAt = [&data](qsizetype at, quint32 size) { qToBigEndian(size, data.data() + at); };
+    qsizetype moov = 0;
+    while (moov + 8 <= data.size() && data.mid(moov + 4, 4) != "moov")
+        moov += sizeAt(moov);
+    if (moov + 8 > data.size() || moov + sizeAt(moov) != data.size())
+        return false;
+    qsizetype trak = moov + 8;
+    for (int seen = 0; trak < data.size(); trak += sizeAt(trak))
+        if (data.mid(trak + 4, 4) == "trak" && ++seen == 2)
+            break;
+    if (trak >= data.size())
+        return false;
+    QByteArray udta(8, '\0');
+    udta.replace(4, 4, "udta");
+    for (const auto& [key, text] : tags) {
+        QByteArray item(12, '\0');
+        qToBigEndian<quint32>(quint32(12 + text.size()), item.data());
+        item.replace(4, 4, key);
+        qToBigEndian<quint16>(quint16(text.size()), item.data() + 8);
+        qToBigEndian<quint16>(0x55c4, item.data() + 10); // undetermined language
+        udta += item + text;
+    }
+    qToBigEndian<quint32>(quint32(udta.size()), udta.data());
+    const qsizetype trakEnd = trak + sizeAt(trak);
+    setSizeAt(trak, quint32(sizeAt(trak) + udta.size()));
+    setSizeAt(moov, quint32(sizeAt(moov) + udta.size()));
+    data.insert(trakEnd, udta);
+    return f.seek(0) && f.write(data) == data.size();
+}
+
+// "Copy from source" carries the tags wherever the source keeps them: on an
+// MP4 track, in the Vorbis comments of an Ogg stream (behind a Theora video
+// or alone), or split between a Matroska file and its audio stream, where
+// the file's own tag wins. A stream's length tag is not the output's.
+TEST_F(SourceFiles, CopiedTagsComeFromTheFileAndItsAudioStream)
+{
+    const QStringList tone = {"-f", "lavfi", "-i", "sine=duration=1"};
+    const QStringList film = {"-f",   "lavfi", "-i",   "testsrc=size=32x32:rate=5:duration=1",
+                              "-f",   "lavfi", "-i",   "sine=duration=1",
+                              "-map", "0:v",   "-map", "1:a"};
+    const QStringList streamTags = {"-metadata:s:a:0", "title=Song",      "-metadata:s:a:0",
+                                    "artist=Singer",   "-metadata:s:a:0", "album=Record"};
+    const QString trackTagged = Make("track.mp4", film + QStringList{"-c:v", "mpeg4", "-c:a", "aac"});
+    ASSERT_TRUE(PutTrackTags(trackTagged, {{"\xA9nam", "Song"},
+                                           {"\xA9"
+                                            "ART",
+                                            "Singer"},
+                                           {"\xA9"
+                                            "alb",
+                                            "Record"}}));
+    const struct {
+        const char* name;
+        QString source;
+        const char* title;
+    } sources[] = {
+        {"MP4 track", trackTagged, "Song"},
+        {"Ogg film", Make("film.ogg", film + QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"} + streamTags),
+         "Song"},
+        {"Ogg Vorbis", Make("vorbis.ogg", tone + QStringList{"-c:a", "libvorbis"} + streamTags), "Song"},
+        {"Matroska file and stream",
+         Make("both.mkv", tone + QStringList{"-c:a", "flac", "-metadata", "title=Whole file"} + streamTags),
+         "Whole file"},
+    };
+    const struct {
+        TOutputFormat format;
+        const char* ext;
+    } outputs[] = {{TOutputFormat::MP3, "mp3"},
+                   {TOutputFormat::FLAC, "flac"},
+                   {TOutputFormat::AAC, "m4a"},
+                   {TOutputFormat::OGG, "ogg"},
+                   {TOutputFormat::Opus, "opus"}};
+    settings.Tags.cbTagSettings.SetItemIndex(tmCopy);
+    // An Ogg output must not take its Ogg source's name.
+    const QString outDir = tmp.mkdir("out");
+    settings.Output.cbOutDirMode.SetItemIndex(4);
+    settings.Output.cbOutDir.Text = outDir;
+    for (const auto& source : sources) {
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(testing::Message() << source.name << " to " << output.ext);
+            list->actClearFileList();
+            Add(source.source);
+            settings.Encoder.OutputFormat = output.format;
+            ASSERT_EQ(Convert().Converted, 1) << qPrintable(log.Text());
+            const QString out = outDir + "/" + QFileInfo(source.source).completeBaseName() + "." + output.ext;
+            TTagRec tags;
+            ReadTags(out, tags);
+            EXPECT_EQ(tags.Title, source.title);
+            EXPECT_EQ(tags.Artist, "Singer");
+            EXPECT_EQ(tags.Album, "Record");
+            for (const QString& tag : ProbeTags(out))
+                EXPECT_FALSE(tag.startsWith("DURATION", Qt::CaseInsensitive)) << qPrintable(tag);
+            QFile::remove(out);
+        }
     }
 }
 

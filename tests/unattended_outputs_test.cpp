@@ -406,6 +406,49 @@ TEST_F(UnattendedOutputs, AnOutputWithoutAudioFailsInEveryFormat)
     }
 }
 
+// A file that holds no audio stream at all (a film without sound, with
+// subtitles or without) is refused before ffmpeg is asked to convert it, in its own words and
+// whatever the format; the file beside it in the batch converts.
+TEST_F(UnattendedOutputs, AFileWithoutAudioIsRefusedBeforeFfmpegRuns)
+{
+    using varnello::TOutputFormat;
+    const QString silent = tmp.file("silent film.mp4");
+    ASSERT_TRUE(
+        testenv::MakeMedia(silent, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-c:v", "mpeg4"}));
+    // Video and subtitles, no sound.
+    const QString subtitled = tmp.file("subtitled.mkv");
+    const QString srt = tmp.write("words.srt", "1\n00:00:00,000 --> 00:00:00,800\nHello\n");
+    ASSERT_TRUE(testenv::MakeMedia(subtitled, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-i", srt,
+                                               "-c:v", "mpeg4", "-c:s", "srt"}));
+    tmp.write("prog/Varnello.ini", "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    const QString clip = Media("clip.avi");
+    const QString started = tmp.file("conversions started");
+    const QString ffmpeg = FakeFfmpeg("ffmpeg-counting", "echo \"$out\" >> '" + started.toUtf8() + "'\nexec '" +
+                                                             testenv::ToolOnPath("ffmpeg").toUtf8() + "' \"$@\"");
+    for (const QString& input : {silent, subtitled}) {
+        for (const TOutputFormat format : {TOutputFormat::MP3, TOutputFormat::Extract, TOutputFormat::FLAC}) {
+            SCOPED_TRACE(testing::Message() << qPrintable(input) << ", format " << int(format));
+            QFile::remove(started);
+            const QString profile = Profile([&](varnello::TEncoderSettings& s) { s.OutputFormat = format; });
+            EXPECT_EQ(Run({"-PROFILE=" + profile, "-OUTDIR=" + outDir, "-FFMPEG=" + ffmpeg, input, clip}), 1)
+                << qPrintable(err);
+            EXPECT_TRUE(out.contains("[1/2] " + input + " -> ")) << qPrintable(out);
+            EXPECT_TRUE(out.contains(": Error - No audio stream")) << qPrintable(out);
+            EXPECT_TRUE(err.contains("File no 1 \"" + input + "\" was not converted: The file holds no audio stream"))
+                << qPrintable(err);
+            EXPECT_FALSE(err.contains("probably damaged")) << qPrintable(err);
+            // One conversion only, the clip's, which gave the one output.
+            const QStringList runs = QString::fromUtf8(ReadAll(started)).split('\n', Qt::SkipEmptyParts);
+            EXPECT_EQ(runs.size(), 1) << qPrintable(runs.join('\n'));
+            const QStringList outputs = Files(outDir);
+            ASSERT_EQ(outputs.size(), 1) << qPrintable(outputs.join(' '));
+            EXPECT_TRUE(outputs[0].startsWith("clip.")) << qPrintable(outputs[0]);
+            for (const QString& name : outputs)
+                QFile::remove(outDir + "/" + name);
+        }
+    }
+}
+
 // "All audio tracks" with a long name and a long track title: every output,
 // and its numbered name when the name is taken, fits a file name's 255 bytes,
 // cut between characters; the console counts each file's outputs.
