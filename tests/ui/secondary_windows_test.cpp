@@ -407,11 +407,13 @@ TEST_F(SecondaryWindows, GermanTextsFitTheMainWindow)
             uikit::ExpectEntriesFit(Child<QComboBox>(&w, name));
         const QHeaderView* header = w.View().horizontalHeader();
         for (int c = 0; c < header->count(); ++c) {
-            if (!header->isSectionHidden(c))
+            if (!header->isSectionHidden(c)) {
                 EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
                     << w.View().model()->headerData(c, Qt::Horizontal).toString().toStdString();
+            }
         }
     }
+    ChooseLanguage("English"); // Qt's own texts back for the tests after this one
 }
 
 // Every menu of the main window, in every shipped language: each item has a

@@ -67,8 +67,9 @@ inline void ExpectWhole(QWidget* area, const std::string& where)
         const bool wraps = label && label->wordWrap();
         const int needed = label && !wraps ? c->sizeHint().width() : c->minimumSizeHint().width();
         EXPECT_GE(c->width(), needed) << what;
-        if (wraps)
+        if (wraps) {
             EXPECT_GE(c->height(), c->heightForWidth(c->width())) << what;
+        }
         const int cRight = c->mapTo(area, QPoint(c->width(), 0)).x();
         EXPECT_LE(cRight, area->width()) << what;
     }
