@@ -99,6 +99,8 @@ struct TMainModuleStrings {
     QString actExploreOutDir;
     QString actSaveBAT;
     QString actSetDefaultEncoderSettings;
+    QString actLoadSelectedProfile;
+    QString actHelp;
     QString actShowHideFormErrors;
     QString actShowHideFileInfo;
     QString actShowProgressWindow;

@@ -18,7 +18,7 @@ fi
 # Keep the files small: 8-bit palette PNGs.
 if command -v mogrify >/dev/null; then
   mogrify -strip -colors 256 docs/window-*.png docs/mainwindow-audiotracks.png docs/mainwindow-collapsed.png \
-    docs/mainwindow-metadata.png 2>/dev/null || true
+    docs/mainwindow-metadata.png docs/mainwindow-metadata-de-*.png 2>/dev/null || true
 fi
 # The main window with a few generated files, idle and converting.
 bash scripts/screenshot_mainwindow.sh

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   ffmpeg libmediainfo0v5 libtag1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales xvfb time

@@ -359,7 +359,7 @@ TEST(FileListDisplay, CommandAvailability)
         EXPECT_EQ(a.actClearFileList, a.actSaveFileList);
     }
     TAppStrings S;
-    EXPECT_EQ(ExploreDirectoryCaption(S, "/home/me/films"), "Open directory \"/home/me/films\"");
+    EXPECT_EQ(ExploreDirectoryCaption(S, "/home/me/films"), "&Open directory \"/home/me/films\"");
 }
 
 TEST(FileListDisplay, ReadyStatusFollowsTheLanguage)

@@ -80,7 +80,7 @@ TEST(LangTable, RecordsAreCompleteAndKeysUnique)
     EXPECT_EQ(s.Main.UAuto, "AUTO");
     EXPECT_EQ(s.Main.btnStayOnTop, "");
     EXPECT_EQ(s.DirectoryList.colActive, "");
-    EXPECT_EQ(s.Main.actExploreDirectory, "Open directory \"%s\"");
+    EXPECT_EQ(s.Main.actExploreDirectory, "&Open directory \"%s\"");
     EXPECT_EQ(s.Main.AudioBitrateMustBeInteger, "Audio bitrate: %s\\nBitrate must be an integer value!");
     EXPECT_EQ(s.ToolsInfo.actClose, s.Errors.actClose);
     EXPECT_EQ(s.CheckUpdate.actClose, "Close");
@@ -191,11 +191,11 @@ TEST(LangShippedFiles, NameWhatTheChoicesDoOnLinux)
         QString Shutdown, Music, Documents, SaveScript, ShellFilter;
     } cases[] = {
         {"English.ini", "Shut down the computer", "System folder: Music", "System folder: Documents",
-         "Save script file...", "Shell scripts (*.sh)"},
+         "Save &script file...", "Shell scripts (*.sh)"},
         {"German.ini", "Computer herunterfahren", "Systemordner: Musik", "Systemordner: Dokumente",
-         "Skriptdatei speichern...", "Shell-Skripte (*.sh)"},
+         "&Skriptdatei speichern...", "Shell-Skripte (*.sh)"},
         {"Polish.ini", "Wyłącz komputer", "Folder systemowy: Muzyka", "Folder systemowy: Dokumenty",
-         "Zapisz plik skryptu...", "Skrypty powłoki (*.sh)"},
+         "Zapisz plik &skryptu...", "Skrypty powłoki (*.sh)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);

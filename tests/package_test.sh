@@ -28,6 +28,9 @@ for dep in ffmpeg libmediainfo0v5 libtag1v5 libqt6core6 qt6-qpa-plugins; do
   grep -Eq "(^|, )$dep([ ,-]|\$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 
+# Qt's own dialog texts in the chosen language come with this package.
+grep -q "qt6-translations-l10n" <<<"$(field Recommends)" || fail "Recommends lacks qt6-translations-l10n: $(field Recommends)"
+
 # Everything lies below /usr; nothing else, no build leftovers.
 dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/files"
 if grep -v '^\./usr/\|^\./$' "$tmp/files"; then fail "files outside /usr"; fi

@@ -693,23 +693,6 @@ TEST_F(MainWindow, SettingsColumnIsNeverCutOff)
     TMainWindow& w = Start();
     w.MetadataPanel().SetExpanded(true);
     w.show();
-    // A control shows whole: its width reaches what it needs, and it ends
-    // inside the area that shows it.
-    const auto expectWhole = [](QWidget* area, const QSize& size) {
-        for (QWidget* c : area->findChildren<QWidget*>()) {
-            if (!c->isVisibleTo(area) || c->inherits("QScrollBar"))
-                continue;
-            if (!qobject_cast<QLabel*>(c) && !qobject_cast<QAbstractButton*>(c) && !qobject_cast<QComboBox*>(c))
-                continue;
-            const std::string what = std::to_string(size.width()) + " " + c->objectName().toStdString() + " " +
-                                     c->metaObject()->className() + " " +
-                                     (qobject_cast<QLabel*>(c) ? qobject_cast<QLabel*>(c)->text().toStdString() : "");
-            const int needed = qobject_cast<QLabel*>(c) ? c->sizeHint().width() : c->minimumSizeHint().width();
-            EXPECT_GE(c->width(), needed) << what;
-            const int cRight = c->mapTo(area, QPoint(c->width(), 0)).x();
-            EXPECT_LE(cRight, area->width()) << what;
-        }
-    };
     for (const bool allOpen : {false, true}) {
         w.Actions().actPanelsExpand->setEnabled(true);
         (allOpen ? w.Actions().actPanelsExpand : w.Actions().actPanels_ShowOutput)->trigger();
@@ -722,12 +705,12 @@ TEST_F(MainWindow, SettingsColumnIsNeverCutOff)
             EXPECT_LE(right, w.width()) << size.width();
             auto* column = panel.findChild<QScrollArea*>();
             ASSERT_NE(column, nullptr);
-            expectWhole(column->viewport(), size);
+            uikit::ExpectWhole(column->viewport(), std::to_string(size.width()));
             if (size.width() >= 1024) {
                 auto* fields = w.MetadataPanel().findChild<QScrollArea*>("fpTag_scroll");
                 ASSERT_NE(fields, nullptr);
                 EXPECT_FALSE(fields->horizontalScrollBar()->isVisible());
-                expectWhole(fields->viewport(), size);
+                uikit::ExpectWhole(fields->viewport(), std::to_string(size.width()));
             }
         }
     }

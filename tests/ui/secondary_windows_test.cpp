@@ -8,22 +8,35 @@
 #include "ui/dialogs/options/formoptions.h"
 #include "ui/dialogs/progress/formprogress.h"
 #include "ui/dialogs/secondarywindows.h"
+#include "ui/dialogs/common/mnemonics.h"
 #include "ui/dialogs/toolsinfo/formtoolsinfo.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/mainwindow/actions.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/windowsession.h"
+#include "ui/panels/metadatapanel.h"
 #include "uitestkit.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -62,6 +75,28 @@ protected:
         session.reset();
     }
     TMainActions& Actions() { return session->Window().Actions(); }
+    // The language chosen the way a person does it, in the options window.
+    void ChooseLanguage(const QString& nativeName)
+    {
+        if (!windows->Options())
+            Actions().actShowOptions->trigger();
+        auto* language = Child<QComboBox>(windows->Options(), "cbLanguage");
+        ASSERT_NE(language, nullptr);
+        const int index = language->findText(nativeName);
+        ASSERT_GE(index, 0) << nativeName.toStdString();
+        language->setCurrentIndex(index);
+        emit language->activated(index);
+        QCoreApplication::processEvents();
+    }
+    // The program ends (saving its settings) and starts again on the same folder.
+    TMainWindow& Restart()
+    {
+        session->Window().SetSecondaryWindows(nullptr);
+        windows.reset();
+        EXPECT_TRUE(session->Window().close());
+        session.reset();
+        return Start();
+    }
     QString Media(const QString& name, const QString& key) const
     {
         const QString dst = tmp.file(name);
@@ -308,6 +343,137 @@ TEST_F(SecondaryWindows, FileInformationFollowsTheRowAndSavesTheReport)
 
     Actions().actShowHideFileInfo->trigger();
     EXPECT_FALSE(form->isVisible());
+}
+
+// A switch to German leaves nothing English behind: the profile box's own
+// entries, the load button beside it and Qt's own dialog buttons (when Qt's
+// translations are installed); back in English, they are English again.
+TEST_F(SecondaryWindows, LanguageSwitchLeavesNoTextInTheOldLanguage)
+{
+    TMainWindow& w = Start();
+    const bool qtGerman =
+        QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"));
+    if (!qtGerman)
+        std::fprintf(stderr, "Qt's German translation is not installed: its dialog texts are not checked\n");
+    const struct {
+        const char* Language;
+        const char* LastSession;
+        const char* Defaults;
+        const char* Load;
+        const char* Yes;
+        const char* Cancel;
+    } cases[] = {
+        {"Deutsch", "Einstellungen der letzten Sitzung", "Standard-Encodereinstellungen", "<-- Laden", "&Ja",
+         "Abbrechen"},
+        {"English", "The last session settings", "Default encoder settings", "<-- Load", "&Yes", "Cancel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        ChooseLanguage(c.Language);
+        auto* profiles = Child<QComboBox>(&w, "cbProfileNew");
+        ASSERT_GE(profiles->count(), 2);
+        EXPECT_EQ(profiles->itemText(0), c.LastSession);
+        EXPECT_EQ(profiles->itemText(1), c.Defaults);
+        EXPECT_EQ(Child<QPushButton>(&w, "btnLoadSelectedProfile")->text(), c.Load);
+        if (qtGerman) {
+            QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::Cancel);
+            EXPECT_EQ(box.button(QMessageBox::Yes)->text(), c.Yes);
+            EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), c.Cancel);
+        }
+    }
+}
+
+// German texts are longer. At the default window size, with the metadata
+// panel open, nothing is cut off: not after a switch, not after a restart.
+TEST_F(SecondaryWindows, GermanTextsFitTheMainWindow)
+{
+    Start();
+    ChooseLanguage("Deutsch");
+    for (const char* when : {"after the switch", "after a restart"}) {
+        SCOPED_TRACE(when);
+        TMainWindow& w = std::string(when) == "after the switch" ? session->Window() : Restart();
+        ASSERT_EQ(session->Context().Strings.LanguageName, "German");
+        w.resize(1024, 722);
+        w.MetadataPanel().SetExpanded(true);
+        w.show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        auto* fields = w.MetadataPanel().findChild<QScrollArea*>("fpTag_scroll");
+        ASSERT_NE(fields, nullptr);
+        EXPECT_FALSE(fields->horizontalScrollBar()->isVisible());
+        uikit::ExpectWhole(fields->viewport(), when);
+        for (const char* name :
+             {"cbOutDirMode", "cbOutputExists", "cbBitrateMode", "cbLoudnessTarget", "cbCoverArt", "cbAfterConversion"})
+            uikit::ExpectEntriesFit(Child<QComboBox>(&w, name));
+        const QHeaderView* header = w.View().horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            if (!header->isSectionHidden(c)) {
+                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
+                    << w.View().model()->headerData(c, Qt::Horizontal).toString().toStdString();
+            }
+        }
+    }
+    ChooseLanguage("English"); // Qt's own texts back for the tests after this one
+}
+
+// Every menu of the main window, in every shipped language: each item has a
+// letter of its own in that menu. The column lists hold more items than
+// there are letters: there an item goes without only when every letter of
+// its caption is taken.
+TEST_F(SecondaryWindows, EveryMenuItemHasItsOwnLetter)
+{
+    TMainWindow& w = Start();
+    for (const char* language : {"English", "Deutsch", "Polski"}) {
+        SCOPED_TRACE(language);
+        ChooseLanguage(language);
+        QList<QMenu*> menus{w.findChild<QMenu*>("popNg"), w.findChild<QMenu*>("popTray")};
+        QSet<QChar> titles;
+        for (QAction* title : w.menuBar()->actions()) {
+            menus << title->menu();
+            const QChar letter = MnemonicOf(title->text());
+            EXPECT_FALSE(letter.isNull()) << title->text().toStdString();
+            EXPECT_FALSE(titles.contains(letter)) << title->text().toStdString();
+            titles.insert(letter);
+        }
+        for (int i = 0; i < menus.size(); ++i) {
+            QMenu* menu = menus[i];
+            ASSERT_NE(menu, nullptr);
+            emit menu->aboutToShow();
+            const bool columns = menu->objectName().contains("Columns");
+            QSet<QChar> letters;
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator())
+                    continue;
+                if (item->menu())
+                    menus << item->menu();
+                const QString text = item->text();
+                const std::string what = menu->objectName().toStdString() + ": " + text.toStdString();
+                const QChar letter = MnemonicOf(text);
+                if (letter.isNull() && columns) {
+                    for (const QChar ch : text)
+                        EXPECT_TRUE(!ch.isLetterOrNumber() || letters.contains(ch.toLower())) << what;
+                    continue;
+                }
+                EXPECT_FALSE(letter.isNull()) << what;
+                EXPECT_FALSE(letters.contains(letter)) << what;
+                letters.insert(letter);
+            }
+        }
+    }
+}
+
+// Alt and a menu's letter open that menu.
+TEST_F(SecondaryWindows, AltAndTheLetterOpenTheMenu)
+{
+    TMainWindow& w = Start();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QMenu* file = w.menuBar()->actions().first()->menu();
+    ASSERT_EQ(file->objectName(), "mnuFile");
+    QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(file->isVisible());
+    file->close();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The error log window's own commands, the command-line window and the about
 // window.
+#include "lang/appstrings.h"
+#include "services/errorlog.h"
 #include "ui/dialogs/about/formabout.h"
 #include "ui/dialogs/cmdline/formcmdline.h"
 #include "ui/dialogs/errors/formerrors.h"
@@ -12,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -131,6 +135,23 @@ TEST(ScriptFileName, TheChosenFilterGivesTheMissingExtension)
         EXPECT_EQ(ScriptFileNameWithExtension(c.typed, c.filter), c.expected) << c.typed;
     EXPECT_EQ(QtFileFilter("Batch files (*.BAT)", "*.bat"), "Batch files (*.bat)");
     EXPECT_EQ(QtFileFilter("Log file", "*.log"), "Log file (*.log)");
+}
+
+// The save dialogs show a filter's text as the language file writes it: the
+// pattern a text names is the one the dialog filters on.
+TEST(SaveDialogFilters, ShippedTextsAreWhatTheDialogsShow)
+{
+    for (const char* file : {"English.ini", "German.ini", "Polish.ini"}) {
+        SCOPED_TRACE(file);
+        TAppStrings s;
+        ASSERT_TRUE(s.LoadFromFile(QStringLiteral(VARNELLO_SOURCE_DIR "/lang/") + file));
+        const std::pair<QString, QString> filters[] = {{s.Main.dlgSaveSH_Filter, "*.sh"},
+                                                       {s.Main.dlgSaveBAT_Filter, "*.bat"},
+                                                       {s.FileInfo.dlgSaveFilter, "*.txt"},
+                                                       {s.Errors.dlgSaveLogFilter, "*." + kErrorLogExtension}};
+        for (const auto& [text, pattern] : filters)
+            EXPECT_EQ(QtFileFilter(text, pattern), text);
+    }
 }
 
 using ToolsInfoWindow = uikit::UiFixture;

@@ -93,6 +93,8 @@ TFileListView::TFileListView(TFileListModel& model, const TFileIconList& icons, 
     connect(&model, &QAbstractItemModel::modelReset, this, forget);
     connect(&model, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(&model, &QAbstractItemModel::layoutChanged, this, forget);
+    // Captions in another language.
+    connect(&model, &QAbstractItemModel::headerDataChanged, this, &TFileListView::FitColumnsToHeaders);
 }
 
 void TFileListView::ApplyAppearance(const TListAppearance& a)
@@ -129,6 +131,15 @@ void TFileListView::ApplyAppearance(const TListAppearance& a)
     f.setPointSize(a.ListFontSize);
     setFont(f);
     h->setFont(f);
+    FitColumnsToHeaders();
+}
+
+void TFileListView::FitColumnsToHeaders()
+{
+    const QHeaderView* h = horizontalHeader();
+    for (int c = 0; c < colCount; ++c)
+        if (!isColumnHidden(c) && columnWidth(c) < h->sectionSizeHint(c))
+            setColumnWidth(c, h->sectionSizeHint(c));
 }
 
 void TFileListView::StoreColumns(TListAppearance& a) const
@@ -147,8 +158,11 @@ void TFileListView::StoreColumns(TListAppearance& a) const
 
 void TFileListView::SetColumnVisible(TFileListColumn column, bool visible)
 {
-    if (!IsInternalColumn(column))
-        setColumnHidden(column, !visible);
+    if (IsInternalColumn(column))
+        return;
+    setColumnHidden(column, !visible);
+    if (visible)
+        FitColumnsToHeaders();
 }
 
 void TFileListView::FitColumnsToCounts(const std::array<QString, colCount>& footerTexts,

@@ -29,6 +29,9 @@ public:
     // Widens (never narrows) the columns whose footer texts, or the row
     // numbers up to the row count, would not fit them.
     void FitColumnsToCounts(const std::array<QString, colCount>& footerTexts, const QFontMetrics& footerMetrics);
+    // Every visible column at least as wide as its header's caption, so a
+    // longer language or a larger font never cuts a caption off.
+    void FitColumnsToHeaders();
 
     // Selected rows in ascending order; the first selected row or -1.
     QList<int> SelectedRows() const;

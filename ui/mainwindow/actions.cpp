@@ -1,5 +1,6 @@
 #include "ui/mainwindow/actions.h"
 
+#include "ui/dialogs/common/mnemonics.h"
 #include "ui/mainwindow/icons.h"
 
 #include <QKeySequence>
@@ -50,7 +51,7 @@ const TActionDef kActions[] = {
     {ACTION(actShowProgressWindow), &M::actShowProgressWindow, nullptr, "F8", "", kNoIcon},
     {ACTION(actLoadProfile), &M::actLoadProfile, nullptr, "Ctrl+P", "document-open", QStyle::SP_DialogOpenButton},
     {ACTION(actSaveProfile), &M::actSaveProfile, nullptr, "Ctrl+S", "document-save", QStyle::SP_DialogSaveButton},
-    {ACTION(actLoadSelectedProfile), nullptr, "<-- Load", nullptr, "", kNoIcon},
+    {ACTION(actLoadSelectedProfile), &M::actLoadSelectedProfile, nullptr, nullptr, "", kNoIcon},
     {ACTION(actSetDefaultEncoderSettings), &M::actSetDefaultEncoderSettings, nullptr, nullptr, "", kNoIcon},
     {ACTION(actPlay), &M::Play, nullptr, "F5", "media-playback-start", QStyle::SP_MediaPlay},
     {ACTION(actShowCmdLine), &M::actShowCmdLine, nullptr, "F2", "utilities-terminal", QStyle::SP_ComputerIcon},
@@ -65,7 +66,7 @@ const TActionDef kActions[] = {
     {ACTION(actShowHideMainWindow), &M::actMinimizeToTray, nullptr, nullptr, "", kNoIcon},
     {ACTION(actExit), &M::actExit, nullptr, "Ctrl+Q", "application-exit", QStyle::SP_DialogCloseButton},
     {ACTION(actEsc), nullptr, "", "Esc", "", kNoIcon},
-    {ACTION(actHelp), nullptr, "Help", "F1", "help-browser", QStyle::SP_DialogHelpButton},
+    {ACTION(actHelp), &M::actHelp, nullptr, "F1", "help-browser", QStyle::SP_DialogHelpButton},
     {ACTION(actGoToHomePage), &M::actGoToHomePage, nullptr, nullptr, "go-home", QStyle::SP_DirHomeIcon},
     {ACTION(actGoToDonation), nullptr, "DONATION", nullptr, "", kNoIcon},
     {ACTION(actGoToFacebook), nullptr, "Facebook", nullptr, "user-home", QStyle::SP_DriveNetIcon},
@@ -121,7 +122,7 @@ void TMainActions::Retranslate(const TAppStrings& strings)
         if (caption.isEmpty() && d.FixedCaption)
             caption = QString::fromUtf8(d.FixedCaption);
         a->setText(caption);
-        a->setToolTip(QString(caption).remove(QStringLiteral("...")));
+        a->setToolTip(WithoutMnemonic(caption));
     }
     actGoToDonation->setText(strings.About.Donation);
 }

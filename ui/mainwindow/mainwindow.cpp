@@ -9,6 +9,7 @@
 #include "filelist/columns.h"
 #include "filelist/filelistops.h"
 #include "filelist/sources.h"
+#include "ui/dialogs/common/mnemonics.h"
 #include "ui/dialogs/common/varnellodialog.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/filelist/footerbar.h"
@@ -152,7 +153,7 @@ void TMainWindow::SetLang()
     const std::pair<QAction*, QString> buttons[] = {
         {a.actAddFiles, M.btnAdd},    {a.actAddFolder, M.btnAddFolder},          {a.actRemoveChecked, M.btnRemove},
         {a.actConvert, M.btnConvert}, {a.actShowHideFileInfo, M.btnFileInfo},    {a.actShowOptions, M.btnOptions},
-        {a.actPlay, M.Play},          {a.actBrowseOutDir, QStringLiteral("...")}};
+        {a.actPlay, WithoutMnemonic(M.Play)},          {a.actBrowseOutDir, QStringLiteral("...")}};
     for (const auto& [action, text] : buttons)
         if (!text.isEmpty())
             action->setIconText(text);
@@ -170,6 +171,7 @@ void TMainWindow::SetLang()
     metadataPanel_->LoadFrom(settings_.Tags);
     settingsPanel_->SetLang(S);
     metadataPanel_->SetLang(S);
+    FillProfileBox();
     model_->LanguageChanged();
     RetranslateReadyStatus(*model_, readyText_, M.Ready);
     if (status_->text() == readyText_)
@@ -211,7 +213,7 @@ void TMainWindow::InitControls()
     const bool validRow = model_->IsValidRowIndex(row);
     set(a.actExploreDirectory, validRow);
     a.actExploreDirectory->setText(
-        ExploreDirectoryCaption(ctx_.Strings, validRow ? model_->GetNgDirectory(row) : QString()));
+        ExploreDirectoryCaption(ctx_.Strings, validRow ? EscapeMnemonic(model_->GetNgDirectory(row)) : QString()));
     for (QAction* action : {a.actBrowseOutDir, a.actExploreOutDir, a.actEditOutputDirList})
         set(action, r.CustomOutDir);
     for (QAction* action : {a.actTagCopy, a.actTagClear})
@@ -229,6 +231,11 @@ void TMainWindow::GetProfiles()
 {
     const TAppParams& ap = ctx_.AppParams;
     profiles_ = varnello::GetProfiles(ap.ProfilesDir, ap.LastProfileFile);
+    FillProfileBox();
+}
+
+void TMainWindow::FillProfileBox()
+{
     QComboBox* box = settingsPanel_->ProfileList();
     const int index = box->currentIndex();
     SetComboItems(box, ProfileComboItems(profiles_, ctx_.Strings.Main.cbProfile_TheLastSessionSettings,

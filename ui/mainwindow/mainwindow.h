@@ -122,6 +122,8 @@ private:
     void BuildTray();
     void ConnectCommands();
     void FillColumnsMenu(QMenu* menu);
+    // The profile box from the profiles found last, in the current language.
+    void FillProfileBox();
 
     // commands (mainwindow_commands.cpp)
     void actAddFiles();

@@ -1,5 +1,6 @@
 // The main window's regions, menus, toolbar and tray, built once.
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/dialogs/common/mnemonics.h"
 #include "ui/dialogs/common/plaintext.h"
 
 #include "filelist/columns.h"
@@ -155,6 +156,11 @@ void TMainWindow::BuildMenus()
     // Actions with shortcuts work everywhere in the window.
     for (QAction* action : a.all())
         addAction(action);
+
+    // Captions that are not the menu's own (a percentage, a column) get a
+    // letter of their own when the menu opens, after it is filled.
+    for (QMenu* menu : findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, menu, [menu] { AddMissingMnemonics(menu); });
 }
 
 void TMainWindow::FillColumnsMenu(QMenu* menu)
@@ -173,6 +179,7 @@ void TMainWindow::FillColumnsMenu(QMenu* menu)
         item->setChecked(i < checks.size() && checks[i]);
         connect(item, &QAction::toggled, this, [this, column](bool on) { view_->SetColumnVisible(column, on); });
     }
+    AddMissingMnemonics(menu);
 }
 
 void TMainWindow::BuildToolbar()

@@ -28,6 +28,7 @@ void TWindowSession::Start(const TWindowOptions& options, ISecondaryWindows* win
         load.ScreenHeight = screen->availableGeometry().height();
     }
     PrepareProgram(*ctx_, languages_, settings_, options.ProgramDirectory, options.SystemLanguage, load);
+    LoadQtTranslations(ctx_->Strings.LanguageName);
 
     window_ = std::make_unique<TMainWindow>(*ctx_, settings_);
     window_->SetSecondaryWindows(windows);

@@ -146,6 +146,10 @@ TMetadataPanel::TMetadataPanel(TMainActions& actions, QWidget* parent)
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(10);
     }
+    // Their captions are the longest of the panel in some languages: they
+    // break into two lines rather than push the fields out of the window.
+    for (QLabel* l : {lblMP3TagsToWrite_, lblAACTagsToWrite_})
+        l->setWordWrap(true);
     // The tag choices are short ("ID3v1 & ID3v2"): they show whole.
     for (QComboBox* c : {cbMP3TagsToWrite_, cbAACTagsToWrite_}) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -108,6 +108,20 @@ TSettingsPanel::TSettingsPanel(TMainActions& actions, QWidget* parent) : QWidget
     BuildAdditional();
     panels_[3]->SetExpanded(false);
 
+    // Choices in the program's own words show whole in every language: the
+    // box is never narrower than its longest entry (the column widens). The
+    // format names are longer than the column should ever be; their list
+    // shows them whole.
+    for (QComboBox* c :
+         {cbOutDirMode_, cbOutputExists_, cbBitrateMode_, cbLoudnessTarget_, cbCoverArt_, cbAfterConversion_}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const auto fit = [c] { c->setMinimumWidth(c->sizeHint().width()); };
+        connect(c->model(), &QAbstractItemModel::rowsInserted, c, fit);
+        connect(c->model(), &QAbstractItemModel::rowsRemoved, c, fit);
+        connect(c->model(), &QAbstractItemModel::dataChanged, c, fit);
+        fit();
+    }
+
     // The controls whose changes re-apply the enable rules (InitCtrls).
     for (QComboBox* c : {cbOutputFormat_, cbBitrateMode_, cbOutDirMode_})
         connect(c, &QComboBox::currentIndexChanged, this, &TSettingsPanel::RulesInputChanged);

@@ -34,6 +34,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <tuple>
 
 using namespace varnello;
@@ -96,38 +97,49 @@ void SaveScreenOf(QWidget* w, const QString& folder, const QString& name)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
 }
 
+// A program folder with the shipped languages and styles and two media
+// files: one with two audio streams, one plain.
+struct TShotProgram {
+    QTemporaryDir Tmp;
+    QString Prog = Tmp.filePath("prog");
+    QString TwoTracks = Tmp.filePath("Film with two languages.mkv");
+    QString Plain = Tmp.filePath("Holiday at the sea 2024.avi");
+
+    TShotProgram(const QString& sourceDir, const QByteArray& settings)
+    {
+        for (const char* folder : {"lang", "styles"}) {
+            QDir().mkpath(Prog + "/" + folder);
+            const QDir from(sourceDir + "/" + folder);
+            for (const QString& name : from.entryList({"*.ini"}, QDir::Files))
+                QFile::copy(from.filePath(name), Prog + "/" + folder + "/" + name);
+        }
+        QFile ini(Prog + "/Varnello.ini");
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[MAIN]\r\nAcceptAllMediaFiles=1\r\n" + settings);
+        ini.close();
+        QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                     "testsrc=duration=3:size=320x240:rate=25", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:duration=3", "-f", "lavfi", "-i",
+                                     "sine=frequency=660:duration=3", "-map", "0:v", "-map", "1:a", "-map", "2:a",
+                                     "-c:v", "mpeg4", "-c:a:0", "libmp3lame", "-b:a:0", "192k", "-c:a:1", "ac3",
+                                     "-ac:a:1", "2", "-b:a:1", "384k", "-metadata:s:a:0", "language=eng",
+                                     "-metadata:s:a:1", "language=ger", "-shortest", TwoTracks});
+        QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                     "testsrc=duration=4:size=320x240:rate=25", "-f", "lavfi", "-i",
+                                     "sine=frequency=330:duration=4", "-c:v", "mpeg4", "-c:a", "libmp3lame",
+                                     "-shortest", Plain});
+    }
+};
+
 // The main window as a person sees it: a file with two audio streams
 // selected and the audio track list open, the settings panel folded, the
 // metadata panel open at the default size.
 void MainWindowShots(const QString& out, const QString& sourceDir)
 {
-    QTemporaryDir tmp;
-    const QString prog = tmp.filePath("prog");
-    for (const char* folder : {"lang", "styles"}) {
-        QDir().mkpath(prog + "/" + folder);
-        const QDir from(sourceDir + "/" + folder);
-        for (const QString& name : from.entryList({"*.ini"}, QDir::Files))
-            QFile::copy(from.filePath(name), prog + "/" + folder + "/" + name);
-    }
-    QFile ini(prog + "/Varnello.ini");
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write("[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
-    ini.close();
-    const QString two = tmp.filePath("Film with two languages.mkv");
-    QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=3:size=320x240:rate=25",
-                                 "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-f", "lavfi", "-i",
-                                 "sine=frequency=660:duration=3", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v",
-                                 "mpeg4", "-c:a:0", "libmp3lame", "-b:a:0", "192k", "-c:a:1", "ac3", "-ac:a:1", "2",
-                                 "-b:a:1", "384k", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1",
-                                 "language=ger", "-shortest", two});
-    const QString one = tmp.filePath("Holiday at the sea 2024.avi");
-    QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=4:size=320x240:rate=25",
-                                 "-f", "lavfi", "-i", "sine=frequency=330:duration=4", "-c:v", "mpeg4", "-c:a",
-                                 "libmp3lame", "-shortest", one});
-
+    TShotProgram program(sourceDir, {});
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ui::TWindowSession session;
-    session.Start({{one, two}, prog, QLocale::English});
+    session.Start({{program.Plain, program.TwoTracks}, program.Prog, QLocale::English});
     ui::TMainWindow& w = session.Window();
     w.move(0, 0);
     w.resize(1024, 722);
@@ -150,6 +162,31 @@ void MainWindowShots(const QString& out, const QString& sourceDir)
     SaveScreenOf(&w, out, "mainwindow-metadata");
     w.MetadataPanel().SetExpanded(false);
     w.hide();
+}
+
+// The German main window at the default size with the output and metadata
+// panels open, the language named in the settings file as after a restart;
+// once in the light palette and once in the dark one.
+void GermanMainWindowShots(const QString& out, const QString& sourceDir, const QPalette& dark)
+{
+    TShotProgram program(sourceDir, "Left=0\r\nLanguageIni=German.ini\r\n");
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const std::pair<QPalette, const char*> looks[] = {{QApplication::style()->standardPalette(), "light"},
+                                                      {dark, "dark"}};
+    for (const auto& [palette, look] : looks) {
+        QApplication::setPalette(palette);
+        ui::TWindowSession session;
+        session.Start({{program.Plain, program.TwoTracks}, program.Prog, QLocale::English});
+        ui::TMainWindow& w = session.Window();
+        w.move(0, 0);
+        w.resize(1024, 722);
+        w.View().selectRow(0);
+        w.Actions().actPanels_ShowOutput->trigger();
+        w.MetadataPanel().SetExpanded(true);
+        SaveScreenOf(&w, out, QStringLiteral("mainwindow-metadata-de-") + look);
+        w.hide();
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 } // namespace
@@ -198,6 +235,7 @@ int main(int argc, char** argv)
                        "-shortest", clip});
 
     MainWindowShots(out, QCoreApplication::applicationDirPath());
+    GermanMainWindowShots(out, QCoreApplication::applicationDirPath(), DarkPalette());
     QApplication::setStyle(QStyleFactory::create("Fusion"));
 
     // The light look is a light style's, the dark one Carbon's (bar colours included).

@@ -2,6 +2,7 @@
 
 #include "appcore/appcontext.h"
 #include "support/fileutil.h"
+#include "ui/dialogs/common/mnemonics.h"
 
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -87,7 +88,7 @@ QString AskScriptFileName(QWidget* parent, const TAppStrings& strings, const QSt
 {
     const QStringList filters = {QtFileFilter(strings.Main.dlgSaveSH_Filter, QStringLiteral("*.sh")),
                                  QtFileFilter(strings.Main.dlgSaveBAT_Filter, QStringLiteral("*.bat"))};
-    QFileDialog dlg(parent, strings.Main.actSaveBAT, directory);
+    QFileDialog dlg(parent, WithoutMnemonic(strings.Main.actSaveBAT), directory);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilters(filters);
     dlg.selectNameFilter(filters.constFirst());

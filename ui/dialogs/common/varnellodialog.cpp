@@ -9,8 +9,12 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QLayout>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTranslator>
 
 namespace varnello {
 
@@ -99,6 +103,34 @@ void ReapplyLanguageToAllWindows()
         QEvent e(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w, &e);
     }
+}
+
+bool LoadQtTranslations(const QString& languageInEnglish)
+{
+    // One translator for the whole program, replaced on every switch.
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    QLocale::Language language = QLocale::AnyLanguage;
+    for (int l = QLocale::AnyLanguage + 1; l <= QLocale::LastLanguage; ++l)
+        if (QLocale::languageToString(QLocale::Language(l)).compare(languageInEnglish.trimmed(), Qt::CaseInsensitive) ==
+            0) {
+            language = QLocale::Language(l);
+            break;
+        }
+    if (language == QLocale::AnyLanguage || language == QLocale::English)
+        return false;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
 }
 
 QFont MonospaceQFont(const TFontParams& params)

@@ -58,6 +58,12 @@ private:
 // hidden; each re-applies its texts (Qt passes the event on to children).
 void ReapplyLanguageToAllWindows();
 
+// Qt's own texts (the buttons and fields of file dialogs and message boxes)
+// in the language that the language files name in English ("German");
+// another language replaces them, English or an unknown name removes them.
+// False when no translation of Qt for that language is installed.
+bool LoadQtTranslations(const QString& languageInEnglish);
+
 // The program's monospace font: the configured family and size, falling back
 // to the system's fixed-pitch font.
 QFont MonospaceQFont(const TFontParams& params);

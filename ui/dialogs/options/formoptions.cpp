@@ -352,6 +352,7 @@ void TFormOptions::cbLanguageChange()
     ctx_.AppParams.LanguageIni = QFileInfo(item->FileName).fileName();
     ctx_.Strings.SetEN();
     ctx_.Strings.LoadFromFile(item->FileName);
+    LoadQtTranslations(ctx_.Strings.LanguageName);
     ReapplyLanguageToAllWindows();
     if (hooks_.LanguageChanged)
         hooks_.LanguageChanged();
