@@ -205,6 +205,7 @@ QString RunParamsHelpText()
                           "                          versions of ffmpeg, ffplay, ffprobe, MediaInfo and the\n"
                           "                          FFmpeg libraries) and end\n"
                           "  --info FILE...          print the file information report of each FILE and end\n"
+                          "  --version               print the version and end\n"
                           "  --help                  this text\n"
                           "\n"
                           "Exit status of an unattended run: 0 every checked file converted (or skipped\n"

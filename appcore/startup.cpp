@@ -174,6 +174,14 @@ bool WantsHelp(const QStringList& args)
     return false;
 }
 
+bool WantsVersion(const QStringList& args)
+{
+    for (const QString& a : args)
+        if (TrimText(a) == QLatin1String("--version"))
+            return true;
+    return false;
+}
+
 QString TConsoleBatchView::RowLine(const TBatchRowReport& r)
 {
     // One line per file, whatever the names hold.
@@ -304,6 +312,10 @@ int RunUnattended(const TUnattendedOptions& options)
 {
     if (WantsHelp(options.Args)) {
         Print(options.Out, RunParamsHelpText());
+        return kExitConverted;
+    }
+    if (WantsVersion(options.Args)) {
+        Print(options.Out, kProductName + QLatin1Char(' ') + kProductVersion + QLatin1Char('\n'));
         return kExitConverted;
     }
 

@@ -351,8 +351,25 @@ TEST_F(Unattended, NothingToDo)
 
     EXPECT_EQ(Run({"--help"}), 0);
     for (const char* sw : {"-AUTOCONVERT", "-AUTOCLOSE", "-PROFILE=", "-OUTDIR=", "-OUTFILE=", "-OVERWRITE=", "-SILENT",
-                           "-FFMPEG=", "-FFPLAY=", "-MEDIAINFO=", "-TOOLS=", "Exit status"})
+                           "-FFMPEG=", "-FFPLAY=", "-MEDIAINFO=", "-TOOLS=", "--version", "Exit status"})
         EXPECT_TRUE(out.contains(sw)) << sw;
+}
+
+// --version prints the version and ends at once, also where a display would
+// open the window, and leaves no settings behind.
+TEST_F(Unattended, VersionEndsTheRunWithOrWithoutADisplay)
+{
+    QProcessEnvironment windowEnv = env;
+    windowEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const QProcessEnvironment& e : {Headless(), windowEnv}) {
+        SCOPED_TRACE(qPrintable(e.value("QT_QPA_PLATFORM", "no display")));
+        env = e;
+        EXPECT_EQ(Run({"--version", Media("x.avi")}), 0);
+        EXPECT_EQ(out, "Varnello 1.3\n");
+        EXPECT_EQ(err, "");
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("prog/Varnello.ini")));
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("x.mp3")));
+    }
 }
 
 // The last session's encoder settings are in force, and -PROFILE= wins over them.
