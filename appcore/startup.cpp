@@ -96,7 +96,7 @@ QString WhyNotAdded(TAddResult result, const TAppParams& ap)
 {
     switch (result) {
     case arNotAccepted:
-        if (ap.AcceptAllMediaFiles)
+        if (AcceptsAllMediaFiles(ap))
             return QStringLiteral("not a media file Varnello converts");
         return QStringLiteral("only AVI files (.avi, .xvid, .divx) are taken; AcceptAllMediaFiles=1 in section MAIN "
                               "of ") +

@@ -92,7 +92,7 @@ install(FILES ${_pkg_src}/completion/varnello.bash DESTINATION share/bash-comple
 install(FILES ${_pkg_src}/completion/_varnello DESTINATION share/zsh/vendor-completions)
 
 # ---- the Debian package -------------------------------------------------------
-# bash scripts/package.sh -> build/varnello_<version>_<arch>.deb. Library
+# bash scripts/package.sh -> build-package/varnello_<version>_<arch>.deb. Library
 # dependencies come from dpkg-shlibdeps; what the program starts or loads at
 # run time (the FFmpeg tools, MediaInfo, Qt's platform plugins) is named here.
 set(CPACK_GENERATOR DEB)

@@ -106,6 +106,7 @@ if [ -r /usr/share/bash-completion/bash_completion ]; then
     check SKIP RENAME varnello -overwrite = s
     check NOERRORS "" varnello -SILENT = no
     check AUTO "" varnello a.avi -JOBS =
+    check OPUS OGG varnello -FORMAT = op
     check DEFAULT "" varnello -PROFILE = D
     check Speech DEFAULT varnello -PROFILE = Sp
     check "$tmp/compl/outdir" "$tmp/compl/outfile.avi" varnello -OUTDIR = "$tmp/compl/out"

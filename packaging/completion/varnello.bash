@@ -43,6 +43,11 @@ _varnello()
             -OVERWRITE) words=(0 1 2 FALSE TRUE RENAME OVERWRITE SKIP) ;;
             -SILENT) words=(0 1 2 FALSE TRUE NOERRORS) ;;
             -JOBS) words=(AUTO 1 2 3 4 5 6 7 8) ;;
+            -FORMAT) words=(MP3 WAV EXTRACT FLAC OPUS AAC OGG) ;;
+            -BITRATE) words=(AUTO 64 96 128 160 192 256 320) ;;
+            -LOUDNESS) words=(OFF -16 -23) ;;
+            -COVER) words=(NONE SOURCE FRAME:10 FRAME:50) ;;
+            -TRACKS) words=(AUTO ALL 1 2 3 4) ;;
             -PROFILE) mapfile -t words < <(echo DEFAULT; _varnello_profiles) ;;
             -OUTDIR | -TOOLS) kind=-d ;;
             -OUTFILE | -FFMPEG | -FFPLAY | -MEDIAINFO) kind=-f ;;
@@ -69,8 +74,9 @@ _varnello()
         return 0
     fi
 
-    local switches="-AUTOCONVERT -AUTOCLOSE -PROFILE= -OUTDIR= -OUTFILE= -OVERWRITE= -SILENT -SILENT=
-        -JOBS= -FFMPEG= -FFPLAY= -MEDIAINFO= -TOOLS= --tools-report --info --version --help"
+    local switches="-AUTOCONVERT -AUTOCLOSE -ACCEPTALL -PROFILE= -FORMAT= -BITRATE= -LOUDNESS= -COVER= -TRACKS=
+        -OUTDIR= -OUTFILE= -OVERWRITE= -SILENT -SILENT= -JOBS= -FFMPEG= -FFPLAY= -MEDIAINFO= -TOOLS=
+        --tools-report --info --version --help"
     local sw
     for sw in $switches; do
         [[ ${sw^^} == "${cur^^}"* ]] && COMPREPLY+=("$sw")
