@@ -25,6 +25,9 @@ deb=$tmp/pkg/varnello_${version}_$(dpkg --print-architecture).deb
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = varnello ] || fail "package name: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "package version: $(field Version)"
+for format in MP3 WAV FLAC Opus AAC "Ogg Vorbis" "original audio stream"; do
+  field Description | grep -qF "$format" || fail "the description does not name $format: $(field Description)"
+done
 depends=$(field Depends)
 # The libraries come from dpkg-shlibdeps (Qt Gui and Widgets join once the
 # program links them); the tools, MediaInfo and the platform plugins are named.
@@ -46,7 +49,7 @@ check_installed_program "$root/usr/bin/varnello"
 # written to, the changelog, the copyright file, the manual page, the
 # hardening flags, description lines of at most 80 columns, ...).
 if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1 ||
+  lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$tmp/lintian.log")"
 else
   echo "lintian not installed: the package was not checked by it"
