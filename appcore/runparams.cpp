@@ -162,8 +162,8 @@ void ApplyEncoderSwitches(const TEncoderSwitches& given, TRunParamsTarget& targe
 {
     using TApply = std::optional<QString> (*)(const QString&, TEncoderSettings&);
     const std::pair<const std::optional<TGivenSwitch>*, TApply> steps[] = {
-        {&given.Format, ApplyFormat},   {&given.Bitrate, ApplyBitrate}, {&given.Loudness, ApplyLoudness},
-        {&given.Cover, ApplyCover},     {&given.Tracks, ApplyTracks},
+        {&given.Format, ApplyFormat}, {&given.Bitrate, ApplyBitrate}, {&given.Loudness, ApplyLoudness},
+        {&given.Cover, ApplyCover},   {&given.Tracks, ApplyTracks},
     };
     for (const auto& [sw, apply] : steps) {
         if (!*sw)

@@ -63,7 +63,7 @@ struct TRunParams {
     QString OutDir;
     qint32 Silent = 0; // 0, 1 or 2
     bool bSaveHtml = true;
-    qint32 Jobs = -1; // -JOBS=: conversions side by side; 0 AUTO; -1 not given
+    qint32 Jobs = -1;        // -JOBS=: conversions side by side; 0 AUTO; -1 not given
     bool bAcceptAll = false; // -ACCEPTALL: every media file, for this run only (not saved)
 };
 

@@ -37,7 +37,8 @@ TEST(DesktopEntry, MimeTypesCoverWhatTheListTakes)
 {
     const QString desktop = ReadSource("desktop/org.varnello.Varnello.desktop");
     ASSERT_FALSE(desktop.isEmpty());
-    const QStringList listed = DesktopKey(desktop, QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList listed =
+        DesktopKey(desktop, QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QSet<QString> offered(listed.begin(), listed.end());
     const QMimeDatabase db;
     int known = 0;

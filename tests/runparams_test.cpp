@@ -35,7 +35,7 @@ protected:
     TEncoderSettings enc;
     QStringList added;
     QStringList lists;
-    QStringList dropped; // argument "|" reason
+    QStringList dropped;      // argument "|" reason
     QStringList switchErrors; // argument "|" reason
     int defaults = 0;
 
@@ -218,7 +218,8 @@ TEST_F(RunParams, EncoderSwitches)
 
     const std::vector<std::pair<QStringList, QString>> refused = {
         {{"-FORMAT=MP4"}, "-FORMAT=MP4|MP3, WAV, EXTRACT, FLAC, OPUS, AAC or OGG is expected"},
-        {{"-FORMAT=WAV", "-BITRATE=128"}, "-BITRATE=128|the output format WAV has no bitrate to choose (MP3, OPUS and AAC have)"},
+        {{"-FORMAT=WAV", "-BITRATE=128"},
+         "-BITRATE=128|the output format WAV has no bitrate to choose (MP3, OPUS and AAC have)"},
         {{"-FORMAT=OPUS", "-BITRATE=100"},
          "-BITRATE=100|one of 16, 24, 32, 48, 64, 96, 112, 128, 160, 192, 256 (kbit/s) is expected for Opus"},
         {{"-BITRATE=fast"},
@@ -226,7 +227,8 @@ TEST_F(RunParams, EncoderSwitches)
          "expected for MP3, or AUTO"},
         {{"-LOUDNESS=-3"}, "-LOUDNESS=-3|OFF or a loudness from -70 to -5 (LUFS) is expected"},
         {{"-LOUDNESS=loud"}, "-LOUDNESS=loud|OFF or a loudness from -70 to -5 (LUFS) is expected"},
-        {{"-COVER=FRAME:101"}, "-COVER=FRAME:101|NONE, SOURCE or FRAME:N (N from 0 to 100, in % of the video) is expected"},
+        {{"-COVER=FRAME:101"},
+         "-COVER=FRAME:101|NONE, SOURCE or FRAME:N (N from 0 to 100, in % of the video) is expected"},
         {{"-COVER=picture"}, "-COVER=picture|NONE, SOURCE or FRAME:N (N from 0 to 100, in % of the video) is expected"},
         {{"-TRACKS=0"}, "-TRACKS=0|AUTO, ALL or an audio track number from 1 is expected"},
     };
