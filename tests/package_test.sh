@@ -25,8 +25,9 @@ deb=$tmp/pkg/varnello_${version}_$(dpkg --print-architecture).deb
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = varnello ] || fail "package name: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "package version: $(field Version)"
+description=$(field Description)
 for format in MP3 WAV FLAC Opus AAC "Ogg Vorbis" "original audio stream"; do
-  field Description | grep -qF "$format" || fail "the description does not name $format: $(field Description)"
+  grep -qF "$format" <<<"$description" || fail "the description does not name $format: $description"
 done
 depends=$(field Depends)
 # The libraries come from dpkg-shlibdeps (Qt Gui and Widgets join once the
