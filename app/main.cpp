@@ -40,7 +40,7 @@ bool WantsReport(const QStringList& args)
 int main(int argc, char** argv)
 {
     const QStringList args = Arguments(argc, argv);
-    if (!HasDisplay() || varnello::WantsHelp(args) || WantsReport(args)) {
+    if (!HasDisplay() || varnello::WantsHelp(args) || varnello::WantsVersion(args) || WantsReport(args)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(varnello::kProductName);
         QCoreApplication::setApplicationVersion(varnello::kProductVersion);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace varnello {
 
 namespace {
@@ -37,6 +39,138 @@ QString UpperExtension(const QString& fileName)
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
     return dot > slash ? fileName.mid(dot).toUpper() : QString();
+}
+
+// The encoder switches as given (the whole argument, for a message) and
+// their values upper-cased.
+struct TGivenSwitch {
+    QString Argument;
+    QString Value;
+};
+struct TEncoderSwitches {
+    std::optional<TGivenSwitch> Format, Bitrate, Loudness, Cover, Tracks;
+};
+
+QString ListText(const QList<int>& values)
+{
+    QStringList l;
+    for (const int v : values)
+        l << QString::number(v);
+    return l.join(QStringLiteral(", "));
+}
+
+// Each returns why its value cannot be used, or nothing once applied.
+std::optional<QString> ApplyFormat(const QString& v, TEncoderSettings& s)
+{
+    const TOutputFormat f = OutputFormatOfName(v);
+    if (OutputFormatName(f).toUpper() != v)
+        return QStringLiteral("MP3, WAV, EXTRACT, FLAC, OPUS, AAC or OGG is expected");
+    s.OutputFormat = f;
+    return std::nullopt;
+}
+
+std::optional<QString> ApplyBitrate(const QString& v, TEncoderSettings& s)
+{
+    const std::optional<int> n = StrToIntStrict(v);
+    const auto oneOf = [&](const QList<int>& values, const QString& format) -> std::optional<QString> {
+        if (n && values.contains(*n))
+            return std::nullopt;
+        return QStringLiteral("one of ") + ListText(values) + QStringLiteral(" (kbit/s) is expected for ") + format;
+    };
+    switch (s.OutputFormat) {
+    case TOutputFormat::MP3:
+        if (v == QLatin1String("AUTO")) {
+            s.AudioBitrate = TAutoNumber::Automatic();
+        } else if (const auto why = oneOf(AudioBitrateValues(), QStringLiteral("MP3"))) {
+            return *why + QStringLiteral(", or AUTO");
+        } else {
+            s.AudioBitrate = TAutoNumber::Of(*n);
+        }
+        // A LAME preset has no bitrate of its own: a bitrate asked for means CBR.
+        if (s.BitrateMode == TBitrateMode::Preset)
+            s.BitrateMode = TBitrateMode::CBR;
+        return std::nullopt;
+    case TOutputFormat::Opus:
+        if (auto why = oneOf(OpusBitrateValues(), QStringLiteral("Opus")))
+            return why;
+        s.OpusBitrate = *n;
+        return std::nullopt;
+    case TOutputFormat::AAC:
+        if (auto why = oneOf(AacBitrateValues(), QStringLiteral("AAC")))
+            return why;
+        s.AacBitrate = *n;
+        return std::nullopt;
+    default:
+        return QStringLiteral("the output format ") + OutputFormatName(s.OutputFormat) +
+               QStringLiteral(" has no bitrate to choose (MP3, OPUS and AAC have)");
+    }
+}
+
+std::optional<QString> ApplyLoudness(const QString& v, TEncoderSettings& s)
+{
+    if (v == QLatin1String("OFF")) {
+        s.NormalizeLoudness = false;
+        return std::nullopt;
+    }
+    const std::optional<int> lufs = StrToIntStrict(v);
+    if (!lufs || *lufs < kLoudnessMin || *lufs > kLoudnessMax)
+        return QStringLiteral("OFF or a loudness from %1 to %2 (LUFS) is expected").arg(kLoudnessMin).arg(kLoudnessMax);
+    s.NormalizeLoudness = true;
+    s.LoudnessTarget = *lufs;
+    return std::nullopt;
+}
+
+std::optional<QString> ApplyCover(const QString& v, TEncoderSettings& s)
+{
+    if (v == QLatin1String("NONE")) {
+        s.CoverArt = TCoverArt::None;
+    } else if (v == QLatin1String("SOURCE")) {
+        s.CoverArt = TCoverArt::FromSource;
+    } else if (v == QLatin1String("FRAME")) {
+        s.CoverArt = TCoverArt::VideoFrame;
+    } else if (const std::optional<int> percent =
+                   v.startsWith(QLatin1String("FRAME:")) ? StrToIntStrict(v.mid(6)) : std::nullopt;
+               percent && *percent >= 0 && *percent <= 100) {
+        s.CoverArt = TCoverArt::VideoFrame;
+        s.CoverFramePercent = *percent;
+    } else {
+        return QStringLiteral("NONE, SOURCE or FRAME:N (N from 0 to 100, in % of the video) is expected");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ApplyTracks(const QString& v, TEncoderSettings& s)
+{
+    if (v == QLatin1String("ALL")) {
+        s.AllAudioTracks = true;
+    } else if (v == QLatin1String("AUTO")) {
+        s.AllAudioTracks = false;
+        s.AudioTrack = 0;
+    } else if (const std::optional<int> n = StrToIntStrict(v); n && *n >= 1) {
+        s.AllAudioTracks = false;
+        s.AudioTrack = *n;
+    } else {
+        return QStringLiteral("AUTO, ALL or an audio track number from 1 is expected");
+    }
+    return std::nullopt;
+}
+
+// The encoder switches go over the settings in force (the last session's, or
+// a profile's from -PROFILE=) once the whole command line is read, the format
+// first: -BITRATE= is the bitrate of the format chosen wherever it stands.
+void ApplyEncoderSwitches(const TEncoderSwitches& given, TRunParamsTarget& target)
+{
+    using TApply = std::optional<QString> (*)(const QString&, TEncoderSettings&);
+    const std::pair<const std::optional<TGivenSwitch>*, TApply> steps[] = {
+        {&given.Format, ApplyFormat}, {&given.Bitrate, ApplyBitrate}, {&given.Loudness, ApplyLoudness},
+        {&given.Cover, ApplyCover},   {&given.Tracks, ApplyTracks},
+    };
+    for (const auto& [sw, apply] : steps) {
+        if (!*sw)
+            continue;
+        if (const std::optional<QString> why = apply((*sw)->Value, target.Encoder); why && target.SwitchError)
+            target.SwitchError((*sw)->Argument, *why);
+    }
 }
 
 } // namespace
@@ -76,6 +210,11 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
 {
     TAppParams& ap = target.AppParams;
     TRunParams& rp = ap.RunParams;
+    // -ACCEPTALL admits every file of the command line, wherever it stands.
+    for (const QString& raw : args)
+        if (TrimText(raw).toUpper() == QLatin1String("-ACCEPTALL"))
+            rp.bAcceptAll = true;
+    TEncoderSwitches encoder;
     for (const QString& raw : args) {
         const QString a = TrimText(raw);
         const QString u = a.toUpper(); // full Unicode case mapping
@@ -117,6 +256,18 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
             rp.bAutoConvert = true;
         } else if (u == QLatin1String("-AUTOCLOSE")) {
             rp.bAutoClose = true;
+        } else if (u == QLatin1String("-ACCEPTALL")) {
+            // Taken before the loop.
+        } else if (u.startsWith(QLatin1String("-FORMAT="))) {
+            encoder.Format = TGivenSwitch{a, ValueOf(u).trimmed()};
+        } else if (u.startsWith(QLatin1String("-BITRATE="))) {
+            encoder.Bitrate = TGivenSwitch{a, ValueOf(u).trimmed()};
+        } else if (u.startsWith(QLatin1String("-LOUDNESS="))) {
+            encoder.Loudness = TGivenSwitch{a, ValueOf(u).trimmed()};
+        } else if (u.startsWith(QLatin1String("-COVER="))) {
+            encoder.Cover = TGivenSwitch{a, ValueOf(u).trimmed()};
+        } else if (u.startsWith(QLatin1String("-TRACKS="))) {
+            encoder.Tracks = TGivenSwitch{a, ValueOf(u).trimmed()};
         } else if (u.startsWith(QLatin1String("-PROFILE="))) {
             if (!SelectProfile(ValueOf(a), target))
                 reject(QStringLiteral("no such profile here nor in ") + ap.ProfilesDir +
@@ -175,6 +326,7 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
             }
         }
     }
+    ApplyEncoderSwitches(encoder, target);
 }
 
 QString RunParamsHelpText()
@@ -187,7 +339,19 @@ QString RunParamsHelpText()
                           "                          directory list is saved\n"
                           "  -PROFILE=NAME           load encoder profile NAME(.ini), looked up in the current\n"
                           "                          directory, then in the profiles folder; DEFAULT restores\n"
-                          "                          the default encoder settings\n"
+                          "                          the default encoder settings. A setting the profile lacks\n"
+                          "                          keeps the value in force (the last session's);\n"
+                          "                          -PROFILE=DEFAULT -PROFILE=NAME applies NAME over the defaults\n"
+                          "  -FORMAT=MP3|WAV|EXTRACT|FLAC|OPUS|AAC|OGG   the output format (EXTRACT copies\n"
+                          "                          the original audio stream)\n"
+                          "  -BITRATE=N              the bitrate in kbit/s of MP3 (or AUTO), Opus or AAC\n"
+                          "  -LOUDNESS=LUFS|OFF      bring every output to LUFS (-70 to -5, e.g. -16), or not\n"
+                          "  -COVER=NONE|SOURCE|FRAME:N   no cover, the source's picture, or a video frame\n"
+                          "                          at N % (0 to 100)\n"
+                          "  -TRACKS=AUTO|N|ALL      the first audio track, track N, or one output per track\n"
+                          "                          These five go over the profile, wherever they stand.\n"
+                          "  -ACCEPTALL              take every media file named, not only AVI files, for\n"
+                          "                          this run\n"
                           "  -OUTDIR=DIR             write the outputs into DIR (created when missing)\n"
                           "  -OUTFILE=FILE           write every output to FILE (in -OUTDIR or the input's\n"
                           "                          folder when FILE has no folder)\n"
@@ -205,6 +369,7 @@ QString RunParamsHelpText()
                           "                          versions of ffmpeg, ffplay, ffprobe, MediaInfo and the\n"
                           "                          FFmpeg libraries) and end\n"
                           "  --info FILE...          print the file information report of each FILE and end\n"
+                          "  --version               print the version and end\n"
                           "  --help                  this text\n"
                           "\n"
                           "Exit status of an unattended run: 0 every checked file converted (or skipped\n"

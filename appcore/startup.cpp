@@ -96,7 +96,7 @@ QString WhyNotAdded(TAddResult result, const TAppParams& ap)
 {
     switch (result) {
     case arNotAccepted:
-        if (ap.AcceptAllMediaFiles)
+        if (AcceptsAllMediaFiles(ap))
             return QStringLiteral("not a media file Varnello converts");
         return QStringLiteral("only AVI files (.avi, .xvid, .divx) are taken; AcceptAllMediaFiles=1 in section MAIN "
                               "of ") +
@@ -171,6 +171,14 @@ bool WantsHelp(const QStringList& args)
         if (t == QLatin1String("--help") || t == QLatin1String("-h") || t == QLatin1String("-?"))
             return true;
     }
+    return false;
+}
+
+bool WantsVersion(const QStringList& args)
+{
+    for (const QString& a : args)
+        if (TrimText(a) == QLatin1String("--version"))
+            return true;
     return false;
 }
 
@@ -412,6 +420,10 @@ int RunUnattended(const TUnattendedOptions& options)
 {
     if (WantsHelp(options.Args)) {
         Print(options.Out, RunParamsHelpText());
+        return kExitConverted;
+    }
+    if (WantsVersion(options.Args)) {
+        Print(options.Out, kProductName + QLatin1Char(' ') + kProductVersion + QLatin1Char('\n'));
         return kExitConverted;
     }
 

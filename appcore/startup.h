@@ -67,6 +67,9 @@ inline constexpr int kExitNotDone = 2; // aborted, ended early, or nothing to do
 
 // True when the arguments ask for the switch list.
 bool WantsHelp(const QStringList& args);
+// True when the arguments ask for the version ("--version"). Like the help,
+// it is printed on the console and ends the run, with or without a display.
+bool WantsVersion(const QStringList& args);
 
 // Standard error's line for a switch whose value cannot be used, and the
 // line that ends such a run (status kExitNotDone, nothing converted).

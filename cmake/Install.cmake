@@ -64,8 +64,35 @@ else()
   target_sources(varnello PRIVATE $<TARGET_OBJECTS:varnello_icons>)
 endif()
 
+# ---- the manual page, shell completion and the package's documents -----------
+# Written in packaging/; the page and the changelog are compressed at build
+# time (gzip -9n: no name, no time stamp, so the same source gives the same file).
+find_program(VARNELLO_GZIP gzip REQUIRED)
+set(_pkg_src ${CMAKE_SOURCE_DIR}/packaging)
+set(_pkg_out ${CMAKE_BINARY_DIR}/packaging)
+file(STRINGS ${_pkg_src}/changelog _changelog_head LIMIT_COUNT 1)
+if(NOT _changelog_head MATCHES "^varnello \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins with \"${_changelog_head}\": "
+                      "give version ${PROJECT_VERSION} an entry of its own at the top")
+endif()
+set(_gz_files)
+foreach(_doc varnello.1 changelog)
+  add_custom_command(OUTPUT ${_pkg_out}/${_doc}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_src}/${_doc} ${_pkg_out}/${_doc}
+    COMMAND ${VARNELLO_GZIP} -9nf ${_pkg_out}/${_doc}
+    DEPENDS ${_pkg_src}/${_doc}
+    COMMENT "Compressing ${_doc}"
+    VERBATIM)
+  list(APPEND _gz_files ${_pkg_out}/${_doc}.gz)
+endforeach()
+add_custom_target(varnello_docs ALL DEPENDS ${_gz_files})
+install(FILES ${_pkg_out}/varnello.1.gz DESTINATION share/man/man1)
+install(FILES ${_pkg_out}/changelog.gz ${_pkg_src}/copyright DESTINATION share/doc/varnello)
+install(FILES ${_pkg_src}/completion/varnello.bash DESTINATION share/bash-completion/completions RENAME varnello)
+install(FILES ${_pkg_src}/completion/_varnello DESTINATION share/zsh/vendor-completions)
+
 # ---- the Debian package -------------------------------------------------------
-# bash scripts/package.sh -> build/varnello_<version>_<arch>.deb. Library
+# bash scripts/package.sh -> build-package/varnello_<version>_<arch>.deb. Library
 # dependencies come from dpkg-shlibdeps; what the program starts or loads at
 # run time (the FFmpeg tools, MediaInfo, Qt's platform plugins) is named here.
 set(CPACK_GENERATOR DEB)
@@ -73,14 +100,24 @@ set(CPACK_PACKAGE_NAME varnello)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Varnello")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "takes the audio out of video files")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Varnello takes the audio out of video files (AVI first, but anything FFmpeg reads) and writes MP3 or WAV, or copies the original audio stream out unchanged, for a whole batch of files at once.")
-set(CPACK_PACKAGE_CONTACT "Varnello developers <varnello@localhost>")
+# One paragraph line per list item, each under 80 columns as Debian wants;
+# an empty item becomes the control file's paragraph break.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Varnello takes the audio out of video files (AVI first, but anything FFmpeg"
+  "reads) for a whole batch of files at once, in its window or unattended from"
+  "a script. It writes MP3, WAV, FLAC, Opus, AAC (.m4a) or Ogg Vorbis files, or"
+  "copies the original audio stream out unchanged."
+  ""
+  "It can bring every output to one loudness, add a cover picture, write tags,"
+  "split a file at its chapters and write one output per audio track. It drives"
+  "the ffmpeg, ffprobe and ffplay tools and reads media facts through MediaInfo.")
+set(CPACK_PACKAGE_CONTACT "Varnello developers <varnello-devel@lists.varnello.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libmediainfo0v5, qt6-qpa-plugins")
 # Qt's own dialog texts (file dialogs, message boxes) in the chosen language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")

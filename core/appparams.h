@@ -63,7 +63,8 @@ struct TRunParams {
     QString OutDir;
     qint32 Silent = 0; // 0, 1 or 2
     bool bSaveHtml = true;
-    qint32 Jobs = -1; // -JOBS=: conversions side by side; 0 AUTO; -1 not given
+    qint32 Jobs = -1;        // -JOBS=: conversions side by side; 0 AUTO; -1 not given
+    bool bAcceptAll = false; // -ACCEPTALL: every media file, for this run only (not saved)
 };
 
 struct TAppParams {
@@ -128,6 +129,13 @@ struct TAppParams {
     // " (", why, ")". The tools report names them.
     QMap<QString, QStringList> ToolsPassedOver;
 };
+
+// Whether the list takes every media file or only AVI files: the option, or
+// -ACCEPTALL for this run.
+inline bool AcceptsAllMediaFiles(const TAppParams& ap)
+{
+    return ap.AcceptAllMediaFiles || ap.RunParams.bAcceptAll;
+}
 
 // The folders of one run of the program.
 struct TAppLayout {

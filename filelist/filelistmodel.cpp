@@ -471,7 +471,7 @@ TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
 {
     const TAppParams& ap = FContext.AppParams;
     // 1. Type filter.
-    if (ap.AcceptAllMediaFiles) {
+    if (AcceptsAllMediaFiles(ap)) {
         if (!IsMediaFile(fileName)) {
             ++FRefused;
             return arNotAccepted;

@@ -33,7 +33,7 @@ private:
 
 bool PassesTypeFilter(const TAppParams& ap, const QString& fileName)
 {
-    if (ap.AcceptAllMediaFiles)
+    if (AcceptsAllMediaFiles(ap))
         return IsMediaFile(fileName);
     const QString name = QFileInfo(fileName).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

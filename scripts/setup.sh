@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   locales xvfb time
   librsvg2-bin dpkg-dev desktop-file-utils appstream
+  lintian bash-completion man-db
 )
 
 missing=()

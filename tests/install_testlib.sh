@@ -67,7 +67,9 @@ check_installed_files() {
   [ -x "$prefix/bin/varnello" ] || fail "no program in bin/"
   for f in share/varnello/lang/English.ini share/varnello/lang/German.ini \
     share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
-    share/icons/hicolor/scalable/apps/$app_id.svg; do
+    share/icons/hicolor/scalable/apps/$app_id.svg share/man/man1/varnello.1.gz \
+    share/doc/varnello/copyright share/doc/varnello/changelog.gz \
+    share/bash-completion/completions/varnello share/zsh/vendor-completions/_varnello; do
     [ -s "$prefix/$f" ] || fail "missing: $f"
   done
   for size in "${icon_sizes[@]}"; do

@@ -35,7 +35,8 @@ protected:
     TEncoderSettings enc;
     QStringList added;
     QStringList lists;
-    QStringList dropped; // argument "|" reason
+    QStringList dropped;      // argument "|" reason
+    QStringList switchErrors; // argument "|" reason
     int defaults = 0;
 
     void SetUp() override
@@ -54,7 +55,8 @@ protected:
                                ++defaults;
                                SetDefaultParams(enc, "Auto");
                            },
-                           [this](const QString& a, const QString& why) { dropped << a + "|" + why; }};
+                           [this](const QString& a, const QString& why) { dropped << a + "|" + why; },
+                           [this](const QString& a, const QString& why) { switchErrors << a + "|" + why; }};
         ParseRunParams(args, t);
     }
 };
@@ -171,6 +173,83 @@ TEST_F(RunParams, ProfileSelection)
     Parse({"-PROFILE=Nothing", "-PROFILE=" + tmp.file("elsewhere/MyMP3")});
     EXPECT_EQ(int(enc.OutputFormat), 1); // neither exists: unchanged
     EXPECT_EQ(int(enc.BitrateMode), 0);
+}
+
+// The encoder switches go over the settings in force, the format first
+// wherever it stands; a value that cannot be used is named and changes nothing.
+TEST_F(RunParams, EncoderSwitches)
+{
+    struct Case {
+        QStringList args;
+        std::function<bool(const TEncoderSettings&)> check;
+    };
+    const std::vector<Case> cases = {
+        {{"-format=opus"}, [](const TEncoderSettings& s) { return s.OutputFormat == TOutputFormat::Opus; }},
+        {{"-FORMAT=\"extract\""}, [](const TEncoderSettings& s) { return s.OutputFormat == TOutputFormat::Extract; }},
+        {{"-BITRATE=96", "-FORMAT=OPUS"},
+         [](const TEncoderSettings& s) { return s.OutputFormat == TOutputFormat::Opus && s.OpusBitrate == 96; }},
+        {{"-FORMAT=AAC", "-BITRATE=256"}, [](const TEncoderSettings& s) { return s.AacBitrate == 256; }},
+        {{"-FORMAT=MP3", "-BITRATE=192"},
+         [](const TEncoderSettings& s) {
+             return s.AudioBitrate == TAutoNumber::Of(192) && s.BitrateMode == TBitrateMode::CBR;
+         }},
+        {{"-BITRATE=auto"}, [](const TEncoderSettings& s) { return s.AudioBitrate.IsAuto(); }},
+        {{"-LOUDNESS=-23"}, [](const TEncoderSettings& s) { return s.NormalizeLoudness && s.LoudnessTarget == -23; }},
+        {{"-LOUDNESS=-16", "-LOUDNESS=OFF"}, [](const TEncoderSettings& s) { return !s.NormalizeLoudness; }},
+        {{"-COVER=FRAME:50"},
+         [](const TEncoderSettings& s) { return s.CoverArt == TCoverArt::VideoFrame && s.CoverFramePercent == 50; }},
+        {{"-COVER=source"}, [](const TEncoderSettings& s) { return s.CoverArt == TCoverArt::FromSource; }},
+        {{"-COVER=SOURCE", "-COVER=NONE"}, [](const TEncoderSettings& s) { return s.CoverArt == TCoverArt::None; }},
+        {{"-TRACKS=ALL"}, [](const TEncoderSettings& s) { return s.AllAudioTracks; }},
+        {{"-TRACKS=ALL", "-TRACKS=2"},
+         [](const TEncoderSettings& s) { return !s.AllAudioTracks && s.AudioTrack == 2; }},
+        {{"-TRACKS=auto"}, [](const TEncoderSettings& s) { return !s.AllAudioTracks && s.AudioTrack == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.args.join(' ')));
+        PrepareEncoderControls(enc, TControlTexts{});
+        enc.BitrateMode = TBitrateMode::Preset; // a bitrate asked for means CBR
+        enc.AudioTrack = 3;
+        switchErrors.clear();
+        Parse(c.args);
+        EXPECT_TRUE(c.check(enc));
+        EXPECT_EQ(switchErrors, QStringList{});
+    }
+
+    const std::vector<std::pair<QStringList, QString>> refused = {
+        {{"-FORMAT=MP4"}, "-FORMAT=MP4|MP3, WAV, EXTRACT, FLAC, OPUS, AAC or OGG is expected"},
+        {{"-FORMAT=WAV", "-BITRATE=128"},
+         "-BITRATE=128|the output format WAV has no bitrate to choose (MP3, OPUS and AAC have)"},
+        {{"-FORMAT=OPUS", "-BITRATE=100"},
+         "-BITRATE=100|one of 16, 24, 32, 48, 64, 96, 112, 128, 160, 192, 256 (kbit/s) is expected for Opus"},
+        {{"-BITRATE=fast"},
+         "-BITRATE=fast|one of 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 (kbit/s) is "
+         "expected for MP3, or AUTO"},
+        {{"-LOUDNESS=-3"}, "-LOUDNESS=-3|OFF or a loudness from -70 to -5 (LUFS) is expected"},
+        {{"-LOUDNESS=loud"}, "-LOUDNESS=loud|OFF or a loudness from -70 to -5 (LUFS) is expected"},
+        {{"-COVER=FRAME:101"},
+         "-COVER=FRAME:101|NONE, SOURCE or FRAME:N (N from 0 to 100, in % of the video) is expected"},
+        {{"-COVER=picture"}, "-COVER=picture|NONE, SOURCE or FRAME:N (N from 0 to 100, in % of the video) is expected"},
+        {{"-TRACKS=0"}, "-TRACKS=0|AUTO, ALL or an audio track number from 1 is expected"},
+    };
+    for (const auto& [args, error] : refused) {
+        SCOPED_TRACE(qPrintable(args.join(' ')));
+        PrepareEncoderControls(enc, TControlTexts{});
+        const TEncoderSettings before = enc;
+        switchErrors.clear();
+        Parse(args);
+        EXPECT_EQ(switchErrors, QStringList{error});
+        EXPECT_EQ(enc.AudioBitrate, before.AudioBitrate);
+        EXPECT_EQ(enc.NormalizeLoudness, before.NormalizeLoudness);
+        EXPECT_EQ(enc.CoverArt, before.CoverArt);
+        EXPECT_EQ(enc.AudioTrack, before.AudioTrack);
+    }
+
+    // -ACCEPTALL holds for this run's files wherever it stands, and only for this run.
+    Parse({tmp.write("film.mkv", "x"), "-acceptall"});
+    EXPECT_TRUE(ap.RunParams.bAcceptAll);
+    EXPECT_FALSE(ap.AcceptAllMediaFiles);
+    EXPECT_TRUE(AcceptsAllMediaFiles(ap));
 }
 
 TEST_F(RunParams, FilesAndLists)
@@ -351,8 +430,25 @@ TEST_F(Unattended, NothingToDo)
 
     EXPECT_EQ(Run({"--help"}), 0);
     for (const char* sw : {"-AUTOCONVERT", "-AUTOCLOSE", "-PROFILE=", "-OUTDIR=", "-OUTFILE=", "-OVERWRITE=", "-SILENT",
-                           "-FFMPEG=", "-FFPLAY=", "-MEDIAINFO=", "-TOOLS=", "Exit status"})
+                           "-FFMPEG=", "-FFPLAY=", "-MEDIAINFO=", "-TOOLS=", "--version", "Exit status"})
         EXPECT_TRUE(out.contains(sw)) << sw;
+}
+
+// --version prints the version and ends at once, also where a display would
+// open the window, and leaves no settings behind.
+TEST_F(Unattended, VersionEndsTheRunWithOrWithoutADisplay)
+{
+    QProcessEnvironment windowEnv = env;
+    windowEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const QProcessEnvironment& e : {Headless(), windowEnv}) {
+        SCOPED_TRACE(qPrintable(e.value("QT_QPA_PLATFORM", "no display")));
+        env = e;
+        EXPECT_EQ(Run({"--version", Media("x.avi")}), 0);
+        EXPECT_EQ(out, "Varnello 1.3\n");
+        EXPECT_EQ(err, "");
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("prog/Varnello.ini")));
+        EXPECT_FALSE(QFileInfo::exists(tmp.file("x.mp3")));
+    }
 }
 
 // The last session's encoder settings are in force, and -PROFILE= wins over them.
@@ -368,6 +464,42 @@ TEST_F(Unattended, LastSessionProfileThenCommandLine)
     EXPECT_EQ(QDir(tmp.path()).entryList({"session.*"}, QDir::Files), (QStringList{"session.avi", "session.wav"}));
     EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT", "-PROFILE=default", a}), 0) << qPrintable(err);
     EXPECT_TRUE(QFileInfo::exists(tmp.file("session.mp3")));
+}
+
+// A script chooses the output without a profile: the switches go over the
+// last session's settings, and -ACCEPTALL admits an MP4 for that run only.
+TEST_F(Unattended, ScriptSwitchesChooseTheOutput)
+{
+    TEncoderSettings wav;
+    PrepareEncoderControls(wav, TControlTexts{});
+    wav.OutputFormat = TOutputFormat::WAV;
+    ASSERT_TRUE(QDir().mkpath(tmp.file("prog/profiles")));
+    ASSERT_TRUE(SaveProfile(tmp.file("prog/profiles/__Last.ini"), wav));
+    const QString film = tmp.file("film.mp4");
+    ASSERT_TRUE(QFile::copy(testenv::SharedMedia("mp4_two_audio"), film));
+
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", film}), 2);
+    EXPECT_TRUE(err.contains("only AVI files")) << qPrintable(err);
+
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-SILENT", "-BITRATE=96", "-ACCEPTALL", film, "-FORMAT=AAC", "-TRACKS=ALL"}), 0)
+        << qPrintable(err);
+    const QStringList outputs = QDir(tmp.path()).entryList({"film*"}, QDir::Files);
+    ASSERT_EQ(outputs.size(), 3) << qPrintable(outputs.join(", "));
+    for (const QString& name : outputs) {
+        if (name == "film.mp4")
+            continue;
+        SCOPED_TRACE(qPrintable(name));
+        EXPECT_TRUE(name.endsWith(".m4a"));
+        const QMap<QString, QString> probe = testenv::Probe(tmp.file(name));
+        EXPECT_EQ(probe.value("codec_name"), "aac");
+        EXPECT_NEAR(probe.value("bit_rate").toInt(), 96000, 16000);
+    }
+    // The run saved its settings, but not -ACCEPTALL.
+    QFile iniFile(tmp.file("prog/Varnello.ini"));
+    ASSERT_TRUE(iniFile.open(QIODevice::ReadOnly));
+    const QByteArray ini = iniFile.readAll();
+    EXPECT_FALSE(ini.isEmpty());
+    EXPECT_FALSE(ini.contains("AcceptAllMediaFiles=1")) << ini.toStdString();
 }
 
 // Start-up from the settings file to the texts on the console: the language
@@ -488,6 +620,11 @@ TEST_F(Unattended, UnusableSwitchValuesStopTheRun)
         {"-JOBS=0", "a whole number from 1, or AUTO, is expected"},
         {"-OVERWRITE=3", "0, 1 or 2 (FALSE, TRUE, RENAME, OVERWRITE or SKIP) is expected"},
         {"-SILENT=7", "0, 1 or 2 (FALSE, TRUE or NOERRORS) is expected"},
+        {"-FORMAT=MP4", "MP3, WAV, EXTRACT, FLAC, OPUS, AAC or OGG is expected"},
+        {"-BITRATE=100", "one of 8, 16, "},
+        {"-LOUDNESS=0", "OFF or a loudness from -70 to -5 (LUFS) is expected"},
+        {"-COVER=FRAME:-1", "NONE, SOURCE or FRAME:N"},
+        {"-TRACKS=first", "AUTO, ALL or an audio track number from 1 is expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);
