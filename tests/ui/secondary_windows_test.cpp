@@ -13,6 +13,7 @@
 #include "ui/mainwindow/actions.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/windowsession.h"
+#include "ui/panels/settingspanel.h"
 #include "uitestkit.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -120,6 +122,35 @@ TEST_F(SecondaryWindows, CommandLineFollowsTheSelection)
     w.View().selectRow(1);
     EXPECT_TRUE(windows->CmdLine()->Text().contains(b)) << qPrintable(windows->CmdLine()->Text());
     EXPECT_TRUE(windows->CmdLine()->Text().contains("output_file.mp3"));
+}
+
+// The second stream chosen for a file is still chosen, and mapped on F2's
+// line, after a file with a single stream was selected in between.
+TEST_F(SecondaryWindows, TrackChoiceStaysWithItsFile)
+{
+    const QString two = Media("two.avi", "mp4_two_audio");
+    const QString one = Media("one.avi", "avi_mp3");
+    TMainWindow& w = Start({two, one});
+    ASSERT_EQ(w.Model().RowCount(), 2);
+    auto* tracks = w.SettingsPanel().AudioTrackList();
+    const auto select = [&](int row) {
+        QSignalSpy shown(&w, &TMainWindow::audioTracksShown);
+        w.View().selectRow(row);
+        return shown.count() > 0 || shown.wait(20000);
+    };
+    Actions().actShowCmdLine->trigger();
+    ASSERT_TRUE(select(0));
+    ASSERT_EQ(tracks->count(), 4);
+    tracks->setCurrentIndex(2);
+    EXPECT_TRUE(windows->CmdLine()->Text().contains("-map 0:2 ")) << qPrintable(windows->CmdLine()->Text());
+    ASSERT_TRUE(select(1));
+    EXPECT_EQ(tracks->count(), 3);
+    EXPECT_EQ(tracks->currentIndex(), 0);
+    EXPECT_TRUE(windows->CmdLine()->Text().contains("-map 0:a:0 ")) << qPrintable(windows->CmdLine()->Text());
+    ASSERT_TRUE(select(0));
+    EXPECT_EQ(tracks->currentIndex(), 2);
+    EXPECT_EQ(tracks->currentText(), tracks->itemText(2));
+    EXPECT_TRUE(windows->CmdLine()->Text().contains("-map 0:2 ")) << qPrintable(windows->CmdLine()->Text());
 }
 
 TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
