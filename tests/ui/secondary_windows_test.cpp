@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -193,6 +194,35 @@ TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
     EXPECT_TRUE(text.contains("[PROGRESS]")) << text.constData();
     EXPECT_TRUE(text.contains("CloseAfterConversion=0"));
     EXPECT_TRUE(text.contains("StyleName=Windows"));
+}
+
+// A new batch starts on an empty progress window: nothing of the last
+// batch's file, time, size, bitrate or speed is left while it begins.
+TEST_F(SecondaryWindows, ProgressWindowStartsEachBatchEmpty)
+{
+    const QString first = Media("first.avi", "avi_mp3");
+    const QString second = Media("second.avi", "avi_mp3");
+    TMainWindow& w = Start({first, second});
+    w.Model().SetChecked(1, false);
+    windows->Progress()->Settings().CloseAfterConversion = false;
+    ASSERT_EQ(uikit::ConvertAndWait(w).Converted, 1);
+    const auto value = [this](const char* name) { return Child<QLabel>(windows->Progress(), name)->text(); };
+    ASSERT_EQ(value("lblInputFileValue"), first);
+    ASSERT_FALSE(value("lblTimeValue").isEmpty());
+
+    w.Model().SetChecked(0, false);
+    w.Model().SetChecked(1, true);
+    QEventLoop loop;
+    QObject::connect(&w, &TMainWindow::batchFinished, &loop, &QEventLoop::quit);
+    w.actConvertExecute();
+    ASSERT_TRUE(w.BatchRunning());
+    EXPECT_TRUE(windows->Progress()->isVisible());
+    for (const char* name : {"lblInputFileValue", "lblOutputFileValue", "lblStatusValue"})
+        EXPECT_FALSE(value(name).contains("first")) << name << ": " << qPrintable(value(name));
+    for (const char* name : {"lblTimeValue", "lblSizeValue", "lblBitrateValue", "lblSpeedValue"})
+        EXPECT_EQ(value(name), "") << name;
+    loop.exec();
+    EXPECT_EQ(value("lblInputFileValue"), second);
 }
 
 TEST_F(SecondaryWindows, LanguageAndStyleSwitchReachTheMainWindow)

@@ -113,6 +113,7 @@ IErrorWindow* TSecondaryWindows::ErrorWindow()
 
 void TSecondaryWindows::BatchStarted(TEncoderMonitor& monitor)
 {
+    progress_->Clear();
     progress_->SetMonitor(&monitor);
 }
 
