@@ -619,6 +619,43 @@ TEST_F(MainWindow, AudioTrackChoiceListsTheStreamsAndConvertsTheChosenOne)
               (QStringList{"two - 1 - eng.m4a", "two - 2 - ger.ac3"}));
 }
 
+// A switch value that cannot be used is named in a box; the line after it
+// says nothing was converted only where a conversion was asked for.
+TEST_F(MainWindow, UnusableSwitchValueAtAWindowStart)
+{
+    const struct {
+        QStringList args;
+        QString box;
+    } cases[] = {
+        {{"-FFPLAY=/nonexistent"},
+         "Varnello: cannot use \"-FFPLAY=/nonexistent\": no such file\n"
+         "Varnello: the switch values above were not used (see --help).\n"},
+        {{"-AUTOCONVERT", "-FFPLAY=/nonexistent"},
+         "Varnello: cannot use \"-FFPLAY=/nonexistent\": no such file\n"
+         "Varnello: nothing was converted (see --help).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        Start(c.args).show();
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        poll.start(10);
+        EXPECT_FALSE(session->RunCommandLineBatch().has_value());
+        QElapsedTimer clock;
+        clock.start();
+        while (shown.isEmpty() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(shown, c.box);
+        EXPECT_FALSE(session->Window().BatchRunning());
+    }
+}
+
 // The output folder box offers the directory list from the start.
 TEST_F(MainWindow, OutputFolderListIsFilledAtStartUp)
 {

@@ -435,7 +435,8 @@ void TMainWindow::RequestClose()
 void TMainWindow::ShowSwitchErrors()
 {
     if (!switchErrors_.isEmpty())
-        warnings_.ShowWarningBox(switchErrors_.join(QString()) + SwitchErrorsEndLine(), QString());
+        warnings_.ShowWarningBox(
+            switchErrors_.join(QString()) + SwitchErrorsEndLine(ctx_.AppParams.RunParams.bAutoConvert), QString());
 }
 
 namespace {
