@@ -29,12 +29,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -284,6 +286,25 @@ TEST_F(MainWindow, DropFolderAndListFile)
     names.sort();
     EXPECT_EQ(names, (QStringList{"listed.avi", "one.avi", "two.avi"}));
     EXPECT_TRUE(w.Actions().actConvert->isEnabled());
+}
+
+// A folder's files arrive in the window by name, whatever order the folder
+// lists them in, each folder's before its subfolders'.
+TEST_F(MainWindow, AFolderDroppedOnTheWindowIsAddedInNameOrder)
+{
+    const QString dir = tmp.mkdir("named");
+    tmp.mkdir("named/sub");
+    for (const char* name : {"sub/x.avi", "c9.avi", "b.avi", "c10.avi", "a.avi"})
+        QFile::copy(testenv::SharedMedia("avi_mp3"), dir + "/" + name);
+    TMainWindow& w = Start();
+    session->Context().AppParams.DragAcceptDirectories = true;
+    QSignalSpy added(&w, &TMainWindow::addFinished);
+    w.AddDroppedPaths({dir});
+    ASSERT_TRUE(added.count() > 0 || added.wait(10000));
+    QStringList names;
+    for (int r = 0; r < w.Model().RowCount(); ++r)
+        names << w.Model().GetNgFullFileName(r).mid(dir.size() + 1);
+    EXPECT_EQ(names, (QStringList{"a.avi", "b.avi", "c10.avi", "c9.avi", "sub/x.avi"}));
 }
 
 // A dropped folder is searched while the window goes on: until the search
@@ -846,9 +867,9 @@ TEST_F(MainWindow, SettingsPanelFolding)
 }
 
 // An add scrolls the list to its end, where the last row shows whole, also
-// when rows are added to a list that is already scrolled. (That the row
-// numbers beside the rows are painted at their rows shows only on a real
-// display, in the screenshots.)
+// when rows are added to a list that is already scrolled; the row numbers
+// beside the rows show at their rows. (The offscreen screen keeps the
+// window's picture as painted, scrolled parts moved, not painted afresh.)
 TEST_F(MainWindow, AnAddScrollsToTheLastRow)
 {
     const QString many = tmp.mkdir("many");
@@ -872,6 +893,13 @@ TEST_F(MainWindow, AnAddScrollsToTheLastRow)
         ASSERT_GT(last, 20);
         EXPECT_EQ(v.verticalScrollBar()->value(), v.verticalScrollBar()->maximum());
         EXPECT_EQ(v.rowViewportPosition(last) + v.rowHeight(last), v.viewport()->height());
+        QWidget* numbers = v.verticalHeader()->viewport();
+        ASSERT_TRUE(numbers->isVisible());
+        const QRect area(numbers->mapTo(&w, QPoint(0, 0)), numbers->size());
+        const QImage shown = w.screen()->grabWindow(w.winId(), area.x(), area.y(), area.width(), area.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, numbers->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 }
 
