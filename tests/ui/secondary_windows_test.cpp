@@ -143,15 +143,15 @@ TEST_F(SecondaryWindows, TrackChoiceStaysWithItsFile)
     ASSERT_TRUE(select(0));
     ASSERT_EQ(tracks->count(), 4);
     tracks->setCurrentIndex(2);
-    EXPECT_TRUE(windows->CmdLine()->Text().contains("-map 0:2 ")) << qPrintable(windows->CmdLine()->Text());
+    EXPECT_TRUE(windows->CmdLine()->Text().contains("'-map' '0:2'")) << qPrintable(windows->CmdLine()->Text());
     ASSERT_TRUE(select(1));
     EXPECT_EQ(tracks->count(), 3);
     EXPECT_EQ(tracks->currentIndex(), 0);
-    EXPECT_TRUE(windows->CmdLine()->Text().contains("-map 0:a:0 ")) << qPrintable(windows->CmdLine()->Text());
+    EXPECT_TRUE(windows->CmdLine()->Text().contains("'-map' '0:a:0'")) << qPrintable(windows->CmdLine()->Text());
     ASSERT_TRUE(select(0));
     EXPECT_EQ(tracks->currentIndex(), 2);
     EXPECT_EQ(tracks->currentText(), tracks->itemText(2));
-    EXPECT_TRUE(windows->CmdLine()->Text().contains("-map 0:2 ")) << qPrintable(windows->CmdLine()->Text());
+    EXPECT_TRUE(windows->CmdLine()->Text().contains("'-map' '0:2'")) << qPrintable(windows->CmdLine()->Text());
 }
 
 TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
