@@ -65,8 +65,7 @@ TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main
     // The selected file's streams arrive after the selection, and the track
     // chosen among them decides the stream mapped.
     connect(&main_, &ui::TMainWindow::audioTracksShown, cmdLine_, &TFormCmdLine::Refresh);
-    connect(main_.SettingsPanel().AudioTrackList(), &QComboBox::currentIndexChanged, cmdLine_,
-            &TFormCmdLine::Refresh);
+    connect(main_.SettingsPanel().AudioTrackList(), &QComboBox::currentIndexChanged, cmdLine_, &TFormCmdLine::Refresh);
     // The file information follows the selected row while it is shown.
     connect(&main_.View(), &ui::TFileListView::SelectionChangedRows, this, [this] {
         if (fileInfo_->isVisible())
