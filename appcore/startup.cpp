@@ -159,8 +159,10 @@ QString SwitchErrorLine(const QString& argument, const QString& reason)
            EscapeControlChars(reason) + QLatin1Char('\n');
 }
 
-QString SwitchErrorsEndLine()
+QString SwitchErrorsEndLine(bool conversionAsked)
 {
+    if (!conversionAsked)
+        return kProductName + QStringLiteral(": the switch values above were not used (see --help).\n");
     return kProductName + QStringLiteral(": nothing was converted (see --help).\n");
 }
 

@@ -72,9 +72,12 @@ bool WantsHelp(const QStringList& args);
 bool WantsVersion(const QStringList& args);
 
 // Standard error's line for a switch whose value cannot be used, and the
-// line that ends such a run (status kExitNotDone, nothing converted).
+// line after them: with a conversion asked for (-AUTOCONVERT), that nothing
+// was converted (the run ends, status kExitNotDone); without, a window
+// opened all the same, and the line says only that those values were not
+// used.
 QString SwitchErrorLine(const QString& argument, const QString& reason);
-QString SwitchErrorsEndLine();
+QString SwitchErrorsEndLine(bool conversionAsked = true);
 
 // The whole run; returns the process exit status.
 int RunUnattended(const TUnattendedOptions& options);

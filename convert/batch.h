@@ -63,7 +63,7 @@ public:
 struct TBatchRowReport {
     int Row = -1;       // index in the list
     int FileNumber = 0; // among the checked rows
-    int FileCount = 0;  // CheckedFileCount
+    int FileCount = 0;  // checked rows of the batch
     // Which of the row's outputs this is (0-based), of how many: one per
     // audio stream with "All audio tracks", else 0 of 1.
     int OutputNumber = 0;

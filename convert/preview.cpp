@@ -2,6 +2,7 @@
 
 #include "convert/enginestate.h"
 #include "core/identity.h"
+#include "lang/appstrings.h"
 #include "support/textutil.h"
 
 #include <QFileInfo>
@@ -97,7 +98,9 @@ QString PreviewOutcomeText(const TEngineState& ctx, const TConsoleRunResult& r)
         if (!line.isEmpty())
             last.prepend(line);
     }
-    QString text = QStringLiteral("ffplay could not play the file (exit code %1).").arg(r.ExitCode);
+    // What the user needs first is one sentence; ffplay's own lines (ALSA's,
+    // or the demuxer's) follow for whoever wants the details.
+    QString text = ExpandLangText(ctx.Strings.Main.PreviewFailed, QString::number(r.ExitCode));
     if (!last.isEmpty())
         text += QStringLiteral("\n\n") + last.join(QLatin1Char('\n'));
     return text;

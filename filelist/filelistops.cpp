@@ -215,4 +215,21 @@ void UpdateAudioTrackChoice(TComboBoxState& Choice, const TVideoFileInfo& Info, 
     Choice.ItemIndex = RestoredAudioTrackIndex(remembered, Choice.Count());
 }
 
+void TAudioTrackChoices::Remember(const QString& file, TAudioTrackChoice choice)
+{
+    FByFile.insert(file, choice);
+}
+
+TAudioTrackChoice TAudioTrackChoices::ChoiceFor(const QString& file, TAudioTrackChoice carried, int itemCount) const
+{
+    TAudioTrackChoice choice = FByFile.value(file, carried);
+    choice.AudioTrack = RestoredAudioTrackIndex(choice.AudioTrack, itemCount);
+    return choice;
+}
+
+void TAudioTrackChoices::KeepOnly(const std::function<bool(const QString&)>& listed)
+{
+    FByFile.removeIf([&listed](const auto& entry) { return !listed(entry.key()); });
+}
+
 } // namespace varnello

@@ -10,10 +10,12 @@
 #include "media/videoinfo.h"
 #include "settings/controlstate.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 namespace varnello {
 
@@ -85,5 +87,33 @@ int RestoredAudioTrackIndex(int rememberedIndex, int itemCount);
 // UpdateCbAudioTrackNo: the choice gets the items of Info's audio streams and
 // keeps its item when the new list still has it, else item 0.
 void UpdateAudioTrackChoice(TComboBoxState& Choice, const TVideoFileInfo& Info, const TAppStrings& S);
+
+// A track choice as the encoder settings hold it: AudioTrack 0 automatic,
+// k >= 1 the k-th stream; AllAudioTracks one output per stream.
+struct TAudioTrackChoice {
+    int AudioTrack = 0;
+    bool AllAudioTracks = false;
+    bool operator==(const TAudioTrackChoice&) const = default;
+};
+
+// The track chosen for each file while it was selected. Selecting another
+// file refills the choice with that file's streams, which may drop a stream
+// number the first file had; selected again, a file shows what was chosen
+// for it, not what the files between left behind. A file nothing was chosen
+// for takes the choice over from the file shown before it.
+class TAudioTrackChoices {
+public:
+    void Remember(const QString& file, TAudioTrackChoice choice);
+    // The choice to show for file once its streams are read (itemCount: the
+    // automatic item and one per stream): its own, else the carried one; a
+    // stream number the file does not have gives the automatic item.
+    TAudioTrackChoice ChoiceFor(const QString& file, TAudioTrackChoice carried, int itemCount) const;
+    // Forgets the files for which listed says false (they left the list).
+    void KeepOnly(const std::function<bool(const QString&)>& listed);
+    void Clear() { FByFile.clear(); }
+
+private:
+    QHash<QString, TAudioTrackChoice> FByFile; // paths compare exactly
+};
 
 } // namespace varnello

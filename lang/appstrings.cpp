@@ -161,6 +161,7 @@ const TLangEntry kLangEntries[] = {
     LANG_ENTRY(Main, "MAIN", AudioChannels, "AudioChannels", "Channels:"),
     LANG_ENTRY(Main, "MAIN", Play, "Play", "Pla&y"),
     LANG_ENTRY(Main, "MAIN", StartFrom_Percent, "StartFrom_Percent", "Start from %s"),
+    LANG_ENTRY(Main, "MAIN", PreviewFailed, "PreviewFailed", "The preview could not play: there is no sound device to play on, or the file cannot be played (ffplay ended with exit code %s)."),
     LANG_ENTRY(Main, "MAIN", gbTimeRange, "gbTimeRange", "Range"),
     LANG_ENTRY(Main, "MAIN", chTimeStart, "chTimeStart", "Start time offset:"),
     LANG_ENTRY(Main, "MAIN", chTimeEnd, "chTimeEnd", "End time offset:"),

@@ -166,6 +166,7 @@ struct TMainModuleStrings {
     QString AudioChannels;
     QString Play;
     QString StartFrom_Percent;
+    QString PreviewFailed; // ffplay's exit code in %s
     QString gbTimeRange;
     QString chTimeStart;
     QString chTimeEnd;

@@ -88,6 +88,23 @@ std::optional<QString> RestAfter(const QString& text, const QString& key)
     return TrimText(text.mid(pos + key.size()));
 }
 
+// The value of a field of a progress line: the word after key, empty where
+// ffmpeg has none to give ("N/A"); nullopt when the line has no such field.
+// Only the word: more fields may follow (newer versions print some after
+// speed=), and bitrate=N/A must not show the speed beside it.
+std::optional<QString> FieldValue(const QString& line, const QString& key)
+{
+    std::optional<QString> value = RestAfter(line, key);
+    if (!value)
+        return std::nullopt;
+    const qsizetype blank = value->indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        value->truncate(blank);
+    if (*value == QLatin1String("N/A"))
+        value->clear();
+    return value;
+}
+
 } // namespace
 
 namespace {
@@ -112,11 +129,11 @@ bool FoldProgressLine(const QString& line, TProgressInfo& info)
     info.Found = true;
 
     if (!info.Speed)
-        if (const auto speed = RestAfter(line, kSpeed))
+        if (const auto speed = FieldValue(line, kSpeed))
             info.Speed = *speed;
 
     if (!info.Bitrate) {
-        if (auto bitrate = RestAfter(line, kBitrate)) {
+        if (auto bitrate = FieldValue(line, kBitrate)) {
             const qsizetype unit = bitrate->indexOf(kKbits);
             if (unit >= 0)
                 *bitrate = bitrate->left(unit) + QStringLiteral(" kbits/s");
@@ -125,7 +142,7 @@ bool FoldProgressLine(const QString& line, TProgressInfo& info)
     }
 
     if (!info.Size) {
-        if (auto size = RestAfter(line.left(timePos), kSize)) {
+        if (auto size = FieldValue(line.left(timePos), kSize)) {
             const qsizetype unit = size->indexOf(kKB);
             if (unit >= 0)
                 size->remove(unit, kKB.size());

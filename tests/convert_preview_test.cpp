@@ -115,7 +115,8 @@ TEST(ConvertPreview, PercentStartTakesTheSelectedFilesLength)
 }
 
 // The user hears why nothing played: no ffplay (named, with where it was
-// looked for), or an ffplay that gave up at once with its reason.
+// looked for), or an ffplay that gave up at once: one sentence first, then
+// ffplay's own last lines (ALSA's without a sound device).
 TEST(ConvertPreview, FailuresAreExplained)
 {
     testenv::TempDir tmp;
@@ -131,7 +132,18 @@ TEST(ConvertPreview, FailuresAreExplained)
     } cases[] = {
         {"missing", "", "Cannot play: ffplay was not found (looked for \""},
         {"damaged file", "#!/bin/sh\necho 'Input #0'\necho '/v/clip.avi: Invalid data found when processing input'\nexit 1\n",
-         "ffplay could not play the file (exit code 1).\n\nInput #0\n/v/clip.avi: Invalid data found"},
+         "The preview could not play: there is no sound device to play on, or the file cannot be played (ffplay "
+         "ended with exit code 1).\n\nInput #0\n/v/clip.avi: Invalid data found"},
+        {"no sound device",
+         "#!/bin/sh\necho 'ALSA lib confmisc.c:855:(parse_card) cannot find card 0' >&2\n"
+         "echo 'ALSA lib pcm.c:2664:(snd_pcm_open_noupdate) Unknown PCM default' >&2\n"
+         "echo 'SDL_OpenAudio (2 channels, 44100 Hz): ALSA: Couldn'\\''t open audio device: No such file or directory' >&2\n"
+         "echo 'No more combinations to try, audio open failed' >&2\nexit 1\n",
+         "The preview could not play: there is no sound device to play on, or the file cannot be played (ffplay "
+         "ended with exit code 1).\n\nALSA lib confmisc.c:855:(parse_card) cannot find card 0\n"
+         "ALSA lib pcm.c:2664:(snd_pcm_open_noupdate) Unknown PCM default\n"
+         "SDL_OpenAudio (2 channels, 44100 Hz): ALSA: Couldn't open audio device: No such file or directory\n"
+         "No more combinations to try, audio open failed"},
         {"played", "#!/bin/sh\necho playing\nexit 0\n", ""},
     };
     for (const auto& c : cases) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 
 using namespace varnello;
 
@@ -423,6 +424,43 @@ TEST(FileListDisplay, AudioTrackItems)
     EXPECT_TRUE(items[1].startsWith("1: ")) << items[1].toStdString();
     EXPECT_TRUE(items[1].endsWith("Language: English")) << items[1].toStdString();
     EXPECT_TRUE(items[2].endsWith("Language: German")) << items[2].toStdString();
+}
+
+// Moving through the list: each file selected again shows the track chosen
+// for it, whatever the files between had; a file nothing was chosen for takes
+// over the choice shown before it, where it has that stream.
+TEST(FileListDisplay, AudioTrackChoicePerFile)
+{
+    TAudioTrackChoices choices;
+    TAudioTrackChoice shown; // what the selector shows
+    const struct {
+        const char* file;
+        int items;                             // the automatic item and one per stream
+        std::optional<TAudioTrackChoice> pick; // what the user then chooses
+        TAudioTrackChoice expected;            // shown when selected, before the pick
+    } steps[] = {
+        {"/v/two.mkv", 3, TAudioTrackChoice{2, false}, {0, false}},
+        {"/v/one.avi", 2, std::nullopt, {0, false}}, // no second stream here
+        {"/v/two.mkv", 3, std::nullopt, {2, false}}, // its own choice is back
+        {"/v/three.mkv", 4, std::nullopt, {2, false}}, // carried over
+        {"/v/one.avi", 2, TAudioTrackChoice{0, true}, {0, false}},
+        {"/v/two.mkv", 3, std::nullopt, {2, false}},
+        {"/v/one.avi", 2, std::nullopt, {0, true}},
+        {"/v/Two.mkv", 3, std::nullopt, {0, true}}, // another file: names compare exactly
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.file);
+        shown = choices.ChoiceFor(step.file, shown, step.items);
+        EXPECT_EQ(shown, step.expected);
+        if (step.pick) {
+            shown = *step.pick;
+            choices.Remember(step.file, shown);
+        }
+    }
+    // A file that left the list leaves its choice behind.
+    choices.KeepOnly([](const QString& file) { return file != "/v/two.mkv"; });
+    EXPECT_EQ(choices.ChoiceFor("/v/two.mkv", {}, 3), TAudioTrackChoice{});
+    EXPECT_EQ(choices.ChoiceFor("/v/one.avi", {}, 2), (TAudioTrackChoice{0, true}));
 }
 
 } // namespace

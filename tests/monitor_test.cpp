@@ -116,13 +116,13 @@ TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
          "Converting file: 2 / 5  ::::  Complete: 32 %",
          "2 / 5  ::::  32% Varnello 1.3  [64-bit]",
          "Progress: 32% (2 / 5)"},
-        {"bitrate N/A keeps the rest of the line",
+        {"N/A is no value: the labels go blank",
          {"size=       0kB time=00:00:00.00 bitrate=N/A speed=N/A"},
          200,
          "00:00:00.00 / 00:03:20",
          " 0 bytes",
-         "N/A speed=N/A",
-         "N/A",
+         "",
+         "",
          0,
          std::nullopt,
          std::nullopt,
@@ -209,6 +209,34 @@ TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
         EXPECT_EQ(view.Status, c.Status);
         EXPECT_EQ(view.Title, c.Title);
         EXPECT_EQ(view.Caption, c.Caption);
+    }
+}
+
+// Each field is its own value, whatever follows it on the line; a field
+// ffmpeg cannot fill yet (N/A) gives an empty value.
+TEST(EncoderMonitor, ProgressLineFields)
+{
+    const struct {
+        const char* line;
+        QString size, bitrate, speed;
+    } cases[] = {
+        {"size=    1024kB time=00:01:05.43 bitrate= 128.0kbits/s speed=42.1x", "1.00 MB", "128.0 kbits/s", "42.1x"},
+        {"size=     256kB time=00:00:03.00 bitrate=N/A speed=56.7x", "256.00 KB", "", "56.7x"},
+        {"size=       0kB time=00:00:00.00 bitrate=N/A speed= 0x", " 0 bytes", "", "0x"},
+        {"size=N/A time=00:02:00.00 bitrate=N/A speed= 200x", "", "", "200x"},
+        {"size=       0kB time=N/A bitrate=N/A speed=N/A", " 0 bytes", "", ""},
+        // Newer versions: more fields, and one after speed=.
+        {"frame=    0 fps=0.0 q=-0.0 size=     512KiB time=00:00:20.00 bitrate= 209.7kbits/s dup=0 drop=0 "
+         "speed=20x elapsed=0:00:01.00",
+         "512KiB", "209.7 kbits/s", "20x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const TProgressInfo info = ScanProgress({QString::fromLatin1(c.line)});
+        ASSERT_TRUE(info.Found);
+        EXPECT_EQ(info.Size, c.size);
+        EXPECT_EQ(info.Bitrate, c.bitrate);
+        EXPECT_EQ(info.Speed, c.speed);
     }
 }
 

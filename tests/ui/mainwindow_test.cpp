@@ -288,6 +288,25 @@ TEST_F(MainWindow, DropFolderAndListFile)
     EXPECT_TRUE(w.Actions().actConvert->isEnabled());
 }
 
+// A folder's files arrive in the window by name, whatever order the folder
+// lists them in, each folder's before its subfolders'.
+TEST_F(MainWindow, AFolderDroppedOnTheWindowIsAddedInNameOrder)
+{
+    const QString dir = tmp.mkdir("named");
+    tmp.mkdir("named/sub");
+    for (const char* name : {"sub/x.avi", "c9.avi", "b.avi", "c10.avi", "a.avi"})
+        QFile::copy(testenv::SharedMedia("avi_mp3"), dir + "/" + name);
+    TMainWindow& w = Start();
+    session->Context().AppParams.DragAcceptDirectories = true;
+    QSignalSpy added(&w, &TMainWindow::addFinished);
+    w.AddDroppedPaths({dir});
+    ASSERT_TRUE(added.count() > 0 || added.wait(10000));
+    QStringList names;
+    for (int r = 0; r < w.Model().RowCount(); ++r)
+        names << w.Model().GetNgFullFileName(r).mid(dir.size() + 1);
+    EXPECT_EQ(names, (QStringList{"a.avi", "b.avi", "c10.avi", "c9.avi", "sub/x.avi"}));
+}
+
 // A dropped folder is searched while the window goes on: until the search
 // ends nothing is added, the commands wait and Abort is there; Abort then
 // adds nothing, and the next drop adds the folder.
@@ -619,6 +638,43 @@ TEST_F(MainWindow, AudioTrackChoiceListsTheStreamsAndConvertsTheChosenOne)
     EXPECT_EQ(uikit::ConvertAndWait(w).Converted, 2);
     EXPECT_EQ(QDir(tmp.path()).entryList({"two - *"}, QDir::Files, QDir::Name),
               (QStringList{"two - 1 - eng.m4a", "two - 2 - ger.ac3"}));
+}
+
+// A switch value that cannot be used is named in a box; the line after it
+// says nothing was converted only where a conversion was asked for.
+TEST_F(MainWindow, UnusableSwitchValueAtAWindowStart)
+{
+    const struct {
+        QStringList args;
+        QString box;
+    } cases[] = {
+        {{"-FFPLAY=/nonexistent"},
+         "Varnello: cannot use \"-FFPLAY=/nonexistent\": no such file\n"
+         "Varnello: the switch values above were not used (see --help).\n"},
+        {{"-AUTOCONVERT", "-FFPLAY=/nonexistent"},
+         "Varnello: cannot use \"-FFPLAY=/nonexistent\": no such file\n"
+         "Varnello: nothing was converted (see --help).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        Start(c.args).show();
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        poll.start(10);
+        EXPECT_FALSE(session->RunCommandLineBatch().has_value());
+        QElapsedTimer clock;
+        clock.start();
+        while (shown.isEmpty() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(shown, c.box);
+        EXPECT_FALSE(session->Window().BatchRunning());
+    }
 }
 
 // The output folder box offers the directory list from the start.

@@ -15,11 +15,13 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/windowsession.h"
 #include "ui/panels/metadatapanel.h"
+#include "ui/panels/settingspanel.h"
 #include "uitestkit.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -33,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdio>
@@ -157,6 +160,35 @@ TEST_F(SecondaryWindows, CommandLineFollowsTheSelection)
     EXPECT_TRUE(windows->CmdLine()->Text().contains("output_file.mp3"));
 }
 
+// The second stream chosen for a file is still chosen, and mapped on F2's
+// line, after a file with a single stream was selected in between.
+TEST_F(SecondaryWindows, TrackChoiceStaysWithItsFile)
+{
+    const QString two = Media("two.avi", "mp4_two_audio");
+    const QString one = Media("one.avi", "avi_mp3");
+    TMainWindow& w = Start({two, one});
+    ASSERT_EQ(w.Model().RowCount(), 2);
+    auto* tracks = w.SettingsPanel().AudioTrackList();
+    const auto select = [&](int row) {
+        QSignalSpy shown(&w, &TMainWindow::audioTracksShown);
+        w.View().selectRow(row);
+        return shown.count() > 0 || shown.wait(20000);
+    };
+    Actions().actShowCmdLine->trigger();
+    ASSERT_TRUE(select(0));
+    ASSERT_EQ(tracks->count(), 4);
+    tracks->setCurrentIndex(2);
+    EXPECT_TRUE(windows->CmdLine()->Text().contains("'-map' '0:2'")) << qPrintable(windows->CmdLine()->Text());
+    ASSERT_TRUE(select(1));
+    EXPECT_EQ(tracks->count(), 3);
+    EXPECT_EQ(tracks->currentIndex(), 0);
+    EXPECT_TRUE(windows->CmdLine()->Text().contains("'-map' '0:a:0'")) << qPrintable(windows->CmdLine()->Text());
+    ASSERT_TRUE(select(0));
+    EXPECT_EQ(tracks->currentIndex(), 2);
+    EXPECT_EQ(tracks->currentText(), tracks->itemText(2));
+    EXPECT_TRUE(windows->CmdLine()->Text().contains("'-map' '0:2'")) << qPrintable(windows->CmdLine()->Text());
+}
+
 TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
 {
     const QString broken = Media("broken.avi", "text_avi");
@@ -197,6 +229,35 @@ TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
     EXPECT_TRUE(text.contains("[PROGRESS]")) << text.constData();
     EXPECT_TRUE(text.contains("CloseAfterConversion=0"));
     EXPECT_TRUE(text.contains("StyleName=Windows"));
+}
+
+// A new batch starts on an empty progress window: nothing of the last
+// batch's file, time, size, bitrate or speed is left while it begins.
+TEST_F(SecondaryWindows, ProgressWindowStartsEachBatchEmpty)
+{
+    const QString first = Media("first.avi", "avi_mp3");
+    const QString second = Media("second.avi", "avi_mp3");
+    TMainWindow& w = Start({first, second});
+    w.Model().SetChecked(1, false);
+    windows->Progress()->Settings().CloseAfterConversion = false;
+    ASSERT_EQ(uikit::ConvertAndWait(w).Converted, 1);
+    const auto value = [this](const char* name) { return Child<QLabel>(windows->Progress(), name)->text(); };
+    ASSERT_EQ(value("lblInputFileValue"), first);
+    ASSERT_FALSE(value("lblTimeValue").isEmpty());
+
+    w.Model().SetChecked(0, false);
+    w.Model().SetChecked(1, true);
+    QEventLoop loop;
+    QObject::connect(&w, &TMainWindow::batchFinished, &loop, &QEventLoop::quit);
+    w.actConvertExecute();
+    ASSERT_TRUE(w.BatchRunning());
+    EXPECT_TRUE(windows->Progress()->isVisible());
+    for (const char* name : {"lblInputFileValue", "lblOutputFileValue", "lblStatusValue"})
+        EXPECT_FALSE(value(name).contains("first")) << name << ": " << qPrintable(value(name));
+    for (const char* name : {"lblTimeValue", "lblSizeValue", "lblBitrateValue", "lblSpeedValue"})
+        EXPECT_EQ(value(name), "") << name;
+    loop.exec();
+    EXPECT_EQ(value("lblInputFileValue"), second);
 }
 
 TEST_F(SecondaryWindows, LanguageAndStyleSwitchReachTheMainWindow)

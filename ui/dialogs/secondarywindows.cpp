@@ -60,6 +60,10 @@ TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main
     // The command line follows the selected row and the encoder controls.
     connect(&main_.View(), &ui::TFileListView::SelectionChangedRows, cmdLine_, &TFormCmdLine::Refresh);
     connect(&main_.SettingsPanel(), &ui::TSettingsPanel::RulesInputChanged, cmdLine_, &TFormCmdLine::Refresh);
+    // The selected file's streams arrive after the selection, and the track
+    // chosen among them decides the stream mapped.
+    connect(&main_, &ui::TMainWindow::audioTracksShown, cmdLine_, &TFormCmdLine::Refresh);
+    connect(main_.SettingsPanel().AudioTrackList(), &QComboBox::currentIndexChanged, cmdLine_, &TFormCmdLine::Refresh);
     // The file information follows the selected row while it is shown.
     connect(&main_.View(), &ui::TFileListView::SelectionChangedRows, this, [this] {
         if (fileInfo_->isVisible())
@@ -106,6 +110,7 @@ IErrorWindow* TSecondaryWindows::ErrorWindow()
 
 void TSecondaryWindows::BatchStarted(TEncoderMonitor& monitor, std::function<void()> abort)
 {
+    progress_->Clear();
     progress_->SetMonitor(&monitor, std::move(abort));
 }
 

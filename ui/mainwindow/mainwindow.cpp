@@ -68,9 +68,17 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
     connect(model_.get(), &TFileListModel::AnalysisProgress, this, &TMainWindow::ShowAnalysisProgress);
     connect(view_, &TFileListView::SelectionChangedRows, this, &TMainWindow::UpdateCbAudioTrackNo);
     connect(view_, &TFileListView::SelectionChangedRows, this, &TMainWindow::InitControls);
-    // A removed or re-added file is analysed afresh when it is selected again.
-    connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, [this] { trackInfoFile_.clear(); });
-    connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] { trackInfoFile_.clear(); });
+    // A removed or re-added file is analysed afresh when it is selected again,
+    // and its track choice goes with it.
+    const auto filesLeft = [this] {
+        trackInfoFile_.clear();
+        trackChoices_.KeepOnly([this](const QString& file) { return model_->IsFileOnList(file); });
+    };
+    connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, filesLeft);
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, filesLeft);
+    // Only a choice the user makes reaches this: the window's own refills are silent.
+    connect(settingsPanel_->AudioTrackList(), &QComboBox::currentIndexChanged, this,
+            &TMainWindow::RememberShownTrackChoice);
     connect(settingsPanel_, &TSettingsPanel::CollapsedChanged, this, &TMainWindow::SettingsPanelCollapsedChanged);
     connect(view_, &TFileListView::PathsDropped, this, &TMainWindow::AddDroppedPaths);
     connect(view_, &TFileListView::IconClicked, this, &TMainWindow::OpenIconFile);
@@ -294,6 +302,8 @@ void TMainWindow::SyncToControls()
     RefillAudioTrackChoice();
     settingsPanel_->LoadFrom(settings_);
     metadataPanel_->LoadFrom(settings_.Tags);
+    // A profile or the defaults loaded while a file is shown choose its track.
+    RememberShownTrackChoice();
     updating_ = wasUpdating;
     InitControls();
 }
@@ -330,6 +340,11 @@ void TMainWindow::AudioTracksRead(const QString& file, const TVideoFileInfo& inf
     trackInfo_ = std::make_unique<TVideoFileInfo>(info);
     trackInfoFile_ = file;
     settingsPanel_->StoreAudioTrackChoice(settings_.Encoder);
+    TEncoderSettings& e = settings_.Encoder;
+    const TAudioTrackChoice shown = trackChoices_.ChoiceFor(file, {e.AudioTrack, e.AllAudioTracks},
+                                                            int(AudioTrackItems(info, ctx_.Strings).size()));
+    e.AudioTrack = shown.AudioTrack;
+    e.AllAudioTracks = shown.AllAudioTracks;
     RefillAudioTrackChoice();
     emit audioTracksShown();
 }
@@ -342,6 +357,15 @@ void TMainWindow::RefillAudioTrackChoice()
     const QStringList items = AudioTrackItems(*trackInfo_, ctx_.Strings);
     settings_.Encoder.AudioTrack = RestoredAudioTrackIndex(settings_.Encoder.AudioTrack, int(items.size()));
     settingsPanel_->SetAudioTrackItems(items, settings_.Encoder);
+}
+
+void TMainWindow::RememberShownTrackChoice()
+{
+    if (!trackInfo_ || trackInfoFile_.isEmpty())
+        return;
+    TEncoderSettings e;
+    settingsPanel_->StoreAudioTrackChoice(e);
+    trackChoices_.Remember(trackInfoFile_, {e.AudioTrack, e.AllAudioTracks});
 }
 
 void TMainWindow::SettingsPanelCollapsedChanged(bool collapsed)
@@ -418,7 +442,8 @@ void TMainWindow::RequestClose()
 void TMainWindow::ShowSwitchErrors()
 {
     if (!switchErrors_.isEmpty())
-        warnings_.ShowWarningBox(switchErrors_.join(QString()) + SwitchErrorsEndLine(), QString());
+        warnings_.ShowWarningBox(
+            switchErrors_.join(QString()) + SwitchErrorsEndLine(ctx_.AppParams.RunParams.bAutoConvert), QString());
 }
 
 namespace {

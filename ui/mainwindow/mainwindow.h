@@ -9,6 +9,7 @@
 #include "process/toolprocess.h"
 #include "filelist/fileicons.h"
 #include "filelist/filelistmodel.h"
+#include "filelist/filelistops.h"
 #include "filelist/sources.h"
 #include "services/errorlog.h"
 #include "settings/profiles.h"
@@ -153,6 +154,8 @@ private:
     void UpdateCbAudioTrackNo();
     void AudioTracksRead(const QString& file, const TVideoFileInfo& info);
     void RefillAudioTrackChoice();
+    // The choice shown becomes the shown file's own.
+    void RememberShownTrackChoice();
     void SettingsPanelCollapsedChanged(bool collapsed);
 
     // IFileListScreen. Adding runs to its end (the analysis runs in the
@@ -225,6 +228,7 @@ private:
     std::unique_ptr<TVideoFileInfo> trackInfo_;
     QString trackInfoPending_; // being read on trackPool_
     QString trackInfoFile_;
+    TAudioTrackChoices trackChoices_;
     int settingsPanelWidth_ = 0; // the column's width before it was folded
     QString readyText_;          // "Ready" in the language the rows were given it
 

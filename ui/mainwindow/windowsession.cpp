@@ -48,7 +48,7 @@ std::optional<int> TWindowSession::RunCommandLineBatch()
     if (const QStringList& errors = window_->SwitchErrors(); !errors.isEmpty()) {
         for (const QString& line : errors)
             std::fputs(line.toUtf8().constData(), stderr);
-        std::fputs(SwitchErrorsEndLine().toUtf8().constData(), stderr);
+        std::fputs(SwitchErrorsEndLine(ctx_->AppParams.RunParams.bAutoConvert).toUtf8().constData(), stderr);
         std::fflush(stderr);
         if (ctx_->AppParams.RunParams.bAutoConvert && ctx_->AppParams.RunParams.bAutoClose)
             return kExitNotDone;

@@ -336,6 +336,16 @@ void TFormProgress::SetOverallProgress(int percent, qint64 secondsLeft)
     valOverall_->setText(OverallProgressText(percent, secondsLeft, Strings().Progress.TimeLeft));
 }
 
+void TFormProgress::Clear()
+{
+    for (QLabel* l : {valInputFile_, valOutputFile_, valStatus_})
+        SetElidedText(l, QString());
+    for (QLabel* l : {valTime_, valSize_, valBitrate_, valSpeed_})
+        l->clear();
+    progressBar_->setValue(0);
+    ResetBatchLines();
+}
+
 void TFormProgress::ResetBatchLines()
 {
     valOverall_->clear();

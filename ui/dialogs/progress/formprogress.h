@@ -42,6 +42,10 @@ public:
     void SetStatusColor(TColor color);
     // A value line as drawn: a long one is shortened in the middle.
     static QString ShownText(const QLabel* label);
+    // Empties what the last batch left: file names, status, time, size,
+    // bitrate, speed, the bar and the per-conversion lines. For the start of
+    // a batch, which fills them in as its files start.
+    void Clear();
 
     // IProgressView
     void SetTimeText(const QString& text) override;
