@@ -72,6 +72,28 @@ protected:
                                         pidFile.toUtf8() + "'\nexec sleep 600\n");
     }
 
+    // Starts the program on clip with tool as its ffmpeg, in a fresh output
+    // folder: on the console (-AUTOCLOSE) or with a window (offscreen; no
+    // -AUTOCLOSE, so that the close saves the settings).
+    void StartProgram(QProcess& p, bool window, const QString& tool)
+    {
+        QFile::remove(pidFile);
+        QFile::remove(prog + "/Varnello.ini");
+        QDir(outDir).removeRecursively();
+        QDir().mkpath(outDir);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        QStringList args{"-AUTOCONVERT", "-OVERWRITE=1", "-FFMPEG=" + tool, "-OUTDIR=" + outDir, clip};
+        if (window)
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        else
+            args.prepend("-AUTOCLOSE");
+        p.setWorkingDirectory(tmp.path());
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+    }
+
     QStringList LeftInOutDir() const
     {
         return QDir(outDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -97,23 +119,8 @@ TEST_F(ProgramSignals, SignalAbortsTheBatchAndNoChildOutlivesTheProgram)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(pidFile);
-        QFile::remove(prog + "/Varnello.ini");
-        QDir(outDir).removeRecursively();
-        QDir().mkpath(outDir);
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        QStringList args{"-AUTOCONVERT", "-OVERWRITE=1", "-FFMPEG=" + fake, "-OUTDIR=" + outDir, clip};
-        if (c.window)
-            env.insert("QT_QPA_PLATFORM", "offscreen"); // no -AUTOCLOSE: the close saves the settings
-        else
-            args.prepend("-AUTOCLOSE");
         QProcess p;
-        p.setWorkingDirectory(tmp.path());
-        p.setProcessEnvironment(env);
-        p.start(program, args);
+        StartProgram(p, c.window, fake);
         ASSERT_TRUE(p.waitForStarted());
 
         ASSERT_TRUE(WaitFor([&] { return ReadAll(pidFile).trimmed().toInt() > 0; }, 60000));
@@ -170,22 +177,8 @@ TEST_F(ProgramSignals, SignalDuringAnalysisOrEndlessOutputAborts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(pidFile);
-        QFile::remove(prog + "/Varnello.ini");
-        QDir(outDir).removeRecursively();
-        QDir().mkpath(outDir);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        QStringList args{"-AUTOCONVERT", "-OVERWRITE=1", "-FFMPEG=" + c.tool, "-OUTDIR=" + outDir, clip};
-        if (c.window)
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        else
-            args.prepend("-AUTOCLOSE");
         QProcess p;
-        p.setWorkingDirectory(tmp.path());
-        p.setProcessEnvironment(env);
-        p.start(program, args);
+        StartProgram(p, c.window, c.tool);
         ASSERT_TRUE(p.waitForStarted());
 
         ASSERT_TRUE(WaitFor([&] { return ReadAll(pidFile).trimmed().toInt() > 0; }, 60000));

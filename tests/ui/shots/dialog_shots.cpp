@@ -278,6 +278,29 @@ int main(int argc, char** argv)
                                 "00:00:31.02 / 00:04:10", "40.7x", 6});
         progress.SetOverallProgress(41, 18);
         Save(&progress, out, "window-progress-jobs" + suffix);
+        {
+            // In German, after a finished batch: the last file's status, the
+            // bar full, "Close" where "Abort" was.
+            TAppContext de;
+            de.AppParams = ctx.AppParams;
+            SwitchLanguage(de.Strings, de.AppParams.LangDir, QStringLiteral("German.ini"));
+            TFormProgress done(de);
+            done.SetInputFileText("/home/user/Videos/Familie/2024/Sommerferien am Meer mit den Großeltern/"
+                                  "Tag drei - Bootsfahrt.avi");
+            done.SetOutputFileText("/home/user/Musik/Tag drei - Bootsfahrt.mp3");
+            done.SetTimeText("00:03:20.00 / 00:03:20");
+            done.SetSizeText("3.05 MB");
+            done.SetBitrateText("128.0 kbits/s");
+            done.SetSpeedText("41.7x");
+            done.SetStatusText("OK (00:00:05)");
+            done.SetStatusColor(de.AppParams.ColorOK);
+            done.SetProgressPosition(100);
+            done.SetOverallProgress(100, 0);
+            done.SetAbortCaption(de.Strings.Main.Close);
+            done.SetWindowCaption(de.Strings.Progress.Caption);
+            done.SetStyleColors();
+            Save(&done, out, "window-progress-finished-de" + suffix);
+        }
 
         TFormErrors errors(ctx);
         errors.ShowLog(log);
