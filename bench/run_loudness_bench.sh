@@ -3,10 +3,10 @@
 # 600 by default; MPEG-4 video at a tiny size, AC-3 stereo audio) converted
 # by Varnello's unattended mode, one file at a time, with the default MP3
 # line through a profile: plain, and with "Normalize loudness" (a measuring
-# pass with ffmpeg's EBU R128 meter that only decodes, then the conversion
-# with the gain it asks for).
+# pass with ffmpeg's EBU R128 meter on the audio as the encoder takes it,
+# which only decodes, then the conversion with the gain it asks for).
 # RUNS rounds of each, alternating; prints the median ratio normalised /
-# plain (target: at most 1.9), and the same ratio for the bare ffmpeg lines
+# plain (target: at most 1.3), and the same ratio for the bare ffmpeg lines
 # (the machine's own floor for the two passes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,9 +32,10 @@ varnello() {
 bare() {
   for i in 1 2 3 4; do
     if [ "$1" = loud ]; then
-      "$FFMPEG" -hide_banner -nostats -i "$WORK/in/clip$i.avi" -vn -sn -af ebur128=peak=sample:framelog=verbose \
+      "$FFMPEG" -hide_banner -nostats -i "$WORK/in/clip$i.avi" -vn -sn \
+        -af aformat=sample_rates=48000,ebur128=peak=sample:framelog=verbose \
         -f null - </dev/null >/dev/null 2>&1
-      af=(-af volume=4.00dB)
+      af=(-af aformat=sample_rates=48000,volume=4.00dB)
     else
       af=()
     fi
@@ -54,4 +55,4 @@ for ((r = 1; r <= RUNS; r++)); do
   ratios+=("$(ratio "$l" "$p")"); bareRatios+=("$(ratio "$bl" "$bp")")
   echo "round $r: Varnello plain ${p}s, normalised ${l}s; bare ffmpeg plain ${bp}s, measure + convert ${bl}s"
 done
-echo "median ratio normalised / plain: Varnello $(median "${ratios[@]}") (target <= 1.9), bare ffmpeg lines $(median "${bareRatios[@]}")"
+echo "median ratio normalised / plain: Varnello $(median "${ratios[@]}") (target <= 1.3), bare ffmpeg lines $(median "${bareRatios[@]}")"

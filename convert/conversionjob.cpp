@@ -387,16 +387,22 @@ bool TConversionJob::ContinueAfterMeasure(quint32 exitCode)
     // abort ends it here.
     if (exitCode != 0 || abortReached_)
         return false;
-    ep_.LoudnessMeasured = ParseLoudnessMeasure(*log_);
+    const bool first = !ep_.LoudnessMeasured;
+    (first ? ep_.LoudnessMeasured : ep_.LoudnessLimited) = ParseLoudnessMeasure(*log_);
     // A silent input has no loudness to measure: it is converted with the
-    // one-pass filter, which leaves it as it is.
+    // one-pass filter, which leaves it as it is. Peaks in the way of the
+    // gain: a second measurement through the limiter comes first.
     BuildParams();
-    ep_.Params_LoudnessMeasure.clear();
     RetireProcess();
     log_->clear();
-    pass_ = 1;
+    ++pass_;
     running_ = false;
-    if (!StartConversion()) {
+    const bool again = first && ep_.LoudnessMeasured && !ep_.Params_LoudnessMeasure.isEmpty();
+    if (again)
+        measuring_ = limitedPass_ = true;
+    else
+        ep_.Params_LoudnessMeasure.clear();
+    if (!(again ? Launch(ep_.Params_LoudnessMeasure) : StartConversion())) {
         Failed = true;
         Status = ctx_.Strings.Main.Error;
         ErrorLogEntry = NotConvertedEntryText(Row, In, Out, StartError);

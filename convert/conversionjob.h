@@ -95,14 +95,17 @@ public:
     // The abort came while the row was being read: it ends as aborted
     // without being named or started.
     void AbortBeforeStart();
-    // Even loudness: the first pass (the measurement) is running.
+    // Even loudness: a measuring pass is running.
     bool Measuring() const { return measuring_; }
-    // The measurement has ended with exitCode: true when the conversion has
-    // started with the measured values (a new Tool() to connect); false when
-    // the row is to be finished (a failed measurement, an abort, a refusal).
+    // The measurement has ended with exitCode: true when the next pass has
+    // started with the measured values (a new Tool() to connect): the second
+    // measurement, through the limiter, where the peaks are in the way of the
+    // gain, else the conversion; false when the row is to be finished (a
+    // failed measurement, an abort, a refusal).
     bool ContinueAfterMeasure(quint32 exitCode);
-    // 2 with a measuring pass, else 1; Pass() is the running one (0 first).
-    int Passes() const { return ep_.Loudness && !b_.ScriptMode ? 2 : 1; }
+    // 2 with a measuring pass, 3 with a second one through the limiter, else
+    // 1; Pass() is the running one (0 first).
+    int Passes() const { return ep_.Loudness && !b_.ScriptMode ? (limitedPass_ ? 3 : 2) : 1; }
     // Cover art: after a conversion that went well, ffmpeg writes the
     // picture; true when that run has started (a new Tool() to connect).
     // The conversion's exit code is kept for Finish.
@@ -195,6 +198,7 @@ private:
     bool finished_ = false;
     bool abortReached_ = false;
     bool measuring_ = false;
+    bool limitedPass_ = false; // even loudness measures a second time, through the limiter
     int pass_ = 0;
     std::optional<quint32> conversionExit_; // set once a cover pass follows the conversion
     TTemporaryOutput cover_;                // the picture the cover pass writes

@@ -29,6 +29,57 @@ const TAudioStreamInfo& ChosenAudioStream(const TEncoderSettings& s, const TVide
     return index < kMaxAudioStreams ? info.AudioStreams[size_t(index)] : empty;
 }
 
+// libopus takes only Vorbis's channel layouts (5.1 with the surround pair at
+// the back, ...) and refuses film sound's 5.1 with the pair at the sides: a
+// source of more than two channels kept as it is gets the layout libopus
+// takes for its channel count. One layout, no list: a "|" in the line would
+// be a pipe in an exported batch file. Empty where nothing is to change.
+QString OpusLayout(const TEncoderSettings& s, const TVideoFileInfo& info, const TEncodingParams& ep)
+{
+    static const char* const kOpusLayouts[] = {"3.0", "quad", "5.0", "5.1", "6.1", "7.1"};
+    if (s.OutputFormat != TOutputFormat::Opus || ep.AudioChannels > 0)
+        return QString();
+    const int channels = ChosenAudioStream(s, info).Channels;
+    return channels >= 3 && channels <= 8 ? QLatin1String(kOpusLayouts[channels - 3]) : QString();
+}
+
+// The rate an even-loudness output is written at: the chosen one, else the
+// source stream's.
+qint32 LoudnessRate(const TEncoderSettings& s, const TVideoFileInfo& info, const TEncodingParams& ep)
+{
+    if (ep.AudioSampling > 0)
+        return ep.AudioSampling;
+    const qint32 rate = ChosenAudioStream(s, info).SamplingRate;
+    return rate > 0 ? rate : 48000;
+}
+
+// The limiter's ceiling (dBFS) for the chosen format.
+double LoudnessLimit(const TEncoderSettings& s)
+{
+    const bool lossless = s.OutputFormat == TOutputFormat::FLAC || s.OutputFormat == TOutputFormat::WAV;
+    return lossless ? kLoudnessLimit : kLoudnessLimitLossy;
+}
+
+// The audio as the encoder takes it: its rate, and its channels where the
+// line or the encoder changes their number. Even loudness measures after this
+// filter and applies its gain after it too, so what is measured is what is
+// encoded (a 5.1 source made stereo for MP3 is as loud as its downmix, not as
+// its six channels).
+QString EncoderInputFilter(const TEncoderSettings& s, const TVideoFileInfo& info, const TEncodingParams& ep)
+{
+    QString layout;
+    if (ep.AudioChannels > 0)
+        layout = QString::number(ep.AudioChannels) + QLatin1Char('c'); // as "-ac" makes it
+    else if (s.OutputFormat == TOutputFormat::MP3 && ChosenAudioStream(s, info).Channels > 2)
+        layout = QStringLiteral("stereo"); // LAME encodes one or two channels
+    else
+        layout = OpusLayout(s, info, ep);
+    QString filter = QStringLiteral("aformat=sample_rates=") + QString::number(LoudnessRate(s, info, ep));
+    if (!layout.isEmpty())
+        filter += QStringLiteral(":channel_layouts=") + layout;
+    return filter;
+}
+
 qint32 OffsetMs(const TTimeOffset& t)
 {
     return qint32(t.Duration().count());
@@ -285,26 +336,19 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
     QStringList filters;
     ep.Loudness = s.NormalizeLoudness && ep.AudioCodec != QLatin1String("copy");
     if (ep.Loudness) {
-        // loudnorm works at 192 kHz: the output keeps the source's rate
-        // unless one is chosen. The volume setting has nothing left to do.
-        if (ep.AudioSampling <= 0) {
-            const qint32 rate = ChosenAudioStream(s, info).SamplingRate;
-            t += QStringLiteral(" -ar ") + QString::number(rate > 0 ? rate : 48000);
-        }
-        filters << LoudnessFilter(s.LoudnessTarget, ep.LoudnessMeasured);
-    } else if (ep.AudioVolume != 100) {
-        filters << QStringLiteral("volume=") + PercentToFactorText(ep.AudioVolume);
-    }
-    // libopus takes only Vorbis's channel layouts (5.1 with the surround pair
-    // at the back, ...) and refuses film sound's 5.1 with the pair at the
-    // sides: a source of more than two channels kept as it is gets the
-    // layout libopus takes for its channel count. One layout, no list: a
-    // "|" in the line would be a pipe in an exported batch file.
-    if (format == TOutputFormat::Opus && ep.AudioChannels <= 0) {
-        static const char* const kOpusLayouts[] = {"3.0", "quad", "5.0", "5.1", "6.1", "7.1"};
-        const int channels = ChosenAudioStream(s, info).Channels;
-        if (channels >= 3 && channels <= 8)
-            filters << QStringLiteral("aformat=channel_layouts=") + QLatin1String(kOpusLayouts[channels - 3]);
+        // loudnorm and the limiter work at a higher rate: the output keeps
+        // the source's rate unless one is chosen. The volume setting has
+        // nothing left to do.
+        if (ep.AudioSampling <= 0)
+            t += QStringLiteral(" -ar ") + QString::number(LoudnessRate(s, info, ep));
+        filters << EncoderInputFilter(s, info, ep)
+                << LoudnessFilter(s.LoudnessTarget, ep.LoudnessMeasured, ep.LoudnessLimited, LoudnessRate(s, info, ep),
+                                  LoudnessLimit(s));
+    } else {
+        if (ep.AudioVolume != 100)
+            filters << QStringLiteral("volume=") + PercentToFactorText(ep.AudioVolume);
+        if (const QString layout = OpusLayout(s, info, ep); !layout.isEmpty())
+            filters << QStringLiteral("aformat=channel_layouts=") + layout;
     }
     if (!filters.isEmpty())
         t += QStringLiteral(" -af ") + filters.join(QLatin1Char(','));
@@ -446,15 +490,24 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
                         QLatin1Char(' ') + seekAfter + ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional +
                         QLatin1Char(' ') + (tags.isEmpty() ? QString() : tags + QLatin1Char(' ')) +
                         DeviceFormatOption(ep.fOut, GetExt(s, info, false)) + QuoteFileName(OutputArgument(ep.fOut));
-    // The first pass reads the same range of the same track and writes nothing.
+    // The measurements read the same range of the same track, as the encoder
+    // takes it, and write nothing: the first the audio itself, the second
+    // (where the limiter is wanted) the audio through the gain and limiter.
     ep.Params_LoudnessMeasure.clear();
     if (ep.Loudness && ep.ParamsAudio != kParamsError) {
-        const QString map = QLatin1Char(' ') + GetMapParams(s, info);
-        ep.Params_LoudnessMeasure = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
-                                    QLatin1Char(' ') + seekAfter + QStringLiteral("-vn -sn") + map +
-                                    QStringLiteral(" -af ") + LoudnessMeasureFilter() + QLatin1Char(' ') +
-                                    ep.ParamsAdditional +
-                                    QStringLiteral(" -f null -");
+        QString chain;
+        if (!ep.LoudnessMeasured)
+            chain = EncoderInputFilter(s, info, ep);
+        else if (!ep.LoudnessLimited && LoudnessNeedsLimiter(s.LoudnessTarget, *ep.LoudnessMeasured))
+            chain = EncoderInputFilter(s, info, ep) + QLatin1Char(',') +
+                    LoudnessFilter(s.LoudnessTarget, ep.LoudnessMeasured, std::nullopt, LoudnessRate(s, info, ep),
+                                   LoudnessLimit(s));
+        if (!chain.isEmpty())
+            ep.Params_LoudnessMeasure = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") +
+                                        QuoteFileName(ep.fIn) + QLatin1Char(' ') + seekAfter +
+                                        QStringLiteral("-vn -sn ") + GetMapParams(s, info) + QStringLiteral(" -af ") +
+                                        chain + QLatin1Char(',') + LoudnessMeasureFilter() + QLatin1Char(' ') +
+                                        ep.ParamsAdditional + QStringLiteral(" -f null -");
     }
 }
 
@@ -485,22 +538,38 @@ QString CoverPictureParams(const TEncoderSettings& s, const QString& input, qint
     return QString();
 }
 
-QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured)
+bool LoudnessNeedsLimiter(int targetLufs, const TLoudnessMeasure& measured)
+{
+    const double gain = qBound(kLoudnessMin, targetLufs, kLoudnessMax) - measured.InputI;
+    return measured.InputPeak + gain > kLoudnessTruePeak - kSamplePeakHeadroom;
+}
+
+QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured,
+                       const std::optional<TLoudnessMeasure>& limited, int sampleRate, double limitDb)
 {
     const int target = qBound(kLoudnessMin, targetLufs, kLoudnessMax);
-    const QString loudnorm = QStringLiteral("loudnorm=I=") + QString::number(target) + QStringLiteral(":TP=") +
-                             QString::number(kLoudnessTruePeak) + QStringLiteral(":LRA=11");
     if (!measured)
-        return loudnorm;
+        return QStringLiteral("loudnorm=I=") + QString::number(target) + QStringLiteral(":TP=") +
+               QString::number(kLoudnessTruePeak) + QStringLiteral(":LRA=11");
     const auto n = [](double v) { return QString::number(v, 'f', 2); };
     // The same gain for the whole file keeps its dynamics as they are; it
     // needs only the volume filter, as cheap as no filter.
-    const double gain = target - measured->InputI;
-    if (measured->InputPeak + gain <= kLoudnessTruePeak - kSamplePeakHeadroom)
+    double gain = target - measured->InputI;
+    if (!LoudnessNeedsLimiter(target, *measured))
         return QStringLiteral("volume=") + n(gain) + QStringLiteral("dB");
-    return loudnorm + QStringLiteral(":measured_I=") + n(measured->InputI) + QStringLiteral(":measured_TP=") +
-           n(measured->InputPeak) + QStringLiteral(":measured_LRA=") + n(measured->InputLRA) +
-           QStringLiteral(":measured_thresh=") + n(measured->InputThresh) + QStringLiteral(":linear=true");
+    // Peaks in the way: the same gain, and a limiter that holds only the
+    // peaks down. It runs at four times the rate, so that it sees the peaks
+    // between the samples too (the true peak), and at the output's rate the
+    // limited audio is back; its look-ahead is made up for, so the output
+    // starts in time. Holding the peaks takes a little loudness away: what
+    // the measurement through the limiter found missing is added before it.
+    if (limited)
+        gain += target - limited->InputI;
+    const qint64 rate = qMax(1, sampleRate);
+    return QStringLiteral("volume=") + n(gain) + QStringLiteral("dB,aformat=sample_rates=") + QString::number(rate * 4) +
+           QStringLiteral(",alimiter=limit=") + QString::number(std::pow(10.0, limitDb / 20), 'f', 4) +
+           QStringLiteral(":attack=1:release=30:level=false:latency=true,aformat=sample_rates=") +
+           QString::number(rate);
 }
 
 QString LoudnessMeasureFilter()

@@ -57,11 +57,18 @@ struct TLoudnessMeasure {
     double InputThresh = 0;
 };
 
-// The true peak an even-loudness output stays under (dBTP), and the room left
-// for the peaks between samples when a constant gain is judged by the highest
-// sample.
+// The true peak the one-pass loudnorm form keeps under (dBTP), and the room
+// left for the peaks between samples when a constant gain is judged by the
+// highest sample: with the gain the highest sample stays at or under -2.5
+// dBFS.
 inline constexpr double kLoudnessTruePeak = -1.5;
 inline constexpr double kSamplePeakHeadroom = 1.0;
+// Where the limiter holds the peaks of a measured output whose gain would
+// push them past that (dBFS at four times the rate, about the true peak). The
+// room under the -1 dBTP an output keeps to is the encoder's: a lossy
+// format's decoded peaks come out higher than its input's.
+inline constexpr double kLoudnessLimit = -2.0;
+inline constexpr double kLoudnessLimitLossy = -3.0;
 
 struct TEncodingParams {
     QString AudioCodec;        // "libmp3lame", "copy", or empty for WAV
@@ -94,8 +101,12 @@ struct TEncodingParams {
     // first pass's line measures; until LoudnessMeasured is there the
     // conversion's line normalises in one pass (as the command-line window
     // and scripts show it), afterwards it applies the measured values.
+    // Where the gain would push the peaks past the limit, a second
+    // measurement reads the audio through the gain and the limiter, and the
+    // conversion makes up for what the limiter took (LoudnessLimited).
     bool Loudness = false;
     std::optional<TLoudnessMeasure> LoudnessMeasured;
+    std::optional<TLoudnessMeasure> LoudnessLimited;
     QString Params_LoudnessMeasure;
 };
 
@@ -105,12 +116,18 @@ struct TEncodingParams {
 QString CoverPictureParams(const TEncoderSettings& s, const QString& input, qint64 durationMs,
                            const QString& pictureFile);
 
-// The filter that brings the audio to the target (LUFS). Not measured (the
-// command-line window, scripts, a silent input): loudnorm in one pass.
-// Measured: a constant gain ("volume=4.00dB") when the peaks stay under
-// kLoudnessTruePeak with it, else loudnorm with the measured values (linear
-// where it can, otherwise it compresses the range).
-QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured);
+// The filter that brings the audio to the target (LUFS) at sampleRate (Hz).
+// Not measured (the command-line window, scripts, a silent input): loudnorm
+// in one pass. Measured: a constant gain ("volume=4.00dB") when the highest
+// sample stays under kLoudnessTruePeak - kSamplePeakHeadroom with it, else
+// the same gain followed by a true-peak limiter at limitDb; with the
+// loudness measured through that (limited), the gain makes up for what the
+// limiter took.
+QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& measured,
+                       const std::optional<TLoudnessMeasure>& limited, int sampleRate, double limitDb);
+// True when the gain to the target would push the highest sample past
+// kLoudnessTruePeak - kSamplePeakHeadroom: the limiter follows the gain.
+bool LoudnessNeedsLimiter(int targetLufs, const TLoudnessMeasure& measured);
 // The first pass's filter: ffmpeg's EBU R128 meter, which only decodes and
 // measures (its per-frame lines below the default log level).
 QString LoudnessMeasureFilter();

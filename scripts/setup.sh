@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   ffmpeg libmediainfo0v5 libtag1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  locales xvfb time
+  locales xvfb time espeak-ng
   librsvg2-bin dpkg-dev desktop-file-utils appstream
   lintian bash-completion man-db
 )

@@ -20,10 +20,13 @@ struct LineCase {
     const char* name;
     TOutputFormat format;
     int volume;
+    int sourceChannels;
+    TAutoNumber channels; // the channel choice
     std::optional<TLoudnessMeasure> measured;
-    QStringList inLine;    // parts the conversion's line holds
-    QStringList notInLine; // parts it must not hold
-    bool measures;         // a first pass is there
+    std::optional<TLoudnessMeasure> limited;
+    QStringList inLine;      // parts the conversion's line holds
+    QStringList notInLine;   // parts it must not hold
+    QStringList measureLine; // parts the next measurement's line holds; empty: none is due
 };
 
 TEST(Loudness, ParameterLines)
@@ -32,19 +35,84 @@ TEST(Loudness, ParameterLines)
     // the gain is all it takes; at -4.47 dBFS it would pass -1.5 dBTP.
     const TLoudnessMeasure room{-27.61, -14.47, 18.06, -39.2};
     const TLoudnessMeasure peaks{-27.61, -4.47, 18.06, -39.2};
+    // Through the gain and the limiter the audio measured 0.4 LU short.
+    const TLoudnessMeasure limited{-23.4, -2.0, 17.0, -33.4};
+    const TAutoNumber automatic = TAutoNumber::Automatic();
+    const QString meter = ",ebur128=peak=sample:framelog=verbose ";
     const LineCase cases[] = {
-        {"mp3, not measured yet", TOutputFormat::MP3, 100, std::nullopt,
-         {"-af loudnorm=I=-23:TP=-1.5:LRA=11 ", "-ar 44100"}, {"measured_I", "volume="}, true},
-        {"volume has nothing left to do", TOutputFormat::FLAC, 150, std::nullopt, {"loudnorm=I=-23"}, {"volume="}, true},
-        {"measured, room for the gain: a constant gain", TOutputFormat::Opus, 100, room,
-         {"-af volume=4.61dB ", "-ar 48000"}, {"loudnorm"}, true},
-        {"measured, peaks in the way: loudnorm with the measured values", TOutputFormat::MP3, 100, peaks,
-         {"loudnorm=I=-23:TP=-1.5:LRA=11:measured_I=-27.61:measured_TP=-4.47:measured_LRA=18.06:measured_thresh=-39.20:"
-          "linear=true",
-          "-ar 44100"},
-         {"volume="}, true},
-        {"a copied stream is never normalised", TOutputFormat::Extract, 100, std::nullopt, {"-c:a copy"}, {"loudnorm"},
-         false},
+        {"not measured yet: one-pass loudnorm on the audio as encoded",
+         TOutputFormat::MP3,
+         100,
+         2,
+         automatic,
+         std::nullopt,
+         std::nullopt,
+         {"-af aformat=sample_rates=44100,loudnorm=I=-23:TP=-1.5:LRA=11 ", "-ar 44100"},
+         {"measured_I", "volume=", "channel_layouts"},
+         {"-af aformat=sample_rates=44100" + meter}},
+        {"volume has nothing left to do", TOutputFormat::FLAC, 150, 2, automatic, std::nullopt, std::nullopt,
+         {"loudnorm=I=-23"}, {"volume="}, {"ebur128"}},
+        {"5.1 made stereo for MP3 is measured as stereo",
+         TOutputFormat::MP3,
+         100,
+         6,
+         automatic,
+         std::nullopt,
+         std::nullopt,
+         {"-af aformat=sample_rates=44100:channel_layouts=stereo,loudnorm=I=-23"},
+         {},
+         {"-af aformat=sample_rates=44100:channel_layouts=stereo" + meter}},
+        {"5.1 kept for FLAC", TOutputFormat::FLAC, 100, 6, automatic, std::nullopt, std::nullopt,
+         {"-af aformat=sample_rates=44100,loudnorm"}, {"channel_layouts"}, {"-af aformat=sample_rates=44100" + meter}},
+        {"5.1 in the layout libopus takes",
+         TOutputFormat::Opus,
+         100,
+         6,
+         automatic,
+         std::nullopt,
+         std::nullopt,
+         {"-af aformat=sample_rates=48000:channel_layouts=5.1,loudnorm"},
+         {},
+         {"-af aformat=sample_rates=48000:channel_layouts=5.1" + meter}},
+        {"the chosen channel count", TOutputFormat::AAC, 100, 2, TAutoNumber::Of(1), std::nullopt, std::nullopt,
+         {"-ac 1", "-af aformat=sample_rates=44100:channel_layouts=1c,loudnorm"}, {},
+         {"-af aformat=sample_rates=44100:channel_layouts=1c" + meter}},
+        {"measured, room for the gain: a constant gain",
+         TOutputFormat::Opus,
+         100,
+         2,
+         automatic,
+         room,
+         std::nullopt,
+         {"-af aformat=sample_rates=48000,volume=4.61dB ", "-ar 48000"},
+         {"loudnorm", "alimiter"},
+         {}},
+        {"measured, peaks in the way: the gain and a true-peak limiter, measured through them",
+         TOutputFormat::MP3,
+         100,
+         2,
+         automatic,
+         peaks,
+         std::nullopt,
+         {"-af aformat=sample_rates=44100,volume=4.61dB,aformat=sample_rates=176400,alimiter=limit=0.7079:",
+          ":latency=true,aformat=sample_rates=44100 "},
+         {"loudnorm"},
+         {"-af aformat=sample_rates=44100,volume=4.61dB,aformat=sample_rates=176400,alimiter=limit=0.7079:",
+          ":latency=true,aformat=sample_rates=44100" + meter}},
+        {"measured through the limiter: the gain makes up for what it took",
+         TOutputFormat::MP3,
+         100,
+         2,
+         automatic,
+         peaks,
+         limited,
+         {"-af aformat=sample_rates=44100,volume=5.01dB,aformat=sample_rates=176400,alimiter=limit=0.7079:"},
+         {"loudnorm"},
+         {}},
+        {"a lossless format leaves the encoder no room to keep", TOutputFormat::FLAC, 100, 2, automatic, peaks, limited,
+         {"volume=5.01dB,aformat=sample_rates=176400,alimiter=limit=0.7943:"}, {}, {}},
+        {"a copied stream is never normalised", TOutputFormat::Extract, 100, 2, automatic, std::nullopt, std::nullopt,
+         {"-c:a copy"}, {"loudnorm", "aformat"}, {}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,24 +121,29 @@ TEST(Loudness, ParameterLines)
         TEncoderSettings s = convtest::Defaults().Encoder;
         s.OutputFormat = c.format;
         s.SetVolume(c.volume);
+        s.AudioChannels = c.channels;
         s.NormalizeLoudness = true;
         s.LoudnessTarget = kLoudnessBroadcast;
         TVideoFileInfo info;
         ClearVideoFileInfo(info);
         info.NumberOfAudioStreams = 1;
         info.AudioStreams[0].SamplingRate = 44100;
+        info.AudioStreams[0].Channels = quint8(c.sourceChannels);
         TEncodingParams ep;
         ep.fIn = "/v/in.avi";
         ep.fOut = "/v/out.x";
         ep.LoudnessMeasured = c.measured;
+        ep.LoudnessLimited = c.limited;
         GetEncodingParams(ctx, info, s, ep, false, nullptr);
         for (const QString& part : c.inLine)
             EXPECT_TRUE(ep.Params_OnePass.contains(part)) << qPrintable(ep.Params_OnePass) << " / " << qPrintable(part);
         for (const QString& part : c.notInLine)
             EXPECT_FALSE(ep.Params_OnePass.contains(part)) << qPrintable(ep.Params_OnePass) << " / " << qPrintable(part);
-        EXPECT_EQ(!ep.Params_LoudnessMeasure.isEmpty(), c.measures) << qPrintable(ep.Params_LoudnessMeasure);
-        if (c.measures) {
-            EXPECT_TRUE(ep.Params_LoudnessMeasure.contains("-af ebur128=peak=sample:framelog=verbose "));
+        EXPECT_EQ(!ep.Params_LoudnessMeasure.isEmpty(), !c.measureLine.isEmpty()) << qPrintable(ep.Params_LoudnessMeasure);
+        if (!c.measureLine.isEmpty()) {
+            for (const QString& part : c.measureLine)
+                EXPECT_TRUE(ep.Params_LoudnessMeasure.contains(part))
+                    << qPrintable(ep.Params_LoudnessMeasure) << " / " << qPrintable(part);
             EXPECT_TRUE(ep.Params_LoudnessMeasure.endsWith("-f null -")) << qPrintable(ep.Params_LoudnessMeasure);
             EXPECT_FALSE(ep.Params_LoudnessMeasure.contains("out.x"));
             // Measured on the stream the conversion encodes.
@@ -151,18 +224,6 @@ TEST(Loudness, ProfileKeys)
     EXPECT_EQ(fromOld.LoudnessTarget, kLoudnessListening);
 }
 
-// The integrated loudness ffmpeg's EBU R128 meter gives a file.
-double IntegratedLoudness(const QString& file)
-{
-    QProcess p;
-    p.start(testenv::ToolOnPath("ffmpeg"), {"-hide_banner", "-nostats", "-i", file, "-af", "ebur128", "-f", "null", "-"});
-    p.waitForFinished(60000);
-    const QString out = QString::fromUtf8(p.readAllStandardError());
-    const QRegularExpression summary(R"(Integrated loudness:\s*I:\s*(-?[0-9.]+) LUFS)");
-    const QRegularExpressionMatch m = summary.match(out);
-    return m.hasMatch() ? m.captured(1).toDouble() : NAN;
-}
-
 class LoudnessBatch : public batchkit::BatchFixture {};
 
 // Two files 20 dB apart come out at the target, whatever the number of
@@ -186,7 +247,7 @@ TEST_F(LoudnessBatch, FilesOfDifferentLevelsEndAtTheSameLoudness)
         const TBatchResult r = Convert();
         ASSERT_EQ(r.Converted, 2) << qPrintable(log.Text());
         for (const char* name : {"quiet.mp3", "loud.mp3"})
-            EXPECT_NEAR(IntegratedLoudness(tmp.file(name)), -16.0, 1.0) << name;
+            EXPECT_NEAR(testenv::ReadLoudness(tmp.file(name)).Integrated, -16.0, 1.0) << name;
         EXPECT_NEAR(batchkit::DurationOf(tmp.file("quiet.mp3")), 6.0, 0.2);
         EXPECT_EQ(testenv::Probe(tmp.file("quiet.mp3")).value("sample_rate"), "44100");
     }

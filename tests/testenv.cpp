@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -56,6 +59,22 @@ QString TempDir::mkdir(const QString& name) const
 QString ToolOnPath(const QString& name)
 {
     return QStandardPaths::findExecutable(name);
+}
+
+LoudnessReading ReadLoudness(const QString& file)
+{
+    QProcess p;
+    p.start(ToolOnPath("ffmpeg"),
+            {"-hide_banner", "-nostats", "-i", file, "-af", "ebur128=peak=true", "-f", "null", "-"});
+    p.waitForFinished(120000);
+    const QString out = QString::fromUtf8(p.readAllStandardError());
+    // The summary's values, after its "Summary:" line.
+    const QString summary = out.mid(std::max<qsizetype>(0, out.lastIndexOf(QLatin1String("Summary:"))));
+    const auto value = [&](const char* pattern) {
+        const QRegularExpressionMatch m = QRegularExpression(QLatin1String(pattern)).match(summary);
+        return m.hasMatch() ? m.captured(1).toDouble() : NAN;
+    };
+    return {value(R"(I:\s*(-?[0-9.]+|-inf) LUFS)"), value(R"(Peak:\s*(-?[0-9.]+|-inf) dBFS)")};
 }
 
 bool MakeMedia(const QString& out, const QStringList& args)

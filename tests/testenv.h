@@ -35,6 +35,14 @@ QString ToolOnPath(const QString& name);
 // when it succeeded and the output exists. Used for lavfi-generated media.
 bool MakeMedia(const QString& out, const QStringList& args);
 
+// What ffmpeg's EBU R128 meter reads in a file: integrated loudness (LUFS)
+// and true peak (dBTP); NaN where it printed none.
+struct LoudnessReading {
+    double Integrated;
+    double TruePeak;
+};
+LoudnessReading ReadLoudness(const QString& file);
+
 // A process-wide cache of generated media: the first call for a key makes the
 // file (in a folder removed at exit), later calls return the same path.
 // Known keys: "avi_mp3" (3 s MPEG-4 video + MP3 audio), "wav" (2 s PCM),

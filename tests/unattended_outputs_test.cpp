@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -447,6 +448,111 @@ TEST_F(UnattendedOutputs, AFileWithoutAudioIsRefusedBeforeFfmpegRuns)
                 QFile::remove(outDir + "/" + name);
         }
     }
+}
+
+// Even loudness through the built program: 1 kHz sines, a tone whose quiet
+// ends the meter's gate leaves out, level steps, speech, noise bursts whose
+// peaks stand far above their loudness, a very quiet and a limited loud
+// file, and 5.1 made stereo for MP3 or kept for FLAC, in the lossy formats
+// and a lossless one. Every output ends within 0.5 LU of its target with its
+// true peak at or under -1 dBTP.
+TEST_F(UnattendedOutputs, EvenLoudnessLandsOnTargetUnderTheCeiling)
+{
+    using varnello::TOutputFormat;
+    tmp.write("prog/Varnello.ini", "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    const auto level = [](double db) { return QString::number(std::pow(10.0, db / 20), 'f', 6); };
+    const auto dbAt = [&](double db, int hz) { return level(db) + "*sin(2*PI*" + QString::number(hz) + "*t)"; };
+    // A stereo source of one expression.
+    const auto stereo = [](const QString& e, const char* seconds) {
+        return QStringList{"-f", "lavfi", "-i", "aevalsrc='" + e + "|" + e + "':d=" + seconds, "-c:a", "pcm_s16le"};
+    };
+    const QString tone = "*sin(2*PI*1000*t)";
+    struct Source {
+        const char* file;
+        QStringList args;
+    };
+    const Source sources[] = {
+        {"sine 23.wav", stereo(dbAt(-23, 1000), "4")},
+        {"sine 33.wav", stereo(dbAt(-33, 1000), "4")},
+        // 3 : 20 : 3 of the usual gate case, at a fifth of its length.
+        {"gate.wav", stereo("if(between(t,0.6,4.6)," + level(-20) + "," + level(-33) + ")" + tone, "5.2")},
+        {"steps 69 33 20.wav", stereo("if(lt(t,1)+gte(t,4)," + level(-69) + ",if(lt(t,2)+gte(t,3)," + level(-33) + "," +
+                                          level(-20) + "))" + tone,
+                                      "5")},
+        {"steps 23 17.wav", stereo("if(lt(t,2)+gte(t,4)," + level(-23) + "," + level(-17) + ")" + tone, "6")},
+        {"bursts.wav",
+         {"-f", "lavfi", "-i",
+          "anoisesrc=color=pink:amplitude=0.5:d=6:seed=7,volume='if(lt(mod(t,1),0.1),1,0.03)':eval=frame", "-ac", "2",
+          "-c:a", "pcm_s16le"}},
+        {"quiet.wav",
+         {"-f", "lavfi", "-i", "aevalsrc='" + dbAt(-60, 1000) + "|" + dbAt(-60, 440) + "':d=4", "-c:a", "pcm_s16le"}},
+        {"loud.wav",
+         {"-f", "lavfi", "-i",
+          "anoisesrc=color=pink:amplitude=1:d=4:seed=5,volume=12dB,alimiter=limit=0.95:level=false", "-ac", "2", "-c:a",
+          "pcm_s16le"}},
+        // Film sound: the front pair and the centre at -20 dBFS, the
+        // surround pair 6 dB louder and lower, the LFE.
+        {"surround.mkv",
+         {"-f", "lavfi", "-i",
+          "aevalsrc='" + dbAt(-20, 1000) + "|" + dbAt(-20, 1000) + "|" + dbAt(-20, 440) + "|" + dbAt(-20, 50) + "|" +
+              dbAt(-14, 300) + "|" + dbAt(-14, 300) + "':d=4:channel_layout=5.1(side)",
+          "-c:a", "ac3", "-b:a", "384k"}},
+    };
+    for (const Source& source : sources)
+        ASSERT_TRUE(testenv::MakeMedia(tmp.file(source.file), source.args)) << source.file;
+    // Speech, where a speech synthesiser is installed.
+    const QString espeak = testenv::ToolOnPath("espeak-ng");
+    if (!espeak.isEmpty()) {
+        QProcess p;
+        p.start(espeak, {"-w", tmp.file("voice.wav"),
+                         "Varnello takes the audio out of video files. It measures the loudness first, then it brings "
+                         "every file to the same level, so that one does not reach for the volume between them."});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(testenv::MakeMedia(tmp.file("speech.wav"), {"-i", tmp.file("voice.wav"), "-ac", "2"}));
+    } else {
+        std::cout << "[ INFO     ] espeak-ng not installed: no speech\n";
+    }
+
+    // One run of the program per format and target, over its sources.
+    struct Batch {
+        TOutputFormat format;
+        const char* ext;
+        int target;
+        QStringList files;
+    };
+    const Batch runs[] = {
+        {TOutputFormat::MP3, "mp3", -16,
+         {"sine 23.wav", "gate.wav", "steps 69 33 20.wav", "speech.wav", "quiet.wav", "loud.wav", "surround.mkv"}},
+        {TOutputFormat::MP3, "mp3", -23, {"sine 33.wav", "steps 23 17.wav"}},
+        {TOutputFormat::FLAC, "flac", -16, {"surround.mkv", "bursts.wav"}},
+        {TOutputFormat::Opus, "opus", -16, {"speech.wav", "bursts.wav"}},
+        {TOutputFormat::AAC, "m4a", -16, {"bursts.wav", "steps 23 17.wav"}},
+    };
+    for (const Batch& run : runs) {
+        QStringList args{"-PROFILE=" + Profile([&](varnello::TEncoderSettings& s) {
+                             s.OutputFormat = run.format;
+                             s.NormalizeLoudness = true;
+                             s.LoudnessTarget = run.target;
+                         }),
+                         "-OUTDIR=" + outDir};
+        QStringList outputs;
+        for (const QString& file : run.files) {
+            if (!QFileInfo::exists(tmp.file(file)))
+                continue; // no speech
+            args << tmp.file(file);
+            outputs << outDir + "/" + QFileInfo(file).completeBaseName() + "." + run.ext;
+        }
+        ASSERT_EQ(Run(args), 0) << run.ext << " " << run.target << "\n" << qPrintable(err);
+        for (const QString& output : outputs) {
+            SCOPED_TRACE(QString("%1 to %2 LUFS").arg(QFileInfo(output).fileName()).arg(run.target).toStdString());
+            const testenv::LoudnessReading r = testenv::ReadLoudness(output);
+            EXPECT_NEAR(r.Integrated, run.target, 0.5);
+            EXPECT_LE(r.TruePeak, -1.0);
+        }
+    }
+    // Made stereo for MP3, kept as it was for FLAC.
+    EXPECT_EQ(testenv::Probe(outDir + "/surround.mp3").value("channels"), "2");
+    EXPECT_EQ(testenv::Probe(outDir + "/surround.flac").value("channels"), "6");
 }
 
 // "All audio tracks" with a long name and a long track title: every output,
