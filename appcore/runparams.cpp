@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace varnello {
 
@@ -206,6 +208,130 @@ bool SelectProfile(const QString& value, TRunParamsTarget& target)
     return LoadProfile(name, target.Encoder, target.AutoText);
 }
 
+namespace {
+
+using TReject = std::function<void(const QString& reason)>;
+
+// -FFMPEG=, -FFPLAY=, -MEDIAINFO=, -TOOLS=; false when u is none of them.
+bool ParseToolSwitch(const QString& u, const QString& a, TAppParams& ap, const TReject& reject)
+{
+    const auto toolFile = [&](QString& field) {
+        const QString v = ValueOf(a);
+        if (IsFile(v))
+            field = v;
+        else
+            reject(RegularFileProblem(v));
+    };
+    if (u.startsWith(QLatin1String("-FFMPEG="))) {
+        toolFile(ap.ffmpeg);
+    } else if (u.startsWith(QLatin1String("-FFPLAY="))) {
+        toolFile(ap.ffplay);
+    } else if (u.startsWith(QLatin1String("-MEDIAINFO="))) {
+        toolFile(ap.MediaInfoDll);
+    } else if (u.startsWith(QLatin1String("-TOOLS="))) {
+        const QString v = NormalizeDirName(ValueOf(a));
+        if (v.isEmpty() || !IsExistingDir(v)) {
+            reject(QStringLiteral("no such folder"));
+            return true;
+        }
+        ap.ToolsDir = v;
+        const QString ffmpeg = v + QStringLiteral("/FFmpeg/ffmpeg");
+        const QString ffplay = v + QStringLiteral("/FFmpeg/ffplay");
+        const QString mediaInfo = v + QStringLiteral("/MediaInfo/libmediainfo.so.0");
+        if (IsFile(ffmpeg))
+            ap.ffmpeg = ffmpeg;
+        if (IsFile(ffplay))
+            ap.ffplay = ffplay;
+        if (IsFile(mediaInfo))
+            ap.MediaInfoDll = mediaInfo;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The encoder switches, collected to be applied after the whole line.
+bool ParseEncoderSwitch(const QString& u, const QString& a, TEncoderSwitches& encoder)
+{
+    const std::pair<const char*, std::optional<TGivenSwitch>*> switches[] = {
+        {"-FORMAT=", &encoder.Format}, {"-BITRATE=", &encoder.Bitrate}, {"-LOUDNESS=", &encoder.Loudness},
+        {"-COVER=", &encoder.Cover},   {"-TRACKS=", &encoder.Tracks},
+    };
+    for (const auto& [name, field] : switches)
+        if (u.startsWith(QLatin1String(name))) {
+            *field = TGivenSwitch{a, ValueOf(u).trimmed()};
+            return true;
+        }
+    return false;
+}
+
+// -OVERWRITE=, -SILENT, -OUTDIR=, -OUTFILE=, -JOBS=; false when u is none of them.
+bool ParseRunSwitch(const QString& u, const QString& a, TRunParams& rp, const TReject& reject)
+{
+    if (IsOneOf(u, {"-OVERWRITE=0", "-OVERWRITE=FALSE", "-OVERWRITE=RENAME"})) {
+        rp.bOverwriteParams = true;
+        rp.Overwrite = opRename;
+    } else if (IsOneOf(u, {"-OVERWRITE=1", "-OVERWRITE=TRUE", "-OVERWRITE=OVERWRITE"})) {
+        rp.bOverwriteParams = true;
+        rp.Overwrite = opOverwrite;
+    } else if (IsOneOf(u, {"-OVERWRITE=2", "-OVERWRITE=SKIP"})) {
+        rp.bOverwriteParams = true;
+        rp.Overwrite = opSkip;
+    } else if (IsOneOf(u, {"-SILENT=0", "-SILENT=FALSE"})) {
+        rp.Silent = 0;
+    } else if (IsOneOf(u, {"-SILENT", "-SILENT=1", "-SILENT=TRUE"})) {
+        rp.Silent = 1;
+    } else if (IsOneOf(u, {"-SILENT=2", "-SILENT=NOERRORS"})) {
+        rp.Silent = 2;
+    } else if (u.startsWith(QLatin1String("-OVERWRITE="))) {
+        reject(QStringLiteral("0, 1 or 2 (FALSE, TRUE, RENAME, OVERWRITE or SKIP) is expected"));
+    } else if (u.startsWith(QLatin1String("-SILENT="))) {
+        reject(QStringLiteral("0, 1 or 2 (FALSE, TRUE or NOERRORS) is expected"));
+    } else if (u.startsWith(QLatin1String("-OUTDIR="))) {
+        // A folder given is never "no folder": "/" (or "/.") is the root
+        // folder and "." the current one.
+        const QString dir = ValueOf(a);
+        rp.OutDir = NormalizeDirName(dir);
+        if (rp.OutDir.isEmpty() && !dir.isEmpty())
+            rp.OutDir = dir.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QDir::currentPath();
+    } else if (u.startsWith(QLatin1String("-OUTFILE="))) {
+        rp.OutFile = ValueOf(a);
+    } else if (u.startsWith(QLatin1String("-JOBS="))) {
+        // Conversions side by side: a whole number from 1, or AUTO.
+        const QString v = ValueOf(u).trimmed();
+        if (v == QLatin1String("AUTO")) {
+            rp.Jobs = 0;
+        } else if (const auto n = StrToIntStrict(v); n && *n >= 1) {
+            rp.Jobs = *n;
+        } else {
+            reject(QStringLiteral("a whole number from 1, or AUTO, is expected"));
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// An argument that is no switch: a media file or a file list, else dropped.
+void TakeFileArgument(const QString& raw, const QString& a, TRunParamsTarget& target)
+{
+    // A blank may begin or end a file name on Linux: an argument that
+    // names a file as given is taken as given.
+    const QString name = IsFile(raw) ? raw : a;
+    if (IsFile(name)) {
+        if (UpperExtension(name) == QLatin1String(".LST")) {
+            if (target.LoadFileList)
+                target.LoadFileList(name);
+        } else if (target.AddFile) {
+            target.AddFile(name);
+        }
+    } else if (!a.isEmpty() && target.Dropped) {
+        target.Dropped(raw, WhyNotAFile(a));
+    }
+}
+
+} // namespace
+
 void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
 {
     TAppParams& ap = target.AppParams;
@@ -218,112 +344,24 @@ void ParseRunParams(const QStringList& args, TRunParamsTarget& target)
     for (const QString& raw : args) {
         const QString a = TrimText(raw);
         const QString u = a.toUpper(); // full Unicode case mapping
-        const auto reject = [&target, &a](const QString& reason) {
+        const TReject reject = [&target, &a](const QString& reason) {
             if (target.SwitchError)
                 target.SwitchError(a, reason);
         };
-        const auto toolFile = [&](QString& field) {
-            const QString v = ValueOf(a);
-            if (IsFile(v))
-                field = v;
-            else
-                reject(RegularFileProblem(v));
-        };
-
-        if (u.startsWith(QLatin1String("-FFMPEG="))) {
-            toolFile(ap.ffmpeg);
-        } else if (u.startsWith(QLatin1String("-FFPLAY="))) {
-            toolFile(ap.ffplay);
-        } else if (u.startsWith(QLatin1String("-MEDIAINFO="))) {
-            toolFile(ap.MediaInfoDll);
-        } else if (u.startsWith(QLatin1String("-TOOLS="))) {
-            const QString v = NormalizeDirName(ValueOf(a));
-            if (v.isEmpty() || !IsExistingDir(v)) {
-                reject(QStringLiteral("no such folder"));
-            } else {
-                ap.ToolsDir = v;
-                const QString ffmpeg = v + QStringLiteral("/FFmpeg/ffmpeg");
-                const QString ffplay = v + QStringLiteral("/FFmpeg/ffplay");
-                const QString mediaInfo = v + QStringLiteral("/MediaInfo/libmediainfo.so.0");
-                if (IsFile(ffmpeg))
-                    ap.ffmpeg = ffmpeg;
-                if (IsFile(ffplay))
-                    ap.ffplay = ffplay;
-                if (IsFile(mediaInfo))
-                    ap.MediaInfoDll = mediaInfo;
-            }
-        } else if (u == QLatin1String("-AUTOCONVERT")) {
+        if (ParseToolSwitch(u, a, ap, reject) || ParseEncoderSwitch(u, a, encoder) || ParseRunSwitch(u, a, rp, reject))
+            continue;
+        if (u == QLatin1String("-AUTOCONVERT")) {
             rp.bAutoConvert = true;
         } else if (u == QLatin1String("-AUTOCLOSE")) {
             rp.bAutoClose = true;
         } else if (u == QLatin1String("-ACCEPTALL")) {
             // Taken before the loop.
-        } else if (u.startsWith(QLatin1String("-FORMAT="))) {
-            encoder.Format = TGivenSwitch{a, ValueOf(u).trimmed()};
-        } else if (u.startsWith(QLatin1String("-BITRATE="))) {
-            encoder.Bitrate = TGivenSwitch{a, ValueOf(u).trimmed()};
-        } else if (u.startsWith(QLatin1String("-LOUDNESS="))) {
-            encoder.Loudness = TGivenSwitch{a, ValueOf(u).trimmed()};
-        } else if (u.startsWith(QLatin1String("-COVER="))) {
-            encoder.Cover = TGivenSwitch{a, ValueOf(u).trimmed()};
-        } else if (u.startsWith(QLatin1String("-TRACKS="))) {
-            encoder.Tracks = TGivenSwitch{a, ValueOf(u).trimmed()};
         } else if (u.startsWith(QLatin1String("-PROFILE="))) {
             if (!SelectProfile(ValueOf(a), target))
                 reject(QStringLiteral("no such profile here nor in ") + ap.ProfilesDir +
                        QStringLiteral(", or it cannot be read"));
-        } else if (IsOneOf(u, {"-OVERWRITE=0", "-OVERWRITE=FALSE", "-OVERWRITE=RENAME"})) {
-            rp.bOverwriteParams = true;
-            rp.Overwrite = opRename;
-        } else if (IsOneOf(u, {"-OVERWRITE=1", "-OVERWRITE=TRUE", "-OVERWRITE=OVERWRITE"})) {
-            rp.bOverwriteParams = true;
-            rp.Overwrite = opOverwrite;
-        } else if (IsOneOf(u, {"-OVERWRITE=2", "-OVERWRITE=SKIP"})) {
-            rp.bOverwriteParams = true;
-            rp.Overwrite = opSkip;
-        } else if (IsOneOf(u, {"-SILENT=0", "-SILENT=FALSE"})) {
-            rp.Silent = 0;
-        } else if (IsOneOf(u, {"-SILENT", "-SILENT=1", "-SILENT=TRUE"})) {
-            rp.Silent = 1;
-        } else if (IsOneOf(u, {"-SILENT=2", "-SILENT=NOERRORS"})) {
-            rp.Silent = 2;
-        } else if (u.startsWith(QLatin1String("-OVERWRITE="))) {
-            reject(QStringLiteral("0, 1 or 2 (FALSE, TRUE, RENAME, OVERWRITE or SKIP) is expected"));
-        } else if (u.startsWith(QLatin1String("-SILENT="))) {
-            reject(QStringLiteral("0, 1 or 2 (FALSE, TRUE or NOERRORS) is expected"));
-        } else if (u.startsWith(QLatin1String("-OUTDIR="))) {
-            // A folder given is never "no folder": "/" (or "/.") is the root
-            // folder and "." the current one.
-            const QString dir = ValueOf(a);
-            rp.OutDir = NormalizeDirName(dir);
-            if (rp.OutDir.isEmpty() && !dir.isEmpty())
-                rp.OutDir = dir.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QDir::currentPath();
-        } else if (u.startsWith(QLatin1String("-OUTFILE="))) {
-            rp.OutFile = ValueOf(a);
-        } else if (u.startsWith(QLatin1String("-JOBS="))) {
-            // Conversions side by side: a whole number from 1, or AUTO.
-            const QString v = ValueOf(u).trimmed();
-            if (v == QLatin1String("AUTO")) {
-                rp.Jobs = 0;
-            } else if (const auto n = StrToIntStrict(v); n && *n >= 1) {
-                rp.Jobs = *n;
-            } else {
-                reject(QStringLiteral("a whole number from 1, or AUTO, is expected"));
-            }
         } else {
-            // A blank may begin or end a file name on Linux: an argument that
-            // names a file as given is taken as given.
-            const QString name = IsFile(raw) ? raw : a;
-            if (IsFile(name)) {
-                if (UpperExtension(name) == QLatin1String(".LST")) {
-                    if (target.LoadFileList)
-                        target.LoadFileList(name);
-                } else if (target.AddFile) {
-                    target.AddFile(name);
-                }
-            } else if (!a.isEmpty() && target.Dropped) {
-                target.Dropped(raw, WhyNotAFile(a));
-            }
+            TakeFileArgument(raw, a, target);
         }
     }
     ApplyEncoderSwitches(encoder, target);

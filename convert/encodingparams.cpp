@@ -1,7 +1,7 @@
 #include "convert/encodingparams.h"
 
-#include "convert/preview.h"
 #include "convert/enginestate.h"
+#include "convert/preview.h"
 #include "convert/tempoutput.h"
 #include "core/identity.h"
 #include "media/analysis.h"
@@ -84,7 +84,6 @@ qint32 OffsetMs(const TTimeOffset& t)
 {
     return qint32(t.Duration().count());
 }
-
 
 void Warn(bool show, IWarningBox* warnings, const QString& text, const QString& value)
 {
@@ -266,15 +265,15 @@ QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodin
     return GetAudioParamsStr(ctx, ctx.CurrentFileInfo, s, ep, ShowErrors, warnings);
 }
 
-QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const TEncoderSettings& s,
-                          TEncodingParams& ep, bool ShowErrors, IWarningBox* warnings)
-{
-    const TMainModuleStrings& texts = ctx.Strings.Main;
-    const TOutputFormat format = s.OutputFormat;
-    const bool mp3 = format == TOutputFormat::MP3;
-    int errors = 0;
-    QString t;
+namespace {
 
+// The numbers of the audio line (codec, bitrate mode and bitrate, sampling,
+// channels, volume) into ep; the count of settings that are not numbers.
+int ReadAudioNumbers(const TMainModuleStrings& texts, const TVideoFileInfo& info, const TEncoderSettings& s,
+                     TEncodingParams& ep, bool ShowErrors, IWarningBox* warnings)
+{
+    const TOutputFormat format = s.OutputFormat;
+    int errors = 0;
     ep.AudioCodec = GetAudioCodecStr(s);
     ep.MP3BitrateMode = s.BitrateMode == TBitrateMode::CBR   ? bmCbr
                         : s.BitrateMode == TBitrateMode::ABR ? bmAbr
@@ -282,8 +281,7 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
     ep.AudioBitrate = -1;
     ep.LamePreset = -1;
     const bool cbrOrAbr = ep.MP3BitrateMode == bmCbr || ep.MP3BitrateMode == bmAbr;
-
-    if (mp3 && cbrOrAbr) {
+    if (format == TOutputFormat::MP3 && cbrOrAbr) {
         if (s.AudioBitrate.IsAuto()) {
             qint32 value = ChosenAudioStream(s, info).Bitrate;
             if (value <= 0)
@@ -298,7 +296,6 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
             Warn(ShowErrors, warnings, texts.AudioBitrateMustBeInteger, QString());
         }
     }
-
     // Opus is always encoded at 48 kHz, whatever the sampling choice says.
     ep.AudioSampling = -1;
     if (format == TOutputFormat::Opus) {
@@ -309,10 +306,47 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
         ++errors;
         Warn(ShowErrors, warnings, texts.AudioSamplingMustBeInteger, QString());
     }
-
     ep.AudioChannels = s.AudioChannels.IsValue() ? s.AudioChannels.Value : -1;
     ep.AudioVolume = s.Volume;
+    return errors;
+}
 
+// The -af chain (with the rate loudness needs), or nothing.
+QString AudioFilterOptions(const TVideoFileInfo& info, const TEncoderSettings& s, TEncodingParams& ep)
+{
+    QString t;
+    QStringList filters;
+    ep.Loudness = s.NormalizeLoudness && ep.AudioCodec != QLatin1String("copy");
+    if (ep.Loudness) {
+        // loudnorm and the limiter work at a higher rate: the output keeps
+        // the source's rate unless one is chosen. The volume setting has
+        // nothing left to do.
+        if (ep.AudioSampling <= 0)
+            t += QStringLiteral(" -ar ") + QString::number(LoudnessRate(s, info, ep));
+        filters << EncoderInputFilter(s, info, ep)
+                << LoudnessFilter(s.LoudnessTarget, ep.LoudnessMeasured, ep.LoudnessLimited, LoudnessRate(s, info, ep),
+                                  LoudnessLimit(s));
+    } else {
+        if (ep.AudioVolume != 100)
+            filters << QStringLiteral("volume=") + PercentToFactorText(ep.AudioVolume);
+        if (const QString layout = OpusLayout(s, info, ep); !layout.isEmpty())
+            filters << QStringLiteral("aformat=channel_layouts=") + layout;
+    }
+    if (!filters.isEmpty())
+        t += QStringLiteral(" -af ") + filters.join(QLatin1Char(','));
+    return t;
+}
+
+} // namespace
+
+QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const TEncoderSettings& s, TEncodingParams& ep,
+                          bool ShowErrors, IWarningBox* warnings)
+{
+    const TOutputFormat format = s.OutputFormat;
+    const bool mp3 = format == TOutputFormat::MP3;
+    const int errors = ReadAudioNumbers(ctx.Strings.Main, info, s, ep, ShowErrors, warnings);
+    const bool cbrOrAbr = ep.MP3BitrateMode == bmCbr || ep.MP3BitrateMode == bmAbr;
+    QString t;
     if (mp3 || format == TOutputFormat::WAV || format == TOutputFormat::Extract) {
         if (ep.AudioBitrate > 0 && cbrOrAbr) {
             t += QStringLiteral(" -b:a ") + QString::number(ep.AudioBitrate) + QLatin1Char('k');
@@ -333,25 +367,7 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
         t += QStringLiteral(" -ar ") + QString::number(ep.AudioSampling);
     if (ep.AudioChannels > 0)
         t += QStringLiteral(" -ac ") + QString::number(ep.AudioChannels);
-    QStringList filters;
-    ep.Loudness = s.NormalizeLoudness && ep.AudioCodec != QLatin1String("copy");
-    if (ep.Loudness) {
-        // loudnorm and the limiter work at a higher rate: the output keeps
-        // the source's rate unless one is chosen. The volume setting has
-        // nothing left to do.
-        if (ep.AudioSampling <= 0)
-            t += QStringLiteral(" -ar ") + QString::number(LoudnessRate(s, info, ep));
-        filters << EncoderInputFilter(s, info, ep)
-                << LoudnessFilter(s.LoudnessTarget, ep.LoudnessMeasured, ep.LoudnessLimited, LoudnessRate(s, info, ep),
-                                  LoudnessLimit(s));
-    } else {
-        if (ep.AudioVolume != 100)
-            filters << QStringLiteral("volume=") + PercentToFactorText(ep.AudioVolume);
-        if (const QString layout = OpusLayout(s, info, ep); !layout.isEmpty())
-            filters << QStringLiteral("aformat=channel_layouts=") + layout;
-    }
-    if (!filters.isEmpty())
-        t += QStringLiteral(" -af ") + filters.join(QLatin1Char(','));
+    t += AudioFilterOptions(info, s, ep);
 
     if (!ep.AudioCodec.isEmpty())
         t = QStringLiteral("-c:a ") + ep.AudioCodec + t;
@@ -371,7 +387,8 @@ QString FormatOptionsText(const TEncoderSettings& s, TEncodingParams& ep)
 {
     switch (s.OutputFormat) {
     case TOutputFormat::FLAC:
-        return QStringLiteral(" -compression_level ") + QString::number(qBound(0, s.FlacCompression, kFlacCompressionMax));
+        return QStringLiteral(" -compression_level ") +
+               QString::number(qBound(0, s.FlacCompression, kFlacCompressionMax));
     case TOutputFormat::Opus:
         ep.AudioBitrate = s.OpusBitrate;
         return QStringLiteral(" -b:a ") + QString::number(s.OpusBitrate) + QStringLiteral("k -vbr ") +
@@ -518,8 +535,8 @@ QString CoverPictureParams(const TEncoderSettings& s, const QString& input, qint
     const QString side = QString::number(kCoverMaxSide);
     const QString scale = QStringLiteral(" -vf scale=w='min(") + side + QStringLiteral(",iw)':h='min(") + side +
                           QStringLiteral(",ih)':force_original_aspect_ratio=decrease:force_divisible_by=2");
-    const QString out = QStringLiteral(" -frames:v 1 -c:v mjpeg -q:v 3 -f image2 ") +
-                        QuoteFileName(OutputArgument(pictureFile));
+    const QString out =
+        QStringLiteral(" -frames:v 1 -c:v mjpeg -q:v 3 -f image2 ") + QuoteFileName(OutputArgument(pictureFile));
     switch (s.CoverArt) {
     case TCoverArt::FromSource:
         // Attached pictures only (a Matroska cover attachment is one too):
@@ -566,8 +583,9 @@ QString LoudnessFilter(int targetLufs, const std::optional<TLoudnessMeasure>& me
     if (limited)
         gain += target - limited->InputI;
     const qint64 rate = qMax(1, sampleRate);
-    return QStringLiteral("volume=") + n(gain) + QStringLiteral("dB,aformat=sample_rates=") + QString::number(rate * 4) +
-           QStringLiteral(",alimiter=limit=") + QString::number(std::pow(10.0, limitDb / 20), 'f', 4) +
+    return QStringLiteral("volume=") + n(gain) + QStringLiteral("dB,aformat=sample_rates=") +
+           QString::number(rate * 4) + QStringLiteral(",alimiter=limit=") +
+           QString::number(std::pow(10.0, limitDb / 20), 'f', 4) +
            QStringLiteral(":attack=1:release=30:level=false:latency=true,aformat=sample_rates=") +
            QString::number(rate);
 }
@@ -590,7 +608,8 @@ std::optional<TLoudnessMeasure> ParseLoudnessMeasure(const QStringList& log)
             from = i;
     if (from < 0)
         return std::nullopt;
-    static const QRegularExpression value(QStringLiteral("^\\s*(I|Threshold|LRA|Peak):\\s*(\\S+)\\s+(LUFS|LU|dBFS)\\s*$"));
+    static const QRegularExpression value(
+        QStringLiteral("^\\s*(I|Threshold|LRA|Peak):\\s*(\\S+)\\s+(LUFS|LU|dBFS)\\s*$"));
     QHash<QString, double> values;
     for (qsizetype i = from + 1; i < log.size(); ++i) {
         const QRegularExpressionMatch m = value.match(log[i]);
@@ -657,7 +676,7 @@ TFileAnalyzer WorkerFileAnalyzer(TEngineState& ctx, std::shared_ptr<std::atomic<
     const QString ffmpeg = GetFFmpegExe(lookup);
     const QString mediaInfo = GetMediaInfoDll(lookup);
     return [ffmpeg, mediaInfo, cancel = std::move(cancel), readings = ctx.MediaInfoReadings](TVideoFileInfo& info,
-                                                                                              const QString& file) {
+                                                                                             const QString& file) {
         AnalyzeMediaFile(info, file, ffmpeg, mediaInfo, CancellableToolReader(*cancel), false, readings.get());
     };
 }
