@@ -98,7 +98,7 @@ TEST_F(BatchScript, BatScriptLayoutAndGaps)
     const QStringList lines = QString::fromUtf8(bytes).split("\r\n");
     ASSERT_GE(lines.size(), 10);
     EXPECT_EQ(lines.mid(0, 4), (QStringList{"@echo off", "chcp 65001", "rem UTF-8 encoding", ""}));
-    EXPECT_EQ(lines[4], "set ffmpeg=\"" + ctx.CurrentEncodingParams.ffmpeg + "\"");
+    EXPECT_EQ(lines[4], "set ffmpeg=\"" + GetFFmpegExe(ctx.AppParams) + "\"");
     EXPECT_TRUE(lines[5].startsWith("rem //////// file 1 ///"));
     EXPECT_TRUE(lines[6].startsWith("%ffmpeg% -y "));
     EXPECT_TRUE(lines[6].contains(tmp.file("a.mp3")));
