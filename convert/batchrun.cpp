@@ -153,13 +153,19 @@ bool TBatchRun::WaitForListAnalysis()
         return false;
     if (!analysisWait_)
         analysisWait_ = connect(&list_, &TFileListModel::AnalysisProgress, this, [this] {
-            if (!list_.AnalysisPending()) {
-                disconnect(analysisWait_);
-                analysisWait_ = {};
-                QTimer::singleShot(0, this, &TBatchRun::Begin);
-            }
+            if (!list_.AnalysisPending())
+                StopWaitingForListAnalysis();
         });
     return true;
+}
+
+void TBatchRun::StopWaitingForListAnalysis()
+{
+    if (!analysisWait_)
+        return;
+    disconnect(analysisWait_);
+    analysisWait_ = {};
+    QTimer::singleShot(0, this, &TBatchRun::Begin);
 }
 
 void TBatchRun::TakeRows(int jobs)
@@ -604,11 +610,7 @@ void TBatchRun::Abort()
     cancelAnalysis_->store(true);
     if (!shared_) {
         // Not begun yet: the list's analyses are not waited for any longer.
-        if (analysisWait_) {
-            disconnect(analysisWait_);
-            analysisWait_ = {};
-            QTimer::singleShot(0, this, &TBatchRun::Begin);
-        }
+        StopWaitingForListAnalysis();
         return;
     }
     shared_->Aborting = true;

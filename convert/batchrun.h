@@ -95,6 +95,8 @@ private:
     // True while the list's own analyses are under way (Begin comes again
     // when they are over).
     bool WaitForListAnalysis();
+    // Begin comes again at once (the wait is over, or an abort ends it).
+    void StopWaitingForListAnalysis();
     // The checked rows, the slots and what every job shares.
     void TakeRows(int jobs);
     void Step();

@@ -324,8 +324,7 @@ bool TConversionJob::Start()
     if (b_.Settings.Output.chKeepDates)
         timesRead_ = GetFileTimes(In, times_);
     if (b_.Aborting) {
-        abortReached_ = true;
-        Finish();
+        AbortBeforeStart();
         return true;
     }
     // Even loudness measures first; the conversion follows with the values.
