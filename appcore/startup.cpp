@@ -32,12 +32,6 @@ namespace varnello {
 
 namespace {
 
-class TCloseFlag : public ICloseRequest {
-public:
-    bool Requested = false;
-    void RequestClose() override { Requested = true; }
-};
-
 void Print(std::FILE* f, const QString& text)
 {
     if (!f)
@@ -239,7 +233,15 @@ void TConsoleBatchView::RowFinished(const TBatchRowReport& report)
     Print(out_, RowLine(report) + QLatin1Char('\n'));
 }
 
-void TConsoleErrorWindow::ShowErrorWindow(const TErrorLog& log, bool /*modal*/)
+void TConsoleBatchView::Watch(TBatchRun& batch)
+{
+    QObject::connect(&batch, &TBatchRun::rowFinished, &batch,
+                     [this](const TBatchRowReport& report) { RowFinished(report); });
+    QObject::connect(&batch, &TBatchRun::progressChanged, &batch,
+                     [this](const TBatchProgress& p) { SetOverallProgress(p.Percent, p.SecondsLeft); });
+}
+
+void TConsoleErrorWindow::ShowErrorWindow(const TErrorLog& log)
 {
     Print(err_, TerminalText((caption_.isEmpty() ? QString() : caption_ + QLatin1Char('\n')) + log.Text()));
 }
@@ -370,21 +372,23 @@ TBatchResult RunConsoleBatch(const TUnattendedOptions& options, TAppContext& ctx
     const bool live = showProgress && options.Err && ::isatty(::fileno(options.Err)) == 1;
     TConsoleBatchView consoleView(options.Out, options.Err, live);
     TConsoleErrorWindow errorWindow(options.Err);
-    TConsoleWarningBox warnings;
-    TCloseFlag close;
     TErrorLog errorLog;
-    TEncoderMonitor monitor(ctx, nullptr);
-    monitor.Settings.CloseAfterConversion = true;
-
-    TBatchScreen screen;
-    screen.RowReport = showProgress ? &consoleView : nullptr;
-    screen.Progress = showProgress ? &consoleView : nullptr;
-    screen.Warnings = &warnings;
-    screen.Errors = &errorWindow;
-    screen.Close = &close;
-    screen.PowerOff = options.PowerOff;
-
-    TBatchRun batch(ctx, list, monitor, errorLog, screen);
+    TBatchRun batch(ctx, list, errorLog);
+    if (showProgress)
+        consoleView.Watch(batch);
+    // What follows the batch: its warning and the error log on standard
+    // error, the power-off when asked for; the program ends in any case.
+    QObject::connect(&batch, &TBatchRun::finished, &batch, [&](const TBatchResult& result) {
+        const TBatchFollowUp& next = result.Next;
+        if (!next.Warning.isEmpty())
+            TConsoleWarningBox().ShowWarningBox(next.Warning, kProductName);
+        if (next.ShowErrors && result.Failed > 0) {
+            errorWindow.SetErrorWindowCaption(ErrorWindowCaption(ctx.Strings.Main.Errors, result.Failed));
+            errorWindow.ShowErrorWindow(errorLog);
+        }
+        if (next.PowerOff && options.PowerOff)
+            ShutdownComputer(*options.PowerOff);
+    });
     const TTagFields tagFields; // the metadata panel starts empty
     const TBatchSettings batchSettings{settings.Encoder, settings.Output, settings.Tags, tagFields};
     const QMetaObject::Connection abortOnSignal =

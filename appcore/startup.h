@@ -27,6 +27,7 @@
 namespace varnello {
 
 class IPowerOffService;
+class TBatchRun;
 class TLangIniList;
 struct TAppContext;
 
@@ -34,9 +35,8 @@ struct TAppContext;
 // program's order: application parameters and tools, language, output
 // directory list, default encoder settings, last-session profile, settings
 // file. The command line comes after this (ParseRunParams).
-void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings,
-                    const QString& programDirectory, QLocale::Language systemLanguage,
-                    const TSettingsLoadContext& loadContext = {});
+void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& settings, const QString& programDirectory,
+                    QLocale::Language systemLanguage, const TSettingsLoadContext& loadContext = {});
 
 // The language's texts of the encoder choice lists.
 TControlTexts ControlTextsOf(const TAppStrings& strings);
@@ -48,7 +48,7 @@ void SaveAtClose(const TMainSettings& settings, TAppParams& ap, const std::optio
                  const TProgressSettings* progress);
 
 struct TUnattendedOptions {
-    QStringList Args;         // the command line without the program's name
+    QStringList Args; // the command line without the program's name
     // The same arguments as the system passed them, when known: a name that
     // is not valid UTF-8 names no file the program can open, so it is
     // reported and left out.
@@ -85,19 +85,19 @@ int RunUnattended(const TUnattendedOptions& options);
 // The console's side of a batch: one line per file on standard output and,
 // when standard error is a terminal, a live line there with the batch's
 // percentage and time left (never in a log or a pipe).
-class TConsoleBatchView : public IProgressView, public IBatchRowReport {
+class TConsoleBatchView {
 public:
     explicit TConsoleBatchView(std::FILE* out, std::FILE* err = nullptr, bool live = false)
         : out_(out), err_(err), live_(live && err)
     {
     }
-    ~TConsoleBatchView() override { ClearLiveLine(); }
-    int ProgressPosition() const override { return position_; }
-    void SetProgressPosition(int position) override { position_ = position; }
-    void SetOverallProgress(int percent, qint64 secondsLeft) override;
+    ~TConsoleBatchView() { ClearLiveLine(); }
+    // Connects the view to what the batch reports.
+    void Watch(TBatchRun& batch);
+    void SetOverallProgress(int percent, qint64 secondsLeft);
     // "[2/3] /in/b.avi -> /out/b.mp3: OK (0:42)" (or the row's status; the
     // time the conversion took when it ran).
-    void RowFinished(const TBatchRowReport& report) override;
+    void RowFinished(const TBatchRowReport& report);
     static QString RowLine(const TBatchRowReport& report);
     static QString LiveLine(int percent, qint64 secondsLeft);
 
@@ -109,15 +109,14 @@ private:
     bool live_;
     bool liveShown_ = false;
     qint64 lastLiveMs_ = -1;
-    int position_ = 0;
 };
 
 // The error window on the console: the caption and the log on standard error.
-class TConsoleErrorWindow : public IErrorWindow {
+class TConsoleErrorWindow {
 public:
     explicit TConsoleErrorWindow(std::FILE* err) : err_(err) {}
-    void SetErrorWindowCaption(const QString& caption) override { caption_ = caption; }
-    void ShowErrorWindow(const TErrorLog& log, bool modal) override;
+    void SetErrorWindowCaption(const QString& caption) { caption_ = caption; }
+    void ShowErrorWindow(const TErrorLog& log);
 
 private:
     std::FILE* err_;

@@ -1,13 +1,15 @@
-// The encoder output monitor under a chatty tool: lines go into the log one
-// by one, exactly as the runner adds them, and the monitor's line handler
-// runs after each, as it does during a conversion. Most lines are warnings
-// that stay in the log; every tenth is the progress line, which ffmpeg
+// The progress display under a chatty tool: lines go into the log one by
+// one, exactly as the runner adds them, and the batch's handler (the scan of
+// the log and the display it fills) runs after each, as during a conversion.
+// Most lines are warnings that stay in the log; every tenth is the progress line, which ffmpeg
 // rewrites in place. The time per line must not grow with the log.
 //
 //   varnello_monitor_bench [lines]     (default 1000000)
 //
 // For comparison it also times the whole-log scan (what the handler did
 // before it remembered where its last scan ended) on a small prefix.
+#include "convert/batchview.h"
+#include "lang/appstrings.h"
 #include "process/monitor.h"
 
 #include <QElapsedTimer>
@@ -18,14 +20,6 @@
 using namespace varnello;
 
 namespace {
-
-// A view that only keeps the bar, so that the handler does all its work.
-class TQuietView : public IProgressView {
-public:
-    int ProgressPosition() const override { return position; }
-    void SetProgressPosition(int p) override { position = p; }
-    int position = 0;
-};
 
 QString LineFor(qint64 i)
 {
@@ -44,9 +38,9 @@ QString LineFor(qint64 i)
 // handler's scan is replaced by a scan of the whole log per line.
 double Feed(qint64 count, bool wholeScan)
 {
-    TRunState ctx;
-    TQuietView view;
-    TEncoderMonitor monitor(ctx, &view);
+    const TAppStrings strings;
+    TBatchDisplay display;
+    TProgressScanner scanner;
     const int durationSec = int(count / 1000 + 1);
     QStringList log;
     QElapsedTimer clock;
@@ -63,7 +57,7 @@ double Feed(qint64 count, bool wholeScan)
         if (wholeScan)
             (void)ScanProgress(log);
         else
-            monitor.ShowJobProgress(log, durationSec, 1, 1);
+            ShowJobProgress(display, scanner.Scan(log), strings, durationSec, 1, 1);
     }
     return double(clock.nsecsElapsed()) / 1e6;
 }

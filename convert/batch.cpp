@@ -25,10 +25,23 @@ int BatchJobCount(const TAppParams& params)
     return std::clamp(n, 1, kJobsMax);
 }
 
+bool BatchRanItsCourse(const TBatchResult& result)
+{
+    return result.CheckedCount > 0 && (result.End == beCompleted || result.End == beAborted);
+}
+
 TBatchFollowUp BatchFollowUp(const TBatchResult& result, int errorCount, const TRunParams& run, int afterConversion,
                              bool forcedStop, bool scriptExport)
 {
     TBatchFollowUp next;
+    if (!BatchRanItsCourse(result)) {
+        const bool warn = result.End == beToolsMissing || result.End == beNamingError || result.End == beStartFailed ||
+                          result.End == beScriptNotSaved;
+        if (warn)
+            next.Warning = result.Message;
+        next.Close = result.CloseRequested;
+        return next;
+    }
     if (run.bAutoClose) {
         // Unattended: the errors are shown (and waited for) unless the run is
         // to be fully silent; then the program ends.
@@ -80,12 +93,6 @@ TListRowInfo RowInfoFromModel(const TFileListModel& list, int row)
 QString ToolsMissingText(const TAppStrings& strings)
 {
     return ExpandLangText(strings.Main.FFmpegNotExists, QStringLiteral("Varnello_PORTABLE.zip"), kProductName);
-}
-
-void ShowToolsMissingWarning(const TAppStrings& strings, IWarningBox* warnings)
-{
-    if (warnings)
-        warnings->ShowWarningBox(ToolsMissingText(strings), kProductName);
 }
 
 QString ErrorStatusText(const TAppStrings& strings, quint32 exitCode)

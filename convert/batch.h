@@ -47,18 +47,6 @@ namespace varnello {
 
 class TFileListModel;
 
-// The main window's part of a batch.
-class IBatchControls {
-public:
-    virtual ~IBatchControls() = default;
-    // Every control of the main window off during the batch, on again after it.
-    virtual void DisableAll() {}
-    virtual void EnableAll() {}
-    // Colour of the progress window's status label (ColorOK, ColorError, or
-    // the window text colour for a row that starts).
-    virtual void SetStatusColor(TColor /*color*/) {}
-};
-
 // One finished row, for a view that reports each file (the console).
 struct TBatchRowReport {
     int Row = -1;       // index in the list
@@ -75,38 +63,6 @@ struct TBatchRowReport {
     bool Aborted = false;
     bool Skipped = false;
     qint64 ElapsedMs = -1; // wall time of the conversion; -1 when ffmpeg did not run
-};
-
-class IBatchRowReport {
-public:
-    virtual ~IBatchRowReport() = default;
-    virtual void RowFinished(const TBatchRowReport& report) = 0;
-};
-
-// The error log window.
-class IErrorWindow {
-public:
-    virtual ~IErrorWindow() = default;
-    virtual void SetErrorWindowCaption(const QString& caption) = 0;
-    // Shows the log; modal: returns only when the user has closed the window.
-    virtual void ShowErrorWindow(const TErrorLog& log, bool modal) = 0;
-};
-
-// Closing the main window, which ends the program.
-class ICloseRequest {
-public:
-    virtual ~ICloseRequest() = default;
-    virtual void RequestClose() = 0;
-};
-
-struct TBatchScreen {
-    IProgressView* Progress = nullptr;
-    IBatchControls* Controls = nullptr;
-    IBatchRowReport* RowReport = nullptr;
-    IWarningBox* Warnings = nullptr;
-    IErrorWindow* Errors = nullptr;
-    ICloseRequest* Close = nullptr;
-    IPowerOffService* PowerOff = nullptr;
 };
 
 // The settings a batch reads; the main window's models.
@@ -129,6 +85,17 @@ enum TBatchEnd {
     beScriptNotSaved // early end: the exported script could not be saved
 };
 
+// What follows a batch, from its result and the settings alone; the slot
+// connected to the batch's end carries it out.
+struct TBatchFollowUp {
+    bool ShowErrors = false;   // the error window with the log
+    bool ModalErrors = false;  // ... and the run waits until it is closed
+    bool HideProgress = false; // the progress window goes
+    bool Close = false;        // the program ends
+    bool PowerOff = false;     // the computer is powered off (then Close)
+    QString Warning;           // a warning box with this text (caption "Varnello")
+};
+
 struct TBatchResult {
     TBatchEnd End = beCompleted;
     int CheckedCount = 0;
@@ -136,24 +103,21 @@ struct TBatchResult {
     int Failed = 0;              // the error counter
     int Skipped = 0;             // passed over by the "skip" policy
     bool CloseRequested = false; // the program is to end (auto close, after-conversion choice, naming)
-    bool PoweredOff = false;     // ShutdownComputer was called and succeeded
     QString Message;             // the early end's reason, when it has one
     bool ScriptSaved = false;    // script export: the file was written
+    QString OutputFolder;        // where the converted outputs are (their common folder); empty: none
+    TBatchFollowUp Next;         // what follows the batch (BatchFollowUp)
 };
 
-// What follows a batch that ran its course (also one cut by an abort), from
-// its result and the settings alone; the batch run carries it out.
-struct TBatchFollowUp {
-    bool ShowErrors = false;   // the error window with the log
-    bool ModalErrors = false;  // ... and the run waits until it is closed
-    bool HideProgress = false; // the progress window goes
-    bool Close = false;        // the program ends
-    bool PowerOff = false;     // the computer is powered off (then Close)
-};
-// errorCount: the rows with an error-log entry; afterConversion: the
-// after-conversion choice (0 nothing, 1 close, 2 power off); forcedStop: the
-// abort had to stop a tool (no error window then); scriptExport: the batch
-// wrote a script.
+// A batch ran its course (also one cut by an abort) when it reached its rows;
+// an early end stopped it before or between them. After a batch that ran
+// its course: errorCount is the rows with an error-log entry, afterConversion
+// the after-conversion choice (0 nothing, 1 close, 2 power off), forcedStop
+// whether the abort had to stop a tool (no error window then), scriptExport
+// whether the batch wrote a script. After an early end: its warning (the
+// missing tools, a naming or start failure, a script not saved) and the close
+// a naming answer asked for.
+bool BatchRanItsCourse(const TBatchResult& result);
 TBatchFollowUp BatchFollowUp(const TBatchResult& result, int errorCount, const TRunParams& run, int afterConversion,
                              bool forcedStop, bool scriptExport);
 
@@ -171,8 +135,7 @@ int BatchJobCount(const TAppParams& params);
 // The row as the conversion sees it.
 TListRowInfo RowInfoFromModel(const TFileListModel& list, int row);
 
-// The missing-tools warning (caption "Varnello").
-void ShowToolsMissingWarning(const TAppStrings& strings, IWarningBox* warnings);
+// The missing-tools warning's text.
 QString ToolsMissingText(const TAppStrings& strings);
 
 // "Error (1)"; the exit code as an unsigned decimal (-1 is 4294967295).

@@ -26,9 +26,8 @@ struct TBatchRun::TOwnSettings {
     TReservedNames ReservedNames;
 };
 
-TBatchRun::TBatchRun(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
-                     const TBatchScreen& screen, QObject* parent)
-    : QObject(parent), ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog), screen_(screen),
+TBatchRun::TBatchRun(TEngineState& context, TFileListModel& list, TErrorLog& errorLog, QObject* parent)
+    : QObject(parent), ctx_(context), list_(list), errorLog_(errorLog),
       cancelAnalysis_(std::make_shared<std::atomic<bool>>(false))
 {
     // The analysis runs on worker threads, each with tools of its own; the
@@ -68,14 +67,6 @@ void TBatchRun::EarlyEnd(TBatchEnd end, const QString& message)
     result_.End = end;
     result_.Message = message;
     ctx_.Batch.End();
-    if (screen_.Controls)
-        screen_.Controls->EnableAll();
-    if (IProgressView* view = screen_.Progress) {
-        view->SetApplicationTitle(kAppTitle);
-        view->SetWindowCaption(ctx_.Strings.Progress.Caption);
-        if (monitor_.Settings.CloseAfterConversion)
-            view->SetWindowVisible(false);
-    }
 }
 
 void TBatchRun::Begin()
@@ -92,7 +83,6 @@ void TBatchRun::Begin()
     const TAppStrings& S = ctx_.Strings;
     const TRunParams& run = ctx_.AppParams.RunParams;
     const TBatchSettings& settings = settings_->View;
-    IProgressView* view = screen_.Progress;
     const int jobs = scriptMode_ ? 1 : (Jobs > 0 ? std::min(Jobs, kJobsMax) : BatchJobCount(ctx_.AppParams));
 
     ctx_.Batch.Begin(scriptMode_);
@@ -102,9 +92,6 @@ void TBatchRun::Begin()
     ctx_.PreviewFromPercent = false;
     ctx_.PreviewPercent = 0;
 
-    if (screen_.Errors)
-        screen_.Errors->SetErrorWindowCaption(S.Errors.Caption);
-
     // The batch's own starting point: no file yet (each row brings its
     // analysis), nothing of an earlier preview or command-line display.
     TVideoFileInfo noFile;
@@ -112,24 +99,16 @@ void TBatchRun::Begin()
     baseParams_ = TEncodingParams{};
     GetEncodingParams(ctx_, noFile, settings.Encoder, baseParams_, false, nullptr);
     const TEncodingParams& ep = baseParams_;
-    if (screen_.Controls)
-        screen_.Controls->DisableAll();
 
     script_.Clear();
     script_.AddHeader();
 
     if (ep.ffmpeg.isEmpty() || !QFileInfo(ep.ffmpeg).isFile()) {
-        ShowToolsMissingWarning(S, screen_.Warnings);
         EarlyEnd(beToolsMissing, ToolsMissingText(S));
         End();
         return;
     }
     script_.AddFFmpegPath(ep.ffmpeg);
-
-    if (view) {
-        view->SetProgressPosition(0);
-        view->SetAbortCaption(S.Main.Abort);
-    }
 
     result_.CheckedCount = list_.GetNgCheckedCount();
     if (result_.CheckedCount == 0) {
@@ -138,8 +117,14 @@ void TBatchRun::Begin()
         return;
     }
 
-    if (view && !scriptMode_ && !(run.bAutoConvert && run.Silent >= 1))
-        view->SetWindowVisible(true);
+    TBatchDisplay& d = display_;
+    d = TBatchDisplay{};
+    d.Running = true;
+    d.AbortCaption = S.Main.Abort;
+    d.Caption = S.Progress.Caption;
+    d.Title = kAppTitle;
+    emit begun(!scriptMode_ && !(run.bAutoConvert && run.Silent >= 1));
+    Show();
 
     TakeRows(jobs);
     Step();
@@ -399,25 +384,26 @@ void TBatchRun::CompletePrepare(TConversionJob* j)
 
 bool TBatchRun::PrepareOutput(TConversionJob* j)
 {
-    IProgressView* view = single_ ? screen_.Progress : nullptr;
-    if (view)
-        view->SetInputFileText(j->In);
-    if (single_ && screen_.Controls)
-        screen_.Controls->SetStatusColor(clSysWindowText);
+    // One at a time, the display follows the row from its start.
+    TBatchDisplay& d = display_;
+    if (single_) {
+        d.Input = j->In;
+        d.StatusKind = TStatusKind::Neutral;
+    }
     const TPrepareVerdict verdict = j->CompletePrepare();
     switch (verdict) {
     case pvReady:
         j->ReserveOutput();
         pending_.push_back(j);
-        if (view && j->TrackPart == 0) {
-            view->SetProgressPosition(0);
-            view->SetOutputFileText(j->Out);
-            view->SetStatusText(ctx_.Strings.Main.PleaseWait);
+        if (single_ && j->TrackPart == 0) {
+            d.Position = 0;
+            d.Output = j->Out;
+            d.Status = ctx_.Strings.Main.PleaseWait;
         }
         break;
     case pvSkipped:
-        if (view)
-            view->SetOutputFileText(j->Out);
+        if (single_)
+            d.Output = j->Out;
         ShowRowEnd(*j);
         break;
     case pvRefused:
@@ -431,6 +417,8 @@ bool TBatchRun::PrepareOutput(TConversionJob* j)
         RemoveJob(j);
         break;
     }
+    if (single_)
+        Show();
     return verdict != pvEarlyEnd;
 }
 
@@ -445,21 +433,22 @@ void TBatchRun::ShowRowEnd(const TConversionJob& j)
         if (bad || !troubledRows_.count(j.Row))
             list_.SetStatus(j.Row, j.Status);
     }
-    if (j.Converted && !scriptMode_)
+    if (j.Converted && !scriptMode_) {
         ctx_.SessionOutputs.insert(QDir::cleanPath(j.Out));
+        outputs_ << j.Out;
+    }
     // With several conversions at once the one status line shows the batch;
     // a row's own status is in its list row and its report.
     if (!single_)
         return;
-    if (screen_.Controls)
-        screen_.Controls->SetStatusColor(bad ? ctx_.AppParams.ColorError : ctx_.AppParams.ColorOK);
-    if (IProgressView* view = screen_.Progress) {
-        if (j.Converted)
-            view->SetProgressPosition(100);
-        if (j.RenamedAtEnd)
-            view->SetOutputFileText(j.Out);
-        view->SetStatusText(j.Status);
-    }
+    TBatchDisplay& d = display_;
+    d.StatusKind = bad ? TStatusKind::Bad : TStatusKind::Good;
+    if (j.Converted)
+        d.Position = 100;
+    if (j.RenamedAtEnd)
+        d.Output = j.Out;
+    d.Status = j.Status;
+    Show();
 }
 
 bool TBatchRun::WaitsForRunningRow(const TConversionJob& job) const
@@ -485,18 +474,19 @@ void TBatchRun::StartPending()
     pending_.pop_front();
     auto it = std::find(slots_.begin(), slots_.end(), nullptr);
     const int slot = int(it - slots_.begin());
-    if (single_ && screen_.Progress && !scriptMode_) {
-        IProgressView* view = screen_.Progress;
+    if (single_ && !scriptMode_) {
+        TBatchDisplay& d = display_;
         if (j->TrackPart > 0) {
             // The row's next audio stream.
-            view->SetProgressPosition(0);
-            view->SetOutputFileText(j->Out);
-            view->SetStatusText(ctx_.Strings.Main.PleaseWait);
+            d.Position = 0;
+            d.Output = j->Out;
+            d.Status = ctx_.Strings.Main.PleaseWait;
         }
-        view->SetTimeText(QString());
-        view->SetSizeText(QString());
-        view->SetBitrateText(QString());
-        view->SetSpeedText(QString());
+        d.Time.clear();
+        d.Size.clear();
+        d.Bitrate.clear();
+        d.Speed.clear();
+        Show();
     }
     if (!j->Start()) {
         end_ = beStartFailed;
@@ -513,8 +503,7 @@ void TBatchRun::StartPending()
     *it = j;
     ConnectTool(*j);
     PrefetchNext(*j);
-    if (screen_.Progress)
-        screen_.Progress->SetJobLine(slot, j->ProgressLine());
+    emit rowProgress(slot, j->ProgressLine());
     emit rowStarted(j->Row, slot);
 }
 
@@ -546,8 +535,6 @@ void TBatchRun::CollectFinished()
         // A row cut by the abort counts with what it had done.
         collectedShare_ += (j.Aborted ? j.Percent : 100) / double(j.TrackParts);
         const TBatchRowReport report = j.Report(result_.CheckedCount);
-        if (screen_.RowReport)
-            screen_.RowReport->RowFinished(report);
         jobs_.pop_front();
         emit rowFinished(report);
     }
@@ -556,17 +543,16 @@ void TBatchRun::CollectFinished()
 void TBatchRun::OnJobLine(TConversionJob& job, const QString& line)
 {
     job.OnLine(line, clock_.elapsed());
+    // One at a time, the display follows this conversion's progress (shown
+    // with the batch's below).
     if (single_)
-        monitor_.ShowJobProgress(job.Log(), job.DurationSec, job.FileNumber, result_.CheckedCount, job.Pass(),
-                                 job.Passes());
+        ShowJobProgress(display_, scanner_.Scan(job.Log()), ctx_.Strings, job.DurationSec, job.FileNumber,
+                        result_.CheckedCount, job.Pass(), job.Passes());
     const auto it = std::find(slots_.begin(), slots_.end(), &job);
     if (it == slots_.end())
         return;
     const int slot = int(it - slots_.begin());
-    const TJobProgressLine progress = job.ProgressLine();
-    if (screen_.Progress)
-        screen_.Progress->SetJobLine(slot, progress);
-    emit rowProgress(slot, progress);
+    emit rowProgress(slot, job.ProgressLine());
     ShowOverall();
 }
 
@@ -593,8 +579,7 @@ void TBatchRun::OnJobFinished(TConversionJob& job, quint32 exitCode)
     *it = nullptr;
     job.Finish();
     ShowRowEnd(job);
-    if (screen_.Progress)
-        screen_.Progress->SetJobLine(slot, TJobProgressLine{});
+    emit rowProgress(slot, TJobProgressLine{});
     ShowOverall();
     ScheduleStep();
 }
@@ -643,7 +628,6 @@ void TBatchRun::Abort()
 
 void TBatchRun::ShowOverall()
 {
-    IProgressView* view = screen_.Progress;
     const int count = result_.CheckedCount;
     if (count <= 0)
         return;
@@ -678,9 +662,8 @@ void TBatchRun::ShowOverall()
     progress.Done = finishedRows_;
     progress.Count = count;
     emit progressChanged(progress);
-    if (!view)
-        return;
-    view->SetOverallProgress(progress.Percent, progress.SecondsLeft);
+    TBatchDisplay& d = display_;
+    d.SecondsLeft = progress.SecondsLeft;
     if (!single_) {
         // One bar, title, caption and status line for all the files
         // converting at once.
@@ -688,17 +671,38 @@ void TBatchRun::ShowOverall()
         const QString all = QString::number(count);
         const QString pct = QString::number(progress.Percent);
         const TProgressModuleStrings& texts = ctx_.Strings.Progress;
-        if (progress.Percent > view->ProgressPosition())
-            view->SetProgressPosition(progress.Percent);
-        view->SetApplicationTitle(done + " / " + all + "  ::::  " + pct + "% " + kAppTitle);
-        view->SetWindowCaption(texts.lblProgress + ' ' + pct + "% (" + done + " / " + all + ')');
+        d.Position = std::max(d.Position, progress.Percent);
+        d.Title = done + " / " + all + "  ::::  " + pct + "% " + kAppTitle;
+        d.Caption = texts.lblProgress + ' ' + pct + "% (" + done + " / " + all + ')';
         if (!stop_) {
-            if (screen_.Controls)
-                screen_.Controls->SetStatusColor(clSysWindowText);
-            view->SetStatusText(texts.ConvertingFile + ' ' + done + " / " + all +
-                                "  ::::  " + texts.Conversion_Complete + ' ' + pct + " %");
+            d.StatusKind = TStatusKind::Neutral;
+            d.Status = texts.ConvertingFile + ' ' + done + " / " + all + "  ::::  " + texts.Conversion_Complete + ' ' +
+                       pct + " %";
         }
     }
+    Show();
+}
+
+void TBatchRun::Show()
+{
+    emit displayChanged(display_);
+}
+
+void TBatchRun::ShowEnd()
+{
+    TBatchDisplay& d = display_;
+    d.Running = false;
+    d.AbortCaption = ctx_.Strings.Main.Close;
+    d.Caption = ctx_.Strings.Progress.Caption;
+    d.Title = kAppTitle;
+    d.SecondsLeft = -1;
+    d.OutputFolder = result_.OutputFolder;
+    const QString summary = BatchSummaryText(ctx_.Strings, result_);
+    if (!summary.isEmpty()) {
+        d.Status = summary;
+        d.StatusKind = result_.Failed > 0 || result_.End == beAborted ? TStatusKind::Bad : TStatusKind::Good;
+    }
+    Show();
 }
 
 void TBatchRun::End()
@@ -708,68 +712,31 @@ void TBatchRun::End()
 
     const bool completed = end_ == beCompleted && result_.End == beCompleted;
     if (shared_ && !completed) {
-        const bool warn = end_ == beNamingError || end_ == beStartFailed;
-        if (warn && screen_.Warnings)
-            screen_.Warnings->ShowWarningBox(endMessage_, kProductName);
         EarlyEnd(end_, endMessage_);
-        if (closeProgram_) {
-            result_.CloseRequested = true;
-            if (screen_.Close)
-                screen_.Close->RequestClose();
-        }
+        result_.CloseRequested = closeProgram_;
     } else if (shared_) {
         // Normal end of the batch.
         script_.AddEnd();
-        bool saved = true;
         if (scriptMode_) {
             QString saveError;
             result_.ScriptSaved = script_.Save(scriptFile_, &saveError);
-            saved = result_.ScriptSaved;
-            if (!saved) {
-                if (screen_.Warnings)
-                    screen_.Warnings->ShowWarningBox(saveError, kProductName);
+            if (!result_.ScriptSaved)
                 EarlyEnd(beScriptNotSaved, saveError);
-            }
         }
-        if (saved)
-            FinishNormally();
+        if (aborted_ && result_.End == beCompleted)
+            result_.End = beAborted;
     }
     ctx_.Batch.End();
     running_ = false;
-    emit finished(result_);
-}
-
-void TBatchRun::FinishNormally()
-{
-    const TAppStrings& S = ctx_.Strings;
-    const TRunParams& run = ctx_.AppParams.RunParams;
-    IProgressView* view = screen_.Progress;
-    // A forced stop shows no error window.
-    const bool forced = forced_;
-    ctx_.Batch.End();
-    if (screen_.Controls)
-        screen_.Controls->EnableAll();
-    monitor_.EndBatchView(); // Close caption, title, caption, hidden when asked
-
-    if (aborted_)
-        result_.End = beAborted;
-
-    const TBatchFollowUp next = BatchFollowUp(result_, errorCount_, run,
-                                              settings_->View.Encoder.cbAfterConversion.ItemIndex, forced, scriptMode_);
-    if (errorCount_ > 0 && screen_.Errors) {
-        screen_.Errors->SetErrorWindowCaption(ErrorWindowCaption(S.Main.Errors, errorCount_));
-        if (next.ShowErrors)
-            screen_.Errors->ShowErrorWindow(errorLog_, next.ModalErrors);
-    }
-    if (next.HideProgress && view)
-        view->SetWindowVisible(false);
-    if (next.PowerOff && screen_.PowerOff)
-        result_.PoweredOff = ShutdownComputer(*screen_.PowerOff);
-    if (next.Close) {
+    result_.OutputFolder = CommonFolder(outputs_);
+    // What follows: the error window (none after a forced stop), the
+    // after-conversion choice, the close, an early end's warning.
+    result_.Next = BatchFollowUp(result_, errorCount_, ctx_.AppParams.RunParams,
+                                 settings_->View.Encoder.cbAfterConversion.ItemIndex, forced_, scriptMode_);
+    if (result_.Next.Close)
         result_.CloseRequested = true;
-        if (screen_.Close)
-            screen_.Close->RequestClose();
-    }
+    ShowEnd();
+    emit finished(result_);
 }
 
 } // namespace varnello

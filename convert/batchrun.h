@@ -9,16 +9,20 @@
 // are collected in row order (error log, counters, reports). An abort
 // (Abort: "q" to every running tool, then the forced stop after the grace
 // time, on timers) reaches every running row; a row that had already
-// finished keeps its status. At the end the run does what the batch
-// asks (error window, after-conversion choice, close request) and emits
-// finished with the result.
+// finished keeps its status.
 //
-// Who shows what: the views given in the screen (progress view, controls,
-// warnings, error window) are called as before; besides, the run reports
-// through its signals, which the window and the console connect to.
+// The run reports only through its signals: begun when it starts converting,
+// displayChanged with what a progress display shows (TBatchDisplay), a line
+// per running conversion (rowProgress), each finished row (rowFinished), the
+// batch's share and time left (progressChanged), and finished with the
+// result, which carries what is to follow (the error window, the
+// after-conversion choice, the close, a warning). The progress window, the
+// main window and the console connect to what they show and carry out the
+// follow-up in the slot connected to finished.
 #pragma once
 
 #include "convert/batch.h"
+#include "convert/batchview.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -50,8 +54,8 @@ struct TBatchProgress {
 class TBatchRun : public QObject {
     Q_OBJECT
 public:
-    TBatchRun(TEngineState& context, TFileListModel& list, TEncoderMonitor& monitor, TErrorLog& errorLog,
-              const TBatchScreen& screen, QObject* parent = nullptr);
+    // errorLog: where the failed rows' entries go (cleared when the batch begins).
+    TBatchRun(TEngineState& context, TFileListModel& list, TErrorLog& errorLog, QObject* parent = nullptr);
     ~TBatchRun() override;
 
     // Analysis of each input, called on a worker thread; by default the real
@@ -82,7 +86,13 @@ public:
     const TBatchScript& Script() const { return script_; }
 
 signals:
+    // The batch starts converting: the window's controls stay off until
+    // finished; showWindow: the progress window is to be shown.
+    void begun(bool showWindow);
+    void displayChanged(const varnello::TBatchDisplay& display);
     void rowStarted(int row, int slot);
+    // The line of one running conversion (slot 0 .. N-1); an empty line
+    // (FileNumber 0) frees the slot.
     void rowProgress(int slot, const varnello::TJobProgressLine& line);
     void rowFinished(const varnello::TBatchRowReport& report);
     void progressChanged(const varnello::TBatchProgress& progress);
@@ -102,7 +112,6 @@ private:
     void Step();
     void ScheduleStep();
     void End();
-    void FinishNormally();
     void EarlyEnd(TBatchEnd end, const QString& message = QString());
 
     int Running() const;
@@ -127,12 +136,15 @@ private:
     void ConnectTool(TConversionJob& job);
     void ShowOverall();
     void ShowRowEnd(const TConversionJob& job);
+    void Show();
+    void ShowEnd();
 
     TEngineState& ctx_;
     TFileListModel& list_;
-    TEncoderMonitor& monitor_;
     TErrorLog& errorLog_;
-    TBatchScreen screen_;
+    TBatchDisplay display_;
+    TProgressScanner scanner_; // of the one conversion shown
+    QStringList outputs_;      // converted, in row order
     TBatchScript script_;
     TBatchResult result_;
 

@@ -345,6 +345,7 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
     const TOutputFormat format = s.OutputFormat;
     const bool mp3 = format == TOutputFormat::MP3;
     const int errors = ReadAudioNumbers(ctx.Strings.Main, info, s, ep, ShowErrors, warnings);
+    ep.SettingNotANumber = false;
     const bool cbrOrAbr = ep.MP3BitrateMode == bmCbr || ep.MP3BitrateMode == bmAbr;
     QString t;
     if (mp3 || format == TOutputFormat::WAV || format == TOutputFormat::Extract) {
@@ -374,8 +375,10 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
 
     if (ep.AudioCodec == QLatin1String("copy"))
         t = QStringLiteral("-c:a copy");
-    else if (errors > 0)
+    else if (errors > 0) {
+        ep.SettingNotANumber = true;
         return kParamsError;
+    }
 
     if (const QString map = GetMapParams(s, info); !map.isEmpty())
         t += QLatin1Char(' ') + map;
@@ -471,7 +474,6 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
 {
     ep.DisableSubtitles = true;
     ep.ffmpeg = GetFFmpegExe(ctx.AppParams);
-    ep.ffplay = GetFFplayExe(ctx.AppParams);
 
     ep.StartOffsetQuickMs = -1;
     ep.StartOffsetSlowMs = -1;
@@ -499,8 +501,6 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
     if (ep.StartOffsetMs <= 0 && ep.EndOffsetMs <= 0)
         ep.DurationMs = qint32(qint64(info.Seconds) * 1000);
 
-    GetFFplayParamsStr(ep, s.Volume);
-
     ep.ParamsALL = ep.ParamsAudio + QLatin1Char(' ') + ep.ParamsAdditional;
     const QString tags = SourceTagParams(s, info);
     ep.Params_OnePass = QStringLiteral("-y ") + seekBefore + QStringLiteral(" -i ") + QuoteFileName(ep.fIn) +
@@ -511,7 +511,7 @@ void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEnc
     // takes it, and write nothing: the first the audio itself, the second
     // (where the limiter is wanted) the audio through the gain and limiter.
     ep.Params_LoudnessMeasure.clear();
-    if (ep.Loudness && ep.ParamsAudio != kParamsError) {
+    if (ep.Loudness && !ep.SettingNotANumber) {
         QString chain;
         if (!ep.LoudnessMeasured)
             chain = EncoderInputFilter(s, info, ep);
@@ -640,7 +640,7 @@ QString OutputArgument(const QString& fileName)
 
 bool HasParamsError(const TEncodingParams& ep)
 {
-    return ep.ParamsAudio == kParamsError || ep.ParamsAdditional == kParamsError;
+    return ep.SettingNotANumber;
 }
 
 void ApplyUnknownCodecFallback(const TEncoderSettings& s, const QString& Ext, TEncodingParams& ep)

@@ -73,30 +73,27 @@ inline constexpr double kLoudnessLimitLossy = -3.0;
 struct TEncodingParams {
     QString AudioCodec;        // "libmp3lame", "copy", or empty for WAV
     qint32 AudioBitrate = -1;  // kbit/s; -1 when none applies
-    qint32 AudioQuality = -1;  // carried, not used
     qint32 AudioSampling = -1; // Hz; -1 automatic
     qint32 AudioChannels = -1; // -1 automatic
     qint32 AudioVolume = 100;  // percent, 1..300
-    qint32 AudioTrack = -1;    // carried, not used
     TMP3BitrateMode MP3BitrateMode = bmCbr;
     qint32 LamePreset = -1;
-    QString ParamsAudio;      // the audio part
-    QString ParamsAdditional; // the duration part ("-t ...") or empty
-    QString ParamsALL;        // ParamsAudio + " " + ParamsAdditional
-    QString ffmpeg;           // full path of ffmpeg
-    QString ffplay;           // full path of ffplay
-    QString fIn;              // input file, set by the caller before a build
-    QString fOut;             // output file, set by the caller before a build
+    QString ParamsAudio;            // the audio part
+    bool SettingNotANumber = false; // a setting that must be a number is not: the line cannot run
+    QString ParamsAdditional;       // the duration part ("-t ...") or empty
+    QString ParamsALL;              // ParamsAudio + " " + ParamsAdditional
+    QString ffmpeg;                 // full path of ffmpeg
+    QString ffplay;                 // full path of ffplay (set by the preview)
+    QString fIn;                    // input file, set by the caller before a build
+    QString fOut;                   // output file, set by the caller before a build
     bool DisableSubtitles = false;
     QString Params_OnePass;         // the complete ffmpeg parameter line
-    QString ParamsFFplay;           // the preview's ffplay parameter line
-    QString ParamsPreviewEncoding;  // carried, not used
+    QString ParamsFFplay;           // the preview's ffplay parameter line (set by the preview)
     qint32 StartOffsetMs = -1;      // start of the range; -1 or 0: the beginning
     qint32 EndOffsetMs = -1;        // end of the range; -1: the end of the file
     qint32 DurationMs = -1;         // length of the range; -1: up to the end
     qint32 StartOffsetQuickMs = -1; // skipped before the input is opened (fast seek)
     qint32 StartOffsetSlowMs = -1;  // skipped by decoding (exact seek)
-    QString OutputExt;              // carried, not used
     // Even loudness: the audio is encoded and the settings ask for it. The
     // first pass's line measures; until LoudnessMeasured is there the
     // conversion's line normalises in one pass (as the command-line window
@@ -137,8 +134,9 @@ std::optional<TLoudnessMeasure> ParseLoudnessMeasure(const QStringList& log);
 
 void ClearEncodingParams(TEncodingParams& ep);
 
-// The marker that replaces the audio part when a setting is not a number; the
-// batch driver ends the batch when it finds it.
+// What the audio part reads when a setting is not a number (the line shown in
+// the command-line window says so); the verdict itself is
+// TEncodingParams::SettingNotANumber, which ends a batch.
 inline const QString kParamsError = QStringLiteral("ERROR");
 
 // The ffmpeg encoder of the chosen format: "libmp3lame", "flac", "libopus",
@@ -187,8 +185,8 @@ quint16 FitMp3Bitrate(quint16 Value, quint16 Default, quint8 Min, quint16 Max);
 QString GetAudioParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                           IWarningBox* warnings = nullptr);
 // The same for the file info given (a batch row's own analysis).
-QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const TEncoderSettings& s,
-                          TEncodingParams& ep, bool ShowErrors, IWarningBox* warnings = nullptr);
+QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const TEncoderSettings& s, TEncodingParams& ep,
+                          bool ShowErrors, IWarningBox* warnings = nullptr);
 
 // The duration part ("-t 83.500" or empty); sets the offsets of ep. row is the
 // list row being converted, null for none. With ctx.PreviewFromPercent set
@@ -196,7 +194,8 @@ QString GetAudioParamsStr(TEngineState& ctx, const TVideoFileInfo& info, const T
 QString GetAdditionalParamsStr(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
                                const TListRowInfo* row);
 
-// Fills ep from the settings, ending with Params_OnePass and ParamsFFplay. The
+// Fills ep from the settings, ending with Params_OnePass (the preview adds its
+// ffplay line itself, GetFFplayParamsStr). The
 // caller sets fIn and fOut first. The tool paths come from the locators of the
 // application parameters (which store them there as well).
 void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingParams& ep, bool ShowErrors,
@@ -206,7 +205,7 @@ void GetEncodingParams(TEngineState& ctx, const TEncoderSettings& s, TEncodingPa
 void GetEncodingParams(TEngineState& ctx, const TVideoFileInfo& info, const TEncoderSettings& s, TEncodingParams& ep,
                        bool ShowErrors, const TListRowInfo* row, IWarningBox* warnings = nullptr);
 
-// True when the audio or the duration part is the "ERROR" marker.
+// True when a setting the line needs is not a number (SettingNotANumber).
 bool HasParamsError(const TEncodingParams& ep);
 
 // The output name as the parameter line carries it: a relative name starting

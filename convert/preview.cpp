@@ -63,6 +63,10 @@ bool PreparePreview(TEngineState& ctx, const TEncoderSettings& s, const TListRow
                            ? qint32(RoundHalfEven(double(ctx.PreviewPercent) * ctx.CurrentFileInfo.Duration / 100.0))
                            : 0;
     GetEncodingParams(ctx, s, ep, false, row);
+    // ffplay plays what the conversion would take: the same range, at the
+    // volume of the settings.
+    ep.ffplay = GetFFplayExe(ctx.AppParams);
+    GetFFplayParamsStr(ep, s.Volume);
     if (ep.ffplay.isEmpty()) {
         if (why)
             *why = QStringLiteral("Cannot play: ffplay was not found (looked for \"%1\", for a tools "

@@ -113,7 +113,6 @@ struct TAppParams {
     // The list file exists but could not be read at start-up: saving the
     // (empty) list would wipe it, so it is never saved over.
     bool ListFileUnreadable = false;
-    bool KeepFileDates = false;
     // The program directory the defaults were built from; the descriptor
     // search of the locators starts there. Tests point it at a folder of their own.
     QString ProgramDirectory;

@@ -33,6 +33,8 @@ const TLangEntry kLangEntries[] = {
     LANG_ENTRY(Main, "MAIN", dlgSaveBAT_Filter, "dlgSaveBAT_Filter", "Windows batch files (*.bat)"),
     LANG_ENTRY(Main, "MAIN", dlgSaveSH_Filter, "dlgSaveSH_Filter", "Shell scripts (*.sh)"),
     LANG_ENTRY(Main, "MAIN", BatchEndNotice, "BatchEndNotice", "%s converted, %s failed"),
+    LANG_ENTRY(Main, "MAIN", BatchEndFolder, "BatchEndFolder", "%s, in %s"),
+    LANG_ENTRY(Main, "MAIN", OpenOutputFolder, "OpenOutputFolder", "Open output folder"),
     LANG_ENTRY(Main, "MAIN", dlgOpen_Filter1, "dlgOpen_Filter1", "AVI files (AVI, XVID, DIVX)"),
     LANG_ENTRY(Main, "MAIN", Custom, "Custom", "Custom"),
     LANG_ENTRY(Main, "MAIN", mnuFile, "mnuFile", "&File"),

@@ -38,6 +38,8 @@ struct TMainModuleStrings {
     QString dlgSaveBAT_Filter;
     QString dlgSaveSH_Filter;
     QString BatchEndNotice; // "%s converted, %s failed"
+    QString BatchEndFolder; // "%s, in %s": the batch's end and where its outputs are
+    QString OpenOutputFolder;
     QString dlgOpen_Filter1;
     QString Custom;
     QString mnuFile;

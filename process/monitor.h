@@ -1,15 +1,8 @@
-// The encoder output monitor: what the user sees of a running conversion.
-//
-// The batch run hands the monitor the log of the one conversion it shows
-// (ShowJobProgress) after every line; the monitor reads the progress from it
-// and shows it through the progress view. The view is an interface: the
-// progress window implements it, an unattended run implements it on the
-// console, tests record it. Stopping a batch is the batch run's own business
-// (TBatchRun::Abort).
+// Reading a running conversion's progress from ffmpeg's output: the
+// progress lines (time=, size=, bitrate=, speed=) and the messages that are
+// known to be harmless. The batch scans the log of the conversion it shows
+// and turns it into its display (convert/batchview.h).
 #pragma once
-
-#include "process/runstate.h"
-#include "settings/settingsfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,35 +21,6 @@ struct TJobProgressLine {
     QString Time;            // "00:01:05.43 / 00:03:20"
     QString Speed;           // as ffmpeg prints it ("42.1x")
     qint64 SecondsLeft = -1; // -1 unknown
-};
-
-// What the monitor and a batch change on the screen. Every part is optional:
-// a view overrides what it shows, the rest does nothing.
-class IProgressView {
-public:
-    virtual ~IProgressView() = default;
-    virtual void SetTimeText(const QString& /*text*/) {}
-    virtual void SetSizeText(const QString& /*text*/) {}
-    virtual void SetBitrateText(const QString& /*text*/) {}
-    virtual void SetSpeedText(const QString& /*text*/) {}
-    // The status line; the view repaints it at once.
-    virtual void SetStatusText(const QString& /*text*/) {}
-    virtual void SetInputFileText(const QString& /*text*/) {}
-    virtual void SetOutputFileText(const QString& /*text*/) {}
-    // The bar of the current file, 0 to 100 (a view without a bar: 0).
-    virtual int ProgressPosition() const { return 0; }
-    virtual void SetProgressPosition(int /*position*/) {}
-    virtual void SetWindowCaption(const QString& /*text*/) {}
-    // The application's title (what the task bar shows).
-    virtual void SetApplicationTitle(const QString& /*text*/) {}
-    // The caption of the Abort action and its button ("Abort" or "Close").
-    virtual void SetAbortCaption(const QString& /*text*/) {}
-    virtual void SetWindowVisible(bool /*visible*/) {}
-    // Slot 0 .. N-1 of the conversions running side by side (one slot when one
-    // file converts at a time); a line with FileNumber 0 frees its slot.
-    virtual void SetJobLine(int /*slot*/, const TJobProgressLine& /*line*/) {}
-    // The whole batch: 0..100, and the seconds left (-1 unknown).
-    virtual void SetOverallProgress(int /*percent*/, qint64 /*secondsLeft*/) {}
 };
 
 // The values the progress lines of ffmpeg give; a field is absent when no
@@ -111,36 +75,5 @@ void RemoveKnownMessages(QStringList& log);
 // call that line harmless, so it ends the text unless the text already holds
 // it.
 void RemoveKnownMessagesOfFailedRun(QStringList& log);
-
-class TEncoderMonitor {
-public:
-    // view may be null (nothing shown).
-    TEncoderMonitor(TRunState& context, IProgressView* view);
-
-    // A batch's one conversion printed a line: its log, length and number
-    // (among fileCount checked rows). A conversion in several passes (pass
-    // 0 .. passes - 1) shows the share of all of them.
-    void ShowJobProgress(const QStringList& log, int durationSec, int fileNumber, int fileCount, int pass = 0,
-                         int passes = 1);
-
-    // Restores Settings (Width, CloseAfterConversion) from the program's
-    // settings file (AppParams.IniName).
-    void LoadSettings();
-    TProgressSettings Settings;
-
-    // The window at creation: value labels empty, bar at 0, "Close" caption.
-    void ResetView();
-    // The window for a new batch: shown (unless the run is silent), "Abort"
-    // caption, bar at 0.
-    void BeginBatchView(bool showWindow);
-    // The window after a batch: "Close" caption, the plain window caption and
-    // application title; hidden when "Close after conversion" is checked.
-    void EndBatchView();
-
-private:
-    TRunState& ctx_;
-    IProgressView* view_;
-    TProgressScanner scanner_;
-};
 
 } // namespace varnello

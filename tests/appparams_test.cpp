@@ -23,7 +23,6 @@ TEST(AppParamsTest, InitAppParamsDefaults)
 {
     TAppParams p;
     p.LanguageIni = "German.ini";
-    p.KeepFileDates = true;
     p.RunParams.bAutoConvert = true;
     p.ArrListOutputDirectories.append({true, "/music"});
     p.MonospaceFont = {"Fira Mono", 9};
@@ -60,7 +59,6 @@ TEST(AppParamsTest, InitAppParamsDefaults)
     // Reset to empty / false / zero.
     EXPECT_FALSE(p.DeleteIncomplete);
     EXPECT_FALSE(p.AcceptAllMediaFiles);
-    EXPECT_FALSE(p.KeepFileDates);
     EXPECT_TRUE(p.LanguageIni.isEmpty());
     EXPECT_TRUE(p.LnkShortName.isEmpty());
     EXPECT_TRUE(p.LogDir.isEmpty());
@@ -333,8 +331,8 @@ TEST(AppLayoutTest, DecideAppLayout)
         {"installed and writable (root, a prefix of one's own)", true, true, "", "/p/share/varnello",
          "/home/u/.config/Varnello", false},
         {"installed, XDG_CONFIG_HOME honoured", true, false, "/cfg/", "/p/share/varnello", "/cfg/Varnello", false},
-        {"a relative XDG_CONFIG_HOME is ignored", true, false, "cfg", "/p/share/varnello",
-         "/home/u/.config/Varnello", false},
+        {"a relative XDG_CONFIG_HOME is ignored", true, false, "cfg", "/p/share/varnello", "/home/u/.config/Varnello",
+         false},
     };
     for (const auto& c : cases) {
         const TAppLayout l = DecideAppLayout("/p/bin/", c.installed, c.writable, c.xdg, "/home/u");

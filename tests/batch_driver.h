@@ -8,15 +8,15 @@
 
 #include <QEventLoop>
 
+#include <functional>
 #include <optional>
 
 namespace batchkit {
 
 class TBatchDriver {
 public:
-    TBatchDriver(varnello::TEngineState& context, varnello::TFileListModel& list, varnello::TEncoderMonitor& monitor,
-                 varnello::TErrorLog& errorLog, const varnello::TBatchScreen& screen)
-        : ctx_(context), list_(list), monitor_(monitor), errorLog_(errorLog), screen_(screen)
+    TBatchDriver(varnello::TEngineState& context, varnello::TFileListModel& list, varnello::TErrorLog& errorLog)
+        : ctx_(context), list_(list), errorLog_(errorLog)
     {
     }
 
@@ -42,13 +42,17 @@ public:
     std::optional<varnello::TFileAnalyzer> Analyzer;
     int RowWaitMs = 150;
     int Jobs = 0;
+    // Connects what watches each run to its signals.
+    std::function<void(varnello::TBatchRun&)> Watch;
 
 private:
     varnello::TBatchResult Run(const varnello::TBatchSettings& settings, const QString& scriptFile, bool scriptMode)
     {
         if (ctx_.Batch.Running())
             return {};
-        varnello::TBatchRun run(ctx_, list_, monitor_, errorLog_, screen_);
+        varnello::TBatchRun run(ctx_, list_, errorLog_);
+        if (Watch)
+            Watch(run);
         if (Analyzer)
             run.Analyzer = *Analyzer;
         run.RowWaitMs = RowWaitMs;
@@ -65,9 +69,7 @@ private:
 
     varnello::TEngineState& ctx_;
     varnello::TFileListModel& list_;
-    varnello::TEncoderMonitor& monitor_;
     varnello::TErrorLog& errorLog_;
-    varnello::TBatchScreen screen_;
     varnello::TBatchScript script_;
     varnello::TBatchRun* run_ = nullptr;
 };

@@ -261,7 +261,7 @@ TEST_F(BatchOutcome, ScriptThatCannotBeSaved)
     EXPECT_TRUE(screen.warnings[0].contains(blocker + "/x.sh")) << qPrintable(screen.warnings[0]);
     EXPECT_EQ(screen.closeRequests, 0);
     EXPECT_EQ(screen.errorWindowShown, 0);
-    EXPECT_EQ(screen.abortCaption, "Abort");
+    EXPECT_EQ(screen.abortCaption, "Close"); // the batch is over, whatever ended it
     EXPECT_EQ(screen.enabled, 1);
     EXPECT_FALSE(ctx.Batch.Running());
     EXPECT_FALSE(ctx.Batch.ScriptExport());
@@ -328,5 +328,93 @@ TEST(BatchFollowUpRule, FromTheResultAndTheSettings)
         EXPECT_EQ(got.HideProgress, c.want.HideProgress);
         EXPECT_EQ(got.Close, c.want.Close);
         EXPECT_EQ(got.PowerOff, c.want.PowerOff);
+    }
+}
+
+// A batch that ended before or between its rows: its warning when it has one
+// (never the error window or the after-conversion choice, not even
+// unattended), and the close only when the naming's answer asked for it.
+TEST(BatchFollowUpRule, EarlyEndsWarnAndCloseOnlyWhenAsked)
+{
+    const struct {
+        const char* name;
+        TBatchEnd end;
+        int checked;
+        bool closeRequested, autoClose;
+        bool warns, closes;
+    } cases[] = {
+        {"tools missing", beToolsMissing, 0, false, false, true, false},
+        {"tools missing, unattended", beToolsMissing, 0, false, true, true, false},
+        {"naming failed", beNamingError, 2, false, false, true, false},
+        {"naming failed, the answer closes", beNamingError, 2, true, false, true, true},
+        {"start failed", beStartFailed, 2, false, false, true, false},
+        {"script not saved", beScriptNotSaved, 1, false, false, true, false},
+        {"nothing checked", beNoCheckedRows, 0, false, true, false, false},
+        {"a setting not a number", beParamsError, 2, false, false, false, false},
+        {"aborted before it began", beAborted, 0, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRunParams run;
+        run.bAutoClose = c.autoClose;
+        TBatchResult result;
+        result.End = c.end;
+        result.CheckedCount = c.checked;
+        result.CloseRequested = c.closeRequested;
+        result.Message = "why";
+        EXPECT_FALSE(BatchRanItsCourse(result));
+        const TBatchFollowUp got = BatchFollowUp(result, 1, run, 2, false, false);
+        EXPECT_EQ(got.Warning, c.warns ? "why" : "");
+        EXPECT_EQ(got.Close, c.closes);
+        EXPECT_FALSE(got.ShowErrors);
+        EXPECT_FALSE(got.PowerOff);
+    }
+}
+
+// The batch's last word in the status line and the progress window, and the
+// folder "Open output folder" opens: the outputs' common folder, compared
+// folder by folder (not letter by letter).
+TEST(BatchSummary, TextAndOutputFolder)
+{
+    const struct {
+        QStringList files;
+        QString folder;
+    } folders[] = {
+        {{}, ""},
+        {{"/home/ann/Music/a.mp3"}, "/home/ann/Music"},
+        {{"/home/ann/Music/a.mp3", "/home/ann/Music/b.mp3"}, "/home/ann/Music"},
+        {{"/home/ann/Music/a/x.mp3", "/home/ann/Music/b/y.mp3"}, "/home/ann/Music"},
+        {{"/home/ann/x.mp3", "/home/annette/y.mp3"}, "/home"},
+        {{"/srv/x.mp3", "/home/y.mp3"}, "/"},
+    };
+    for (const auto& c : folders)
+        EXPECT_EQ(CommonFolder(c.files), c.folder) << qPrintable(c.files.join(' '));
+
+    const TAppContext ctx;
+    const TAppStrings& strings = ctx.Strings;
+    const struct {
+        const char* name;
+        TBatchEnd end;
+        int checked, converted, failed;
+        bool scriptSaved;
+        QString folder, text;
+    } cases[] = {
+        {"converted", beCompleted, 4, 4, 0, false, "/home/ann/Music", "4 converted, 0 failed, in /home/ann/Music"},
+        {"aborted", beAborted, 4, 2, 0, false, "/m", "Aborted: 2 converted, 0 failed, in /m"},
+        {"nothing written", beCompleted, 2, 0, 2, false, "", "0 converted, 2 failed"},
+        {"ended early", beNamingError, 2, 0, 0, false, "", ""},
+        {"nothing checked", beNoCheckedRows, 0, 0, 0, false, "", ""},
+        {"script export", beCompleted, 2, 2, 0, true, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBatchResult r;
+        r.End = c.end;
+        r.CheckedCount = c.checked;
+        r.Converted = c.converted;
+        r.Failed = c.failed;
+        r.ScriptSaved = c.scriptSaved;
+        r.OutputFolder = c.folder;
+        EXPECT_EQ(BatchSummaryText(strings, r), c.text);
     }
 }

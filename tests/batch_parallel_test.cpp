@@ -152,10 +152,13 @@ TEST_F(BatchParallel, FourAtOnceTheStatusLineShowsTheBatch)
     EXPECT_EQ(r.Converted, 3);
     EXPECT_EQ(r.Failed, 1);
     EXPECT_EQ(list->Text(1, colStatus), "Error (1)");
-    ASSERT_FALSE(screen.statusTexts.isEmpty());
+    ASSERT_GE(screen.statusTexts.size(), 2);
     for (const QString& t : std::as_const(screen.statusTexts))
         EXPECT_FALSE(t.startsWith("Error")) << qPrintable(t);
-    EXPECT_TRUE(screen.statusTexts.last().startsWith("Converting file: 4 / 4"))
+    // The batch's last word during the run, then its summary.
+    const QString during = screen.statusTexts[screen.statusTexts.size() - 2];
+    EXPECT_TRUE(during.startsWith("Converting file: 4 / 4")) << qPrintable(during);
+    EXPECT_EQ(screen.statusTexts.last(), "3 converted, 1 failed, in " + QDir::toNativeSeparators(tmp.path()))
         << qPrintable(screen.statusTexts.last());
 }
 

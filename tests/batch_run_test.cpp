@@ -271,8 +271,7 @@ TEST_F(BatchRun, StartsAndReportsThroughSignals)
 {
     Row("one", 3, 0.01);
     Row("two", 3, 0.01, 1);
-    TBatchScreen s;
-    TBatchRun run(ctx, *list, *monitor, log, s);
+    TBatchRun run(ctx, *list, log);
     run.RowWaitMs = 0;
     run.Jobs = 1;
     run.Analyzer = *driver->Analyzer;

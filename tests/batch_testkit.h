@@ -2,9 +2,10 @@
 // and a recording screen, plus a few probes of the files a batch writes.
 #pragma once
 
+#include "appcore/appcontext.h"
 #include "batch_driver.h"
 #include "convert/batch.h"
-#include "appcore/appcontext.h"
+#include "core/identity.h"
 #include "filelist/filelistmodel.h"
 #include "settings/settingsfile.h"
 #include "testenv.h"
@@ -25,44 +26,48 @@ namespace batchkit {
 
 using namespace varnello;
 
-// Everything the batch shows, recorded.
-class RecordingScreen : public IProgressView,
-                        public IBatchControls,
-                        public IBatchRowReport,
-                        public IWarningBox,
-                        public IErrorWindow,
-                        public ICloseRequest,
-                        public IPowerOffService {
+// Everything the batch shows, recorded: the views connect to its signals as
+// the window's do, and its follow-up is carried out here as the window does
+// (the power-off service is this recorder).
+class RecordingScreen : public IPowerOffService {
 public:
-    // IProgressView
-    void SetStatusText(const QString& t) override { statusTexts << t; }
-    void SetInputFileText(const QString& t) override { inputText = t; }
-    int ProgressPosition() const override { return position; }
-    void SetProgressPosition(int p) override { position = p; }
-    void SetAbortCaption(const QString& t) override { abortCaption = t; }
-    void SetOverallProgress(int percent, qint64) override { overall = percent; }
-    void SetWindowVisible(bool v) override { windowShown = windowShown || v; }
-    // IBatchControls
-    void DisableAll() override { ++disabled; }
-    void EnableAll() override { ++enabled; }
-    // IBatchRowReport
-    void RowFinished(const TBatchRowReport& r) override { rows.push_back(r); }
-    // IWarningBox
-    void ShowWarningBox(const QString& text, const QString& caption) override
+    void Watch(TBatchRun& run, const TErrorLog& log)
     {
-        warnings << text;
-        warningCaptions << caption;
+        QObject::connect(&run, &TBatchRun::begun, [this](bool showWindow) {
+            ++disabled;
+            windowShown = windowShown || showWindow;
+        });
+        QObject::connect(&run, &TBatchRun::displayChanged, [this](const TBatchDisplay& d) {
+            // Each status text once, as it comes.
+            if (!d.Status.isEmpty() && (statusTexts.isEmpty() || statusTexts.last() != d.Status))
+                statusTexts << d.Status;
+            inputText = d.Input;
+            position = d.Position;
+            abortCaption = d.AbortCaption;
+            display = d;
+        });
+        QObject::connect(&run, &TBatchRun::progressChanged, [this](const TBatchProgress& p) { overall = p.Percent; });
+        QObject::connect(&run, &TBatchRun::rowFinished, [this](const TBatchRowReport& r) { rows.push_back(r); });
+        QObject::connect(&run, &TBatchRun::finished, [this, &log](const TBatchResult& r) {
+            ++enabled;
+            const TBatchFollowUp& next = r.Next;
+            if (!next.Warning.isEmpty()) {
+                warnings << next.Warning;
+                warningCaptions << kProductName;
+            }
+            if (r.Failed > 0)
+                errorCaption = ErrorWindowCaption(QStringLiteral("Errors"), r.Failed);
+            if (next.ShowErrors) {
+                ++errorWindowShown;
+                errorWindowModal = next.ModalErrors;
+                errorWindowText = log.Text();
+            }
+            if (next.PowerOff)
+                ShutdownComputer(*this);
+            if (next.Close)
+                ++closeRequests;
+        });
     }
-    // IErrorWindow
-    void SetErrorWindowCaption(const QString& c) override { errorCaption = c; }
-    void ShowErrorWindow(const TErrorLog& log, bool modal) override
-    {
-        ++errorWindowShown;
-        errorWindowModal = modal;
-        errorWindowText = log.Text();
-    }
-    // ICloseRequest
-    void RequestClose() override { ++closeRequests; }
     // IPowerOffService
     bool CanPowerOff() override { return true; }
     bool PowerOff() override
@@ -75,9 +80,10 @@ public:
     // driver's wait): what a user does while watching the window.
     std::function<void()> onPump;
     int position = 0;
-    int overall = -1; // the batch's last share, 0..100
+    int overall = -1;  // the batch's last share, 0..100
     QString inputText; // the file the one-conversion view names
     QString abortCaption;
+    TBatchDisplay display; // the last one
     bool windowShown = false;
     QStringList statusTexts;
     int disabled = 0;
@@ -105,7 +111,6 @@ protected:
     TErrorLog log;
     RecordingScreen screen;
     std::unique_ptr<TFileListModel> list;
-    std::unique_ptr<TEncoderMonitor> monitor;
     std::unique_ptr<TBatchDriver> driver;
     QTimer userTimer;
 
@@ -125,17 +130,8 @@ protected:
             return TMediaTools{testenv::ToolOnPath("ffmpeg"), testenv::ToolOnPath("ffprobe"), kMediaInfoLib,
                                ConsoleToolReader(ctx.Process)};
         });
-        monitor = std::make_unique<TEncoderMonitor>(ctx, &screen);
-        monitor->Settings.CloseAfterConversion = true;
-        TBatchScreen s;
-        s.Progress = &screen;
-        s.Controls = &screen;
-        s.RowReport = &screen;
-        s.Warnings = &screen;
-        s.Errors = &screen;
-        s.Close = &screen;
-        s.PowerOff = &screen;
-        driver = std::make_unique<TBatchDriver>(ctx, *list, *monitor, log, s);
+        driver = std::make_unique<TBatchDriver>(ctx, *list, log);
+        driver->Watch = [this](TBatchRun& run) { screen.Watch(run, log); };
         driver->RowWaitMs = 0;
     }
 

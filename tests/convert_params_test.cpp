@@ -430,12 +430,10 @@ struct ExtCase {
 TEST(ConvertExt, ByFormatAndSourceCodec)
 {
     const ExtCase cases[] = {
-        {0, "aac", "", ".mp3"},   {1, "aac", "", ".wav"}, {2, "aac", "", ".m4a"},
-        {2, "ac3", "", ".ac3"},   {2, "mp3", "", ".mp3"}, {2, "", "AC-3", ".ac3"},
-        {2, "weird", "", ".WAV"}, {2, "", "", ".WAV"},    {-1, "mp3", "", ".wav"},
-        {2, "opus", "", ".opus"}, {2, "vorbis", "", ".ogg"}, {2, "", "Opus", ".opus"},
-        {3, "aac", "", ".flac"},  {4, "aac", "", ".opus"}, {5, "mp3", "", ".m4a"},
-        {6, "aac", "", ".ogg"},
+        {0, "aac", "", ".mp3"},  {1, "aac", "", ".wav"},   {2, "aac", "", ".m4a"},    {2, "ac3", "", ".ac3"},
+        {2, "mp3", "", ".mp3"},  {2, "", "AC-3", ".ac3"},  {2, "weird", "", ".WAV"},  {2, "", "", ".WAV"},
+        {-1, "mp3", "", ".wav"}, {2, "opus", "", ".opus"}, {2, "vorbis", "", ".ogg"}, {2, "", "Opus", ".opus"},
+        {3, "aac", "", ".flac"}, {4, "aac", "", ".opus"},  {5, "mp3", "", ".m4a"},    {6, "aac", "", ".ogg"},
     };
     for (const ExtCase& c : cases) {
         Fixture f;
@@ -531,6 +529,12 @@ TEST(ConvertOnePass, WarningsOnlyWhenAsked)
         RecordingWarnings warnings;
         GetEncodingParams(f.ctx, f.s, f.ep, show, nullptr, &warnings);
         EXPECT_EQ(f.ep.ParamsAudio, "ERROR");
+        EXPECT_TRUE(HasParamsError(f.ep));
+        // The record is refilled: a build with good settings clears the verdict.
+        Fixture good;
+        good.ep = f.ep;
+        GetEncodingParams(good.ctx, good.s, good.ep, false, nullptr, nullptr);
+        EXPECT_FALSE(HasParamsError(good.ep));
         if (show) {
             EXPECT_EQ(warnings.texts, QStringList({"Varnello: Audio bitrate: \r\nBitrate must be an integer value!",
                                                    "Varnello: Audio sampling frequency: \r\nFrequency must be an "

@@ -3,8 +3,8 @@
 // the console's live line.
 #include "batch_testkit.h"
 
-#include "convert/estimate.h"
 #include "appcore/startup.h"
+#include "convert/estimate.h"
 
 #include <cstdio>
 
@@ -19,7 +19,8 @@ TEST(TimeEstimate, SpeedTextAndTimeText)
     EXPECT_EQ(SpeedFactor(" 1,5x"), 1.5);
     EXPECT_FALSE(SpeedFactor("N/A"));
     EXPECT_FALSE(SpeedFactor("0x"));
-    const std::pair<qint64, const char*> times[] = {{-1, ""}, {0, "0:00"}, {7, "0:07"}, {724, "12:04"}, {3723, "1:02:03"}};
+    const std::pair<qint64, const char*> times[] = {
+        {-1, ""}, {0, "0:00"}, {7, "0:07"}, {724, "12:04"}, {3723, "1:02:03"}};
     for (const auto& [sec, text] : times)
         EXPECT_EQ(TimeLeftText(sec), text) << sec;
 }
@@ -60,11 +61,11 @@ TEST(TimeEstimate, WholeBatch)
         qint64 expected;
     };
     const Case cases[] = {
-        {0, 0, 0, 100, 2, 2, -1},    // nothing runs yet
-        {50, 2, 1, 0, 0, 1, 25},     // the last file
-        {50, 2, 1, 100, 2, 1, 75},   // one at a time
-        {60, 4, 2, 120, 2, 2, 45},   // two at a time: (60 + 120) / (2 * 2)
-        {20, 3, 1, 0, 0, 4, 7},      // a lone file does not go faster for free slots
+        {0, 0, 0, 100, 2, 2, -1},  // nothing runs yet
+        {50, 2, 1, 0, 0, 1, 25},   // the last file
+        {50, 2, 1, 100, 2, 1, 75}, // one at a time
+        {60, 4, 2, 120, 2, 2, 45}, // two at a time: (60 + 120) / (2 * 2)
+        {20, 3, 1, 0, 0, 4, 7},    // a lone file does not go faster for free slots
     };
     for (const Case& c : cases)
         EXPECT_EQ(BatchSecondsLeft(c.runningLeft, c.runningSpeed, c.running, c.waitingSec, c.waitingRows, c.slotCount),
@@ -72,14 +73,7 @@ TEST(TimeEstimate, WholeBatch)
 }
 
 // Records what a window with room for it would show.
-class EstimateScreen : public RecordingScreen {
-public:
-    void SetJobLine(int slot, const TJobProgressLine& line) override
-    {
-        if (line.FileNumber > 0)
-            jobLines.push_back({slot, line});
-    }
-    void SetOverallProgress(int percent, qint64 left) override { overall.push_back({percent, left}); }
+struct EstimateScreen {
     std::vector<std::pair<int, TJobProgressLine>> jobLines;
     std::vector<std::pair<int, qint64>> overall;
 };
@@ -87,20 +81,28 @@ public:
 TEST_F(BatchFixture, EstimateFromAStandInFFmpeg)
 {
     EstimateScreen view;
-    TBatchScreen s;
-    s.Progress = &view;
-    TBatchDriver d(ctx, *list, *monitor, log, s);
+    TBatchDriver d(ctx, *list, log);
+    d.Watch = [&view](TBatchRun& run) {
+        QObject::connect(&run, &TBatchRun::rowProgress, [&view](int slot, const TJobProgressLine& line) {
+            if (line.FileNumber > 0)
+                view.jobLines.push_back({slot, line});
+        });
+        QObject::connect(&run, &TBatchRun::progressChanged, [&view](const TBatchProgress& p) {
+            view.overall.push_back({p.Percent, p.SecondsLeft});
+        });
+    };
     d.RowWaitMs = 0;
     d.Analyzer = [](TVideoFileInfo& info, const QString&) { info.Seconds = 100; };
     // Progress at 2x: a line every 0.2 s, 10 s of media apart (the stand-in does not
     // really keep time; the speed= of each line is what counts).
     QByteArray body = "for a; do out=\"$a\"; done\n";
     for (int t = 10; t <= 80; t += 10)
-        body += QStringLiteral("printf 'size=  %1kB time=00:%2:%3.00 bitrate= 128.0kbits/s speed=2.00x\\r'; sleep 0.2\n")
-                    .arg(t * 16)
-                    .arg(t / 60, 2, 10, QLatin1Char('0'))
-                    .arg(t % 60, 2, 10, QLatin1Char('0'))
-                    .toLatin1();
+        body +=
+            QStringLiteral("printf 'size=  %1kB time=00:%2:%3.00 bitrate= 128.0kbits/s speed=2.00x\\r'; sleep 0.2\n")
+                .arg(t * 16)
+                .arg(t / 60, 2, 10, QLatin1Char('0'))
+                .arg(t % 60, 2, 10, QLatin1Char('0'))
+                .toLatin1();
     body += "printf 'data' > \"$out\"\n";
     ctx.AppParams.ffmpeg = testenv::WriteScript(tmp, "ffmpeg", body);
     Add(Copy("avi_mp3", "in.avi"));

@@ -1,8 +1,10 @@
-// Encoder output monitor: the progress read from ffmpeg's log and what the
-// window shows of it, and the list of harmless messages. (Stopping a batch is
+// The progress read from ffmpeg's log and what the batch's display shows of
+// it, and the list of harmless messages. (Stopping a batch is
 // the batch run's: tests/batch_run_test.cpp.)
 #include "appcore/appcontext.h"
+#include "convert/batchview.h"
 #include "process/monitor.h"
+#include "settings/settingsfile.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
@@ -28,43 +30,27 @@ static void PrintTo(const QString& text, std::ostream* os)
 
 namespace {
 
-// Keeps the latest value of every element and the order of the calls.
-class TRecordingView : public IProgressView {
-public:
-    void SetTimeText(const QString& t) override { Set("time", Time, t); }
-    void SetSizeText(const QString& t) override { Set("size", Size, t); }
-    void SetBitrateText(const QString& t) override { Set("bitrate", Bitrate, t); }
-    void SetSpeedText(const QString& t) override { Set("speed", Speed, t); }
-    void SetStatusText(const QString& t) override { Set("status", Status, t); }
-    void SetInputFileText(const QString& t) override { Set("input", Input, t); }
-    void SetOutputFileText(const QString& t) override { Set("output", Output, t); }
-    int ProgressPosition() const override { return Position; }
-    void SetProgressPosition(int p) override
-    {
-        Calls << "bar";
-        Position = p;
-    }
-    void SetWindowCaption(const QString& t) override { Set("caption", Caption, t); }
-    void SetApplicationTitle(const QString& t) override { Set("title", Title, t); }
-    void SetAbortCaption(const QString& t) override { Set("abort", AbortCaption, t); }
-    void SetWindowVisible(bool v) override
-    {
-        Calls << "visible";
-        Visible = v;
-    }
-
-    std::optional<QString> Time, Size, Bitrate, Speed, Status, Input, Output, Caption, Title, AbortCaption;
+// What the display shows after one progress line of the conversion shown;
+// a field the line left alone stays nullopt.
+struct TShown {
+    std::optional<QString> Time, Size, Bitrate, Speed, Status, Caption, Title;
     int Position = 0;
-    std::optional<bool> Visible;
-    QStringList Calls;
-
-private:
-    void Set(const char* name, std::optional<QString>& field, const QString& text)
-    {
-        Calls << QString::fromLatin1(name);
-        field = text;
-    }
 };
+
+const QString kUntouched = QStringLiteral("(untouched)");
+
+TShown ShowLog(const TAppStrings& strings, const QStringList& log, int durationSec, int fileNumber, int fileCount,
+               int position = 0)
+{
+    TBatchDisplay d;
+    d.Time = d.Size = d.Bitrate = d.Speed = d.Status = d.Caption = d.Title = kUntouched;
+    d.Position = position;
+    TProgressScanner scanner;
+    ShowJobProgress(d, scanner.Scan(log), strings, durationSec, fileNumber, fileCount);
+    const auto shown = [](const QString& v) { return v == kUntouched ? std::nullopt : std::optional<QString>(v); };
+    return {shown(d.Time),   shown(d.Size),    shown(d.Bitrate), shown(d.Speed),
+            shown(d.Status), shown(d.Caption), shown(d.Title),   d.Position};
+}
 
 const QString kExampleLine = QStringLiteral("size=    1024kB time=00:01:05.43 bitrate= 128.0kbits/s speed=42.1x");
 
@@ -197,15 +183,12 @@ TEST(EncoderMonitor, ProgressLinesFillTheLabelsStatusTitleAndCaption)
     for (const TProgressCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TAppContext ctx;
-        TRecordingView view;
-        TEncoderMonitor monitor(ctx, &view);
-        monitor.ShowJobProgress(c.Log, c.DurationSec, 2, 5);
+        const TShown view = ShowLog(ctx.Strings, c.Log, c.DurationSec, 2, 5);
         EXPECT_EQ(view.Time, c.Time);
         EXPECT_EQ(view.Size, c.Size);
         EXPECT_EQ(view.Bitrate, c.Bitrate);
         EXPECT_EQ(view.Speed, c.Speed);
         EXPECT_EQ(view.Position, c.Bar);
-        EXPECT_EQ(view.Calls.contains("bar"), c.Bar > 0);
         EXPECT_EQ(view.Status, c.Status);
         EXPECT_EQ(view.Title, c.Title);
         EXPECT_EQ(view.Caption, c.Caption);
@@ -317,12 +300,8 @@ TEST(EncoderMonitor, PercentRoundsHalfToEvenAndClamps)
 TEST(EncoderMonitor, BarIsNeverMovedBackByTheHandler)
 {
     TAppContext ctx;
-    TRecordingView view;
-    TEncoderMonitor monitor(ctx, &view);
-    view.Position = 50;
-    monitor.ShowJobProgress(QStringList{kExampleLine}, 200, 0, 0); // 32 %
+    const TShown view = ShowLog(ctx.Strings, QStringList{kExampleLine}, 200, 0, 0, 50); // 32 %
     EXPECT_EQ(view.Position, 50);
-    EXPECT_FALSE(view.Calls.contains("bar"));
     EXPECT_EQ(view.Status, "Converting file: 0 / 0  ::::  Complete: 32 %"); // the texts still follow
 }
 
@@ -332,9 +311,7 @@ TEST(EncoderMonitor, LabelTextsComeFromTheStringTable)
     ctx.Strings.Progress.ConvertingFile = "Konvertiere:";
     ctx.Strings.Progress.Conversion_Complete = "Fertig:";
     ctx.Strings.Progress.lblProgress = "Fortschritt:";
-    TRecordingView view;
-    TEncoderMonitor monitor(ctx, &view);
-    monitor.ShowJobProgress(QStringList{kExampleLine}, 200, 1, 1);
+    const TShown view = ShowLog(ctx.Strings, QStringList{kExampleLine}, 200, 1, 1);
     EXPECT_EQ(view.Status, "Konvertiere: 1 / 1  ::::  Fertig: 32 %");
     EXPECT_EQ(view.Caption, "Fortschritt: 32% (1 / 1)");
 }
@@ -409,34 +386,6 @@ TEST(EncoderMonitor, FailedRunKeepsTheToolsLastWord)
     }
 }
 
-TEST(EncoderMonitor, BatchViewLifecycle)
-{
-    TAppContext ctx;
-    TRecordingView view;
-    TEncoderMonitor monitor(ctx, &view);
-    monitor.ResetView();
-    EXPECT_EQ(view.AbortCaption, "Close");
-    EXPECT_EQ(view.Time, "");
-    EXPECT_EQ(view.Position, 0);
-
-    view.Position = 70;
-    monitor.BeginBatchView(true);
-    EXPECT_EQ(view.AbortCaption, "Abort");
-    EXPECT_EQ(view.Position, 0);
-    EXPECT_EQ(view.Visible, true);
-
-    for (const bool close : {true, false}) {
-        TRecordingView after;
-        TEncoderMonitor m(ctx, &after);
-        m.Settings.CloseAfterConversion = close;
-        m.EndBatchView();
-        EXPECT_EQ(after.AbortCaption, "Close");
-        EXPECT_EQ(after.Caption, "Conversion");
-        EXPECT_EQ(after.Title, "Varnello 1.3  [64-bit]");
-        EXPECT_EQ(after.Visible, close ? std::optional<bool>(false) : std::nullopt);
-    }
-}
-
 TEST(EncoderMonitor, LoadSettingsReadsTheProgressSection)
 {
     testenv::TempDir dir;
@@ -458,10 +407,10 @@ TEST(EncoderMonitor, LoadSettingsReadsTheProgressSection)
         ctx.AppParams.IniName = dir.file(QStringLiteral("Varnello%1.ini").arg(n++));
         if (c.Ini)
             dir.write(QFileInfo(ctx.AppParams.IniName).fileName(), c.Ini);
-        TEncoderMonitor monitor(ctx, nullptr);
-        monitor.Settings.Width = 640;
-        monitor.LoadSettings();
-        EXPECT_EQ(monitor.Settings.Width, c.Width);
-        EXPECT_EQ(monitor.Settings.CloseAfterConversion, c.Close);
+        TProgressSettings settings;
+        settings.Width = 640;
+        LoadProgressSettings(ctx.AppParams.IniName, settings);
+        EXPECT_EQ(settings.Width, c.Width);
+        EXPECT_EQ(settings.CloseAfterConversion, c.Close);
     }
 }

@@ -58,18 +58,21 @@ protected:
         BatchFixture::SetUp();
         form = std::make_unique<TFormProgress>(ctx);
         errors = std::make_unique<TFormErrors>(ctx);
-        monitor = std::make_unique<TEncoderMonitor>(ctx, form.get());
-        form->SetMonitor(monitor.get(), [this] {
-            ++aborts;
-            driver->Abort();
-        });
-        TBatchScreen s;
-        s.Progress = form.get();
-        s.Errors = errors.get();
-        s.Warnings = &screen;
-        s.PowerOff = &screen;
-        driver = std::make_unique<batchkit::TBatchDriver>(ctx, *list, *monitor, log, s);
-        driver->RowWaitMs = 0;
+        // The windows follow each run as the main window has them do.
+        driver->Watch = [this](TBatchRun& run) {
+            screen.Watch(run, log);
+            form->Follow(run, [this] {
+                ++aborts;
+                driver->Abort();
+            });
+            QObject::connect(&run, &TBatchRun::finished, [this](const TBatchResult& r) {
+                form->BatchEnded(r.Next.HideProgress);
+                if (r.Next.ShowErrors) {
+                    errors->SetErrorWindowCaption(ErrorWindowCaption(ctx.Strings.Main.Errors, r.Failed));
+                    errors->ShowErrorWindow(log, r.Next.ModalErrors);
+                }
+            });
+        };
     }
 
     QString Text(const char* name) const { return Child<QLabel>(form.get(), name)->text(); }
@@ -108,12 +111,21 @@ TEST_F(ProgressWindow, ShowsTheRunningFileAndClosesAfterTheBatch)
     EXPECT_EQ(form->ApplicationTitle(), "Varnello 1.3  [64-bit]");
     EXPECT_FALSE(form->isVisible());
 
-    // Unchecked, the window stays for the user to read.
+    // Unchecked, the window stays for the user to read: what the batch did
+    // and where its output is, one click away.
     Child<QCheckBox>(form.get(), "chCloseAfterConversion")->setChecked(false);
-    EXPECT_FALSE(monitor->Settings.CloseAfterConversion);
+    EXPECT_FALSE(form->Settings().CloseAfterConversion);
     QFile::remove(tmp.file("tone.mp3"));
     ASSERT_EQ(Convert().End, beCompleted);
     EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Text("lblStatusValue"), "1 converted, 0 failed, in " + tmp.path());
+    auto* open = Child<QPushButton>(form.get(), "btnOpenOutputFolder");
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_EQ(open->text(), "Open output folder");
+    QString opened;
+    form->OpenFolder = [&opened](const QString& folder) { opened = folder; };
+    open->click();
+    EXPECT_EQ(opened, tmp.path());
 }
 
 // The status in the OK and error colours, long paths shortened in the
@@ -177,28 +189,28 @@ TEST_F(ProgressWindow, TwoAtOnceShowALineEach)
     EXPECT_TRUE(overallSeen.contains('%')) << qPrintable(overallSeen);
 }
 
-// The main window's view passes the lines on to the progress window and
-// adds the batch's time left to its own title.
-TEST_F(ProgressWindow, ViewInterfaceReachesWindowAndTitle)
+// The progress window's line per conversion, and the main window's title
+// with the batch's time left.
+TEST_F(ProgressWindow, JobLinesAndTheTitleWithTimeLeft)
 {
     QMainWindow main;
     QLabel status(&main);
     QProgressBar bar(&main);
     QPushButton abort(&main);
-    ui::TStatusProgressView view(ctx.Strings, &main, &status, &bar, &abort);
-    view.Next = form.get();
-    view.SetWindowVisible(true);
+    QPushButton openFolder(&main);
+    ui::TStatusBarView view(ctx.Strings, &main, &status, &bar, &abort, &openFolder);
+    form->SetWindowVisible(true);
     const int plainHeight = form->height();
     auto* jobs = Child<QWidget>(form.get(), "pnJobs");
 
-    view.SetJobLine(0, {1, "/in/a.avi", "/out/a.mp3", 42, "00:00:05.00 / 00:00:12", "2.1x", 75});
+    form->SetJobLine(0, {1, "/in/a.avi", "/out/a.mp3", 42, "00:00:05.00 / 00:00:12", "2.1x", 75});
     EXPECT_TRUE(jobs->isHidden()); // one conversion: the lines above say it all
-    view.SetJobLine(1, {3, "/in/b.avi", "/out/b.mp3", 10, "", "", -1});
+    form->SetJobLine(1, {3, "/in/b.avi", "/out/b.mp3", 10, "", "", -1});
     EXPECT_FALSE(jobs->isHidden());
     EXPECT_GT(form->height(), plainHeight);
     // A third and fourth line: the window grows so that no line is cut.
-    view.SetJobLine(2, {4, "/in/c.avi", "/out/c.mp3", 5, "", "", -1});
-    view.SetJobLine(3, {5, "/in/d.avi", "/out/d.mp3", 1, "", "", -1});
+    form->SetJobLine(2, {4, "/in/c.avi", "/out/c.mp3", 5, "", "", -1});
+    form->SetJobLine(3, {5, "/in/d.avi", "/out/d.mp3", 1, "", "", -1});
     QCoreApplication::processEvents();
     for (const char* name : {"lblJob0", "lblJob1", "lblJob2", "lblJob3"}) {
         auto* line = Child<QLabel>(form.get(), name);
@@ -207,12 +219,18 @@ TEST_F(ProgressWindow, ViewInterfaceReachesWindowAndTitle)
     }
     EXPECT_EQ(Text("lblJob0"), "[1] a.avi -> a.mp3   42%   00:00:05.00 / 00:00:12   2.1x   1:15 left");
     EXPECT_EQ(Text("lblJob1"), "[3] b.avi -> b.mp3   10%");
-    view.SetJobLine(0, TJobProgressLine{}); // a slot freed keeps its place
+    form->SetJobLine(0, TJobProgressLine{}); // a slot freed keeps its place
     EXPECT_EQ(Text("lblJob0"), "");
     EXPECT_FALSE(jobs->isHidden());
 
+    TBatchDisplay d;
+    d.Running = true;
+    d.Title = kAppTitle;
+    d.SecondsLeft = 90;
+    view.Show(d);
+    EXPECT_EQ(main.windowTitle(), kAppTitle); // no time left before the title says how far the batch is
     const QString batchTitle = "1 / 3  ::::  40% " + kAppTitle;
-    view.SetApplicationTitle(batchTitle);
+    d.Title = batchTitle;
     const struct {
         int percent;
         qint64 left;
@@ -222,18 +240,27 @@ TEST_F(ProgressWindow, ViewInterfaceReachesWindowAndTitle)
                    {41, -1, "41%", batchTitle},
                    {140, 5, "100%, 0:05 left", batchTitle + " (0:05 left)"}};
     for (const auto& c : overall) {
-        view.SetOverallProgress(c.percent, c.left);
+        d.SecondsLeft = c.left;
+        view.Show(d);
+        form->SetOverallProgress(c.percent, c.left);
         EXPECT_EQ(Text("lblOverallValue"), c.overall);
         EXPECT_EQ(main.windowTitle(), c.title);
     }
-    view.SetApplicationTitle(kAppTitle); // the batch is over
+    // The batch is over: the plain title, and the folder of its outputs.
+    d.Running = false;
+    d.Title = kAppTitle;
+    d.SecondsLeft = 0;
+    d.OutputFolder = "/home/ann/Music";
+    view.Show(d);
     EXPECT_EQ(main.windowTitle(), kAppTitle);
-    view.SetOverallProgress(100, 0);
-    EXPECT_EQ(main.windowTitle(), kAppTitle);
+    EXPECT_FALSE(openFolder.isHidden());
+    EXPECT_EQ(view.OutputFolder(), "/home/ann/Music");
+    EXPECT_TRUE(bar.isHidden());
+    EXPECT_TRUE(abort.isHidden());
 
     // The next batch starts without the last one's lines.
-    view.SetWindowVisible(false);
-    view.SetWindowVisible(true);
+    form->SetWindowVisible(false);
+    form->SetWindowVisible(true);
     EXPECT_TRUE(jobs->isHidden());
     EXPECT_EQ(form->findChild<QLabel*>("lblJob0"), nullptr);
     EXPECT_EQ(Text("lblOverallValue"), "");
@@ -278,7 +305,6 @@ TEST_F(ProgressWindow, AbortWhenIdleHidesAndWidthIsKept)
     const int height = form->height();
     form->resize(800, height + 50);
     EXPECT_EQ(form->Settings().Width, 800);
-    EXPECT_EQ(monitor->Settings.Width, 800);
     EXPECT_EQ(form->height(), height);
     form->resize(300, height);
     EXPECT_EQ(form->width(), 600);
@@ -288,8 +314,7 @@ TEST_F(ProgressWindow, AbortWhenIdleHidesAndWidthIsKept)
     form->LoadSettings();
     EXPECT_EQ(form->width(), 720);
     EXPECT_FALSE(Child<QCheckBox>(form.get(), "chCloseAfterConversion")->isChecked());
-    form->SetMonitor(monitor.get());
-    EXPECT_FALSE(monitor->Settings.CloseAfterConversion);
+    EXPECT_FALSE(form->Settings().CloseAfterConversion);
 }
 
 // A width beyond the screen in the settings file: the window is no wider

@@ -3,12 +3,12 @@
 #include "filelist/columns.h"
 #include "ui/dialogs/about/formabout.h"
 #include "ui/dialogs/cmdline/formcmdline.h"
+#include "ui/dialogs/common/mnemonics.h"
 #include "ui/dialogs/errors/formerrors.h"
 #include "ui/dialogs/fileinfo/formfileinfo.h"
 #include "ui/dialogs/options/formoptions.h"
 #include "ui/dialogs/progress/formprogress.h"
 #include "ui/dialogs/secondarywindows.h"
-#include "ui/dialogs/common/mnemonics.h"
 #include "ui/dialogs/toolsinfo/formtoolsinfo.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/mainwindow/actions.h"
@@ -25,11 +25,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
-#include <QMessageBox>
-#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -201,9 +201,10 @@ TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
     EXPECT_TRUE(windows->Errors()->LogText().contains("broken.avi\" is probably damaged!"));
     EXPECT_EQ(windows->Progress()->ProgressPosition(), 100);
     EXPECT_FALSE(windows->Progress()->isVisible()); // "Close after conversion"
-    // The last row converted: its status in the OK colour.
-    EXPECT_EQ(Child<QLabel>(windows->Progress(), "lblStatusValue")->palette().color(QPalette::WindowText),
-              QColor(31, 108, 224));
+    // The batch's summary, in the error colour since a file failed.
+    auto* status = Child<QLabel>(windows->Progress(), "lblStatusValue");
+    EXPECT_TRUE(status->text().startsWith("1 converted, 1 failed, in ")) << qPrintable(status->text());
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(226, 53, 29));
     // The entry shows from its first character.
     auto* memo = Child<QPlainTextEdit>(windows->Errors(), "me");
     EXPECT_EQ(memo->horizontalScrollBar()->value(), 0);

@@ -3,6 +3,7 @@
 #include "appcore/appcontext.h"
 #include "convert/batch.h"
 #include "convert/script.h"
+#include "core/identity.h"
 #include "filelist/fileinforeport.h"
 #include "lang/langinilist.h"
 #include "media/toolrun.h"
@@ -98,30 +99,21 @@ QString TSecondaryWindows::CmdLineText()
     return CmdLineDisplayText(ctx_, s.Encoder, &info, MediaFileAnalyzer(ctx_));
 }
 
-IProgressView* TSecondaryWindows::ProgressView()
+void TSecondaryWindows::BatchStarted(TBatchRun& batch, std::function<void()> abort)
 {
-    return progress_;
+    progress_->Follow(batch, std::move(abort));
 }
 
-IErrorWindow* TSecondaryWindows::ErrorWindow()
+void TSecondaryWindows::BatchEnded(bool hideProgress)
 {
-    return errors_;
+    progress_->BatchEnded(hideProgress);
 }
 
-void TSecondaryWindows::BatchStarted(TEncoderMonitor& monitor, std::function<void()> abort)
+bool TSecondaryWindows::ShowErrorLog(const TErrorLog& log, const QString& caption, bool modal)
 {
-    progress_->Clear();
-    progress_->SetMonitor(&monitor, std::move(abort));
-}
-
-void TSecondaryWindows::ProgressStatusColor(TColor color)
-{
-    progress_->SetStatusColor(color);
-}
-
-void TSecondaryWindows::BatchEnded()
-{
-    progress_->SetMonitor(nullptr, nullptr);
+    errors_->SetErrorWindowCaption(caption);
+    errors_->ShowErrorWindow(log, modal);
+    return true;
 }
 
 const TProgressSettings* TSecondaryWindows::ProgressSettings()
@@ -218,7 +210,7 @@ void TSecondaryWindows::RefreshFileInfo()
         return;
     if (!QFileInfo::exists(GetFFmpegExe(ctx_.AppParams))) {
         ui::TWarningBox warnings(&main_);
-        ShowToolsMissingWarning(ctx_.Strings, &warnings);
+        warnings.ShowWarningBox(ToolsMissingText(ctx_.Strings), kProductName);
         return;
     }
     fileInfo_->ShowFile(RowInfoFromModel(model, row).FullFileName);

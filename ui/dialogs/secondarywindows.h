@@ -57,11 +57,9 @@ public:
     QList<TVarnelloDialog*> Windows() const;
 
     // ISecondaryWindows
-    IProgressView* ProgressView() override;
-    IErrorWindow* ErrorWindow() override;
-    void BatchStarted(TEncoderMonitor& monitor, std::function<void()> abort) override;
-    void BatchEnded() override;
-    void ProgressStatusColor(TColor color) override;
+    void BatchStarted(TBatchRun& batch, std::function<void()> abort) override;
+    void BatchEnded(bool hideProgress) override;
+    bool ShowErrorLog(const TErrorLog& log, const QString& caption, bool modal) override;
     const TProgressSettings* ProgressSettings() override;
     std::optional<QString> ActiveStyleName() override;
     void ShowProgressWindow() override;

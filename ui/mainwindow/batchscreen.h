@@ -1,11 +1,10 @@
 // The window's side of a batch and of the long list operations: the
-// progress shown in the main window's title and status bar (and passed on to
-// the progress window when there is one), the warning box and the error log.
+// batch's display in the main window's title and status bar, the warning box
+// and the error log as a box.
 #pragma once
 
 #include "convert/batch.h"
-#include "filelist/sources.h"
-#include "process/conrun.h"
+#include "convert/batchview.h"
 
 #include <QPointer>
 
@@ -14,46 +13,36 @@ class QMainWindow;
 class QProgressBar;
 class QPushButton;
 
+namespace varnello {
+class TBatchRun;
+}
+
 namespace varnello::ui {
 
-// The main window's own progress display: its title, the status line and a
-// bar in the status bar; during a batch the title ends with the time left.
-// Every call is passed on to next (the progress
-// window) when it exists.
-class TStatusProgressView : public IProgressView {
+// The main window's own progress display: its title (with the batch's time
+// left), the status line, a bar and the Abort button in the status bar, and
+// after a batch the button that opens the folder its outputs went to.
+class TStatusBarView {
 public:
     // strings: the program's texts, whatever language they are switched to.
-    TStatusProgressView(const TAppStrings& strings, QMainWindow* window, QLabel* status, QProgressBar* bar,
-                        QPushButton* abort);
-    IProgressView* Next = nullptr;
-
-    void SetTimeText(const QString& text) override;
-    void SetSizeText(const QString& text) override;
-    void SetBitrateText(const QString& text) override;
-    void SetSpeedText(const QString& text) override;
-    void SetStatusText(const QString& text) override;
-    void SetInputFileText(const QString& text) override;
-    void SetOutputFileText(const QString& text) override;
-    int ProgressPosition() const override;
-    void SetProgressPosition(int position) override;
-    void SetWindowCaption(const QString& text) override;
-    void SetApplicationTitle(const QString& text) override;
-    void SetAbortCaption(const QString& text) override;
-    void SetWindowVisible(bool visible) override;
-    void SetJobLine(int slot, const TJobProgressLine& line) override;
-    // The batch's time left also goes into the window title.
-    void SetOverallProgress(int percent, qint64 secondsLeft) override;
+    TStatusBarView(const TAppStrings& strings, QMainWindow* window, QLabel* status, QProgressBar* bar,
+                   QPushButton* abort, QPushButton* openFolder);
+    // Follows the batch until it has finished.
+    void Watch(TBatchRun& batch);
+    void Show(const TBatchDisplay& display);
+    // The folder the last batch wrote to (empty: none).
+    QString OutputFolder() const { return outputFolder_; }
+    // The list or the settings changed: the last batch's folder is no news.
+    void ForgetOutputFolder();
 
 private:
-    void ShowTitle();
-
     const TAppStrings& strings_;
     QPointer<QMainWindow> window_;
-    QString title_;
-    qint64 secondsLeft_ = -1;
     QLabel* status_;
     QProgressBar* bar_;
     QPushButton* abort_;
+    QPushButton* openFolder_;
+    QString outputFolder_;
 };
 
 // Warning boxes on top of the other windows, caption "Varnello".
@@ -67,15 +56,14 @@ private:
 };
 
 // The error log when no error window is there: its text in a warning box.
-class TErrorBox : public IErrorWindow {
+class TErrorBox {
 public:
     explicit TErrorBox(QWidget* parent) : parent_(parent) {}
-    void SetErrorWindowCaption(const QString& caption) override { caption_ = caption; }
-    void ShowErrorWindow(const TErrorLog& log, bool modal) override;
+    // modal: returns only when the box is closed.
+    void ShowErrorLog(const TErrorLog& log, const QString& caption, bool modal);
 
 private:
     QWidget* parent_;
-    QString caption_;
 };
 
 } // namespace varnello::ui

@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -36,18 +35,13 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace varnello::ui {
 
 TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* parent)
-    : QMainWindow(parent),
-      ctx_(ctx),
-      settings_(settings),
-      actions_(std::make_unique<TMainActions>(this)),
-      icons_(&iconList_),
-      model_(std::make_unique<TFileListModel>(ctx)),
-      warnings_(this),
-      errorBox_(this),
+    : QMainWindow(parent), ctx_(ctx), settings_(settings), actions_(std::make_unique<TMainActions>(this)),
+      icons_(&iconList_), model_(std::make_unique<TFileListModel>(ctx)), warnings_(this), errorBox_(this),
       trayAvailable_([] { return QSystemTrayIcon::isSystemTrayAvailable(); })
 {
     setObjectName(QStringLiteral("FormMain"));
@@ -85,10 +79,14 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
     connect(settingsPanel_, &TSettingsPanel::RulesInputChanged, this, &TMainWindow::InitControls);
     connect(metadataPanel_, &TMetadataPanel::RulesInputChanged, this, &TMainWindow::InitControls);
     connect(abortButton_, &QPushButton::clicked, this, &TMainWindow::actAbort);
+    connect(openFolderButton_, &QPushButton::clicked, this, [this] {
+        TXdgDesktopShell desktop;
+        OpenWithShell(statusView_->OutputFolder(), desktop);
+    });
     TWheelGuard::Install(settingsPanel_);
     TWheelGuard::Install(metadataPanel_);
-    profileDelegate_ =
-        new TProfileDelegate(profiles_, [this] { return ctx_.AppParams.StyleName; }, settingsPanel_->ProfileList());
+    profileDelegate_ = new TProfileDelegate(
+        profiles_, [this] { return ctx_.AppParams.StyleName; }, settingsPanel_->ProfileList());
     settingsPanel_->ProfileList()->setItemDelegate(profileDelegate_);
     connect(settingsPanel_->ProfileList(), &QComboBox::currentIndexChanged, this,
             [this] { profileDelegate_->ColourClosedBox(settingsPanel_->ProfileList()); });
@@ -158,14 +156,19 @@ void TMainWindow::SetLang()
     // Toolbar captions: the short button texts of the string table (a tool
     // button shows its action's icon text).
     const TMainActions& a = *actions_;
-    const std::pair<QAction*, QString> buttons[] = {
-        {a.actAddFiles, M.btnAdd},    {a.actAddFolder, M.btnAddFolder},          {a.actRemoveChecked, M.btnRemove},
-        {a.actConvert, M.btnConvert}, {a.actShowHideFileInfo, M.btnFileInfo},    {a.actShowOptions, M.btnOptions},
-        {a.actPlay, WithoutMnemonic(M.Play)},          {a.actBrowseOutDir, QStringLiteral("...")}};
+    const std::pair<QAction*, QString> buttons[] = {{a.actAddFiles, M.btnAdd},
+                                                    {a.actAddFolder, M.btnAddFolder},
+                                                    {a.actRemoveChecked, M.btnRemove},
+                                                    {a.actConvert, M.btnConvert},
+                                                    {a.actShowHideFileInfo, M.btnFileInfo},
+                                                    {a.actShowOptions, M.btnOptions},
+                                                    {a.actPlay, WithoutMnemonic(M.Play)},
+                                                    {a.actBrowseOutDir, QStringLiteral("...")}};
     for (const auto& [action, text] : buttons)
         if (!text.isEmpty())
             action->setIconText(text);
     abortButton_->setText(M.Abort);
+    openFolderButton_->setText(M.OpenOutputFolder);
 
     updating_ = true;
     const TControlTexts texts = ControlTextsOf(S);
@@ -432,11 +435,6 @@ void TMainWindow::EnableAll()
         a->setEnabled(true);
     actions_->actEsc->setEnabled(settings_.EscExit);
     InitControls();
-}
-
-void TMainWindow::RequestClose()
-{
-    closeRequested_ = true;
 }
 
 void TMainWindow::ShowSwitchErrors()

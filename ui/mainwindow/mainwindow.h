@@ -6,11 +6,11 @@
 
 #include "appcore/appcontext.h"
 #include "convert/batchrun.h"
-#include "process/toolprocess.h"
 #include "filelist/fileicons.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/filelistops.h"
 #include "filelist/sources.h"
+#include "process/toolprocess.h"
 #include "services/errorlog.h"
 #include "settings/profiles.h"
 #include "settings/settingsfile.h"
@@ -46,7 +46,7 @@ class TMetadataPanel;
 class TProfileDelegate;
 class TSettingsPanel;
 
-class TMainWindow : public QMainWindow, private IFileListScreen, private IBatchControls, private ICloseRequest {
+class TMainWindow : public QMainWindow, private IFileListScreen {
     Q_OBJECT
 
 public:
@@ -167,12 +167,12 @@ private:
     bool StopRequested() override { return stopAdding_; }
     void ScrollToLastRow() override;
     void ShowAnalysisProgress(int done, int total);
-    // IBatchControls
-    void DisableAll() override;
-    void EnableAll() override;
-    void SetStatusColor(TColor color) override { windows_->ProgressStatusColor(color); }
-    // ICloseRequest
-    void RequestClose() override;
+    // Every control off during a batch or a long list operation, on again after it.
+    void DisableAll();
+    void EnableAll();
+    // What follows a batch (its result's follow-up): warning, error log,
+    // power-off; the close is the caller's.
+    void CarryOutFollowUp(const TBatchResult& result);
 
     void SyncFromControls();
     void SyncToControls();
@@ -216,9 +216,9 @@ private:
     TProfileDelegate* profileDelegate_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QPushButton* abortButton_ = nullptr;
-    std::unique_ptr<TStatusProgressView> progressView_;
+    QPushButton* openFolderButton_ = nullptr;
+    std::unique_ptr<TStatusBarView> statusView_;
     // The running batch (a script export too) and what it reports to.
-    std::unique_ptr<TEncoderMonitor> monitor_;
     std::unique_ptr<TBatchRun> batch_;
     TLogindPowerOff powerOff_;
     // The playing preview.

@@ -1,7 +1,7 @@
 // The main window's regions, menus, toolbar and tray, built once.
-#include "ui/mainwindow/mainwindow.h"
 #include "ui/dialogs/common/mnemonics.h"
 #include "ui/dialogs/common/plaintext.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include "filelist/columns.h"
 #include "ui/filelist/filelistview.h"
@@ -59,9 +59,15 @@ void TMainWindow::BuildWidgets()
     abortButton_->setObjectName(QStringLiteral("btnAbort"));
     abortButton_->setVisible(false);
     statusBar()->addWidget(status_, 1);
+    // After a batch: where its outputs are, one click away.
+    openFolderButton_ = new QPushButton(this);
+    openFolderButton_->setObjectName(QStringLiteral("btnOpenOutputFolder"));
+    openFolderButton_->setVisible(false);
+    statusBar()->addPermanentWidget(openFolderButton_);
     statusBar()->addPermanentWidget(progressBar_);
     statusBar()->addPermanentWidget(abortButton_);
-    progressView_ = std::make_unique<TStatusProgressView>(ctx_.Strings, this, status_, progressBar_, abortButton_);
+    statusView_ =
+        std::make_unique<TStatusBarView>(ctx_.Strings, this, status_, progressBar_, abortButton_, openFolderButton_);
 }
 
 void TMainWindow::BuildMenus()

@@ -4,6 +4,7 @@
 
 #include "appcore/startup.h"
 #include "convert/preview.h"
+#include "core/identity.h"
 #include "filelist/filelistops.h"
 #include "filelist/sources.h"
 #include "support/fileutil.h"
@@ -298,15 +299,13 @@ void TMainWindow::actSaveBAT()
     if (file.isEmpty())
         return;
     SyncFromControls();
-    monitor_ = std::make_unique<TEncoderMonitor>(ctx_, nullptr);
-    TBatchScreen screen;
-    screen.Controls = this;
-    screen.Warnings = &warnings_;
-    batch_ = std::make_unique<TBatchRun>(ctx_, *model_, *monitor_, errorLog_, screen);
-    connect(batch_.get(), &TBatchRun::finished, this, [this] {
+    batch_ = std::make_unique<TBatchRun>(ctx_, *model_, errorLog_);
+    connect(batch_.get(), &TBatchRun::begun, this, &TMainWindow::DisableAll);
+    connect(batch_.get(), &TBatchRun::finished, this, [this](const TBatchResult& result) {
         // The run is still inside its own signal: it goes later.
         batch_.release()->deleteLater();
-        monitor_.reset();
+        EnableAll();
+        CarryOutFollowUp(result);
     });
     const TTagFields fields = metadataPanel_->Fields();
     batch_->Start({settings_.Encoder, settings_.Output, settings_.Tags, fields}, file, true);
@@ -317,19 +316,11 @@ void TMainWindow::actConvertExecute()
     if (ctx_.Batch.Running() || BatchRunning())
         return;
     SyncFromControls();
-    progressView_->Next = windows_->ProgressView();
-    monitor_ = std::make_unique<TEncoderMonitor>(ctx_, progressView_.get());
-    monitor_->LoadSettings();
-    windows_->BatchStarted(*monitor_, [this] { actAbort(); });
-    TBatchScreen screen;
-    screen.Progress = progressView_.get();
-    screen.Controls = this;
-    screen.Warnings = &warnings_;
-    IErrorWindow* errorWindow = windows_->ErrorWindow();
-    screen.Errors = errorWindow ? errorWindow : &errorBox_;
-    screen.Close = this;
-    screen.PowerOff = &powerOff_;
-    batch_ = std::make_unique<TBatchRun>(ctx_, *model_, *monitor_, errorLog_, screen);
+    batch_ = std::make_unique<TBatchRun>(ctx_, *model_, errorLog_);
+    statusView_->ForgetOutputFolder();
+    statusView_->Watch(*batch_);
+    windows_->BatchStarted(*batch_, [this] { actAbort(); });
+    connect(batch_.get(), &TBatchRun::begun, this, &TMainWindow::DisableAll);
     connect(batch_.get(), &TBatchRun::finished, this, &TMainWindow::OnBatchFinished);
     closeRequested_ = false;
     const TTagFields fields = metadataPanel_->Fields();
@@ -342,17 +333,35 @@ void TMainWindow::StartCommandLineBatch()
     commandLineBatch_ = BatchRunning();
 }
 
+void TMainWindow::CarryOutFollowUp(const TBatchResult& result)
+{
+    const TBatchFollowUp& next = result.Next;
+    if (!next.Warning.isEmpty())
+        warnings_.ShowWarningBox(next.Warning, kProductName);
+    if (next.ShowErrors) {
+        const QString caption = ErrorWindowCaption(ctx_.Strings.Main.Errors, result.Failed);
+        if (!windows_->ShowErrorLog(errorLog_, caption, next.ModalErrors))
+            errorBox_.ShowErrorLog(errorLog_, caption, next.ModalErrors);
+    }
+    if (next.PowerOff)
+        ShutdownComputer(powerOff_);
+}
+
 void TMainWindow::OnBatchFinished(const TBatchResult& finished)
 {
     const TBatchResult result = finished;
     const bool commandLine = std::exchange(commandLineBatch_, false);
     // The run is still inside its own signal: it goes later.
     batch_.release()->deleteLater();
-    windows_->BatchEnded();
-    monitor_.reset();
+    EnableAll();
+    windows_->BatchEnded(result.Next.HideProgress);
     progressBar_->setVisible(false);
     abortButton_->setVisible(false);
-    status_->setText(ctx_.Strings.Main.Ready);
+    // The batch's summary stays in the status line; an early end (its
+    // warning says why) leaves the window ready.
+    const QString summary = BatchSummaryText(ctx_.Strings, result);
+    status_->setText(summary.isEmpty() ? ctx_.Strings.Main.Ready : summary);
+    CarryOutFollowUp(result);
 
     // A close during the batch (or one the naming asked for) ends the program
     // without saving; the after-conversion choice closes the usual way.

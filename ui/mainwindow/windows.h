@@ -5,7 +5,7 @@
 // nothing, so the main window works (and is tested) without them.
 #pragma once
 
-#include "convert/batch.h"
+#include "convert/batchrun.h"
 #include "settings/settingsfile.h"
 
 #include <functional>
@@ -17,17 +17,14 @@ class ISecondaryWindows {
 public:
     virtual ~ISecondaryWindows() = default;
 
-    // The progress window's view of a batch; null: the main window's own
-    // title and status bar are all the progress shown.
-    virtual IProgressView* ProgressView() { return nullptr; }
-    // The error log window; null: a warning box with the log's text.
-    virtual IErrorWindow* ErrorWindow() { return nullptr; }
-    // A batch runs with this monitor; Abort in the progress window calls
-    // abort. BatchEnded when it is gone.
-    virtual void BatchStarted(TEncoderMonitor& /*monitor*/, std::function<void()> /*abort*/) {}
-    virtual void BatchEnded() {}
-    // The colour the progress window's status line is drawn in.
-    virtual void ProgressStatusColor(TColor /*color*/) {}
+    // A batch runs: the progress window follows it, and its Abort calls
+    // abort. BatchEnded when it has finished: hideProgress, the window goes
+    // (as it does when its "Close after conversion" box is ticked).
+    virtual void BatchStarted(TBatchRun& /*batch*/, std::function<void()> /*abort*/) {}
+    virtual void BatchEnded(bool /*hideProgress*/) {}
+    // Shows the error log in its window (modal: until it is closed); false
+    // when there is no such window.
+    virtual bool ShowErrorLog(const TErrorLog& /*log*/, const QString& /*caption*/, bool /*modal*/) { return false; }
     // What the settings file saves of the windows: the progress window's
     // keys and the active style; null / nullopt: not written.
     virtual const TProgressSettings* ProgressSettings() { return nullptr; }

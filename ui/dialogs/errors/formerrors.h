@@ -2,8 +2,8 @@
 // failed on. The user reads them, clears them or saves them as a text file.
 // The batch driver's TErrorLog is handed over when the window is shown; from
 // then on the log is the window's editable text (the user may annotate it
-// before saving), which Clear empties. The batch driver reaches the window
-// through IErrorWindow.
+// before saving), which Clear empties. After a batch the main window shows it
+// when the batch's follow-up asks for it.
 #pragma once
 
 #include "convert/batch.h"
@@ -14,16 +14,16 @@ class QPushButton;
 
 namespace varnello {
 
-class TFormErrors : public TVarnelloDialog, public IErrorWindow {
+class TFormErrors : public TVarnelloDialog {
     Q_OBJECT
 public:
     TFormErrors(TAppContext& context, QWidget* parent = nullptr);
 
     void SetLang() override;
 
-    // IErrorWindow
-    void SetErrorWindowCaption(const QString& caption) override;
-    void ShowErrorWindow(const TErrorLog& log, bool modal) override;
+    void SetErrorWindowCaption(const QString& caption);
+    // The log in the window; modal: returns only when it is closed.
+    void ShowErrorWindow(const TErrorLog& log, bool modal);
 
     // Fills the text area from the log, and the caption from its entries;
     // the text starts at its left edge.

@@ -2,6 +2,7 @@
 #include "ui/dialogs/common/plaintext.h"
 
 #include "appcore/appcontext.h"
+#include "convert/batchrun.h"
 #include "convert/estimate.h"
 #include "services/visualstyles.h"
 #include "ui/style/stylepalette.h"
@@ -9,12 +10,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace varnello {
@@ -108,11 +111,8 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     chCloseAfterConversion_ = new QCheckBox(this);
     chCloseAfterConversion_->setObjectName(QStringLiteral("chCloseAfterConversion"));
     chCloseAfterConversion_->setChecked(true);
-    connect(chCloseAfterConversion_, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.CloseAfterConversion = on;
-        if (monitor_)
-            monitor_->Settings.CloseAfterConversion = on;
-    });
+    connect(chCloseAfterConversion_, &QCheckBox::toggled, this,
+            [this](bool on) { settings_.CloseAfterConversion = on; });
 
     actAbort_ = new QAction(this);
     actAbort_->setObjectName(QStringLiteral("actAbort"));
@@ -122,6 +122,15 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     btnAbort_->setAutoDefault(false);
     btnAbort_->setMinimumWidth(100);
     connect(btnAbort_, &QPushButton::clicked, actAbort_, &QAction::trigger);
+    btnOpenFolder_ = new QPushButton(this);
+    btnOpenFolder_->setObjectName(QStringLiteral("btnOpenOutputFolder"));
+    btnOpenFolder_->setAutoDefault(false);
+    btnOpenFolder_->hide();
+    OpenFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    connect(btnOpenFolder_, &QPushButton::clicked, this, [this] {
+        if (!outputFolder_.isEmpty() && OpenFolder)
+            OpenFolder(outputFolder_);
+    });
 
     auto* files = new QGridLayout;
     files->setColumnStretch(1, 1);
@@ -150,6 +159,7 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(chCloseAfterConversion_);
     bottom->addStretch(1);
+    bottom->addWidget(btnOpenFolder_);
     bottom->addWidget(btnAbort_);
 
     auto* layout = new QVBoxLayout(this);
@@ -170,12 +180,50 @@ TFormProgress::TFormProgress(TAppContext& context, QWidget* parent) : TVarnelloD
     FitHeight(); // now that the captions hold their texts
 }
 
-void TFormProgress::SetMonitor(TEncoderMonitor* monitor, std::function<void()> abort)
+void TFormProgress::Follow(TBatchRun& batch, std::function<void()> abort)
 {
-    monitor_ = monitor;
+    for (auto& c : following_)
+        disconnect(c);
     abortBatch_ = std::move(abort);
-    if (monitor_)
-        monitor_->Settings = settings_;
+    Clear();
+    following_[0] = connect(&batch, &TBatchRun::begun, this, [this](bool showWindow) {
+        if (showWindow)
+            SetWindowVisible(true);
+    });
+    following_[1] = connect(&batch, &TBatchRun::displayChanged, this, &TFormProgress::ShowDisplay);
+    following_[2] = connect(&batch, &TBatchRun::rowProgress, this, &TFormProgress::SetJobLine);
+    following_[3] = connect(&batch, &TBatchRun::progressChanged, this,
+                            [this](const TBatchProgress& p) { SetOverallProgress(p.Percent, p.SecondsLeft); });
+}
+
+void TFormProgress::BatchEnded(bool hide)
+{
+    for (auto& c : following_)
+        disconnect(c);
+    abortBatch_ = nullptr;
+    if (hide || settings_.CloseAfterConversion)
+        SetWindowVisible(false);
+}
+
+void TFormProgress::ShowDisplay(const TBatchDisplay& d)
+{
+    SetInputFileText(d.Input);
+    SetOutputFileText(d.Output);
+    const TAppParams& ap = ctx_.AppParams;
+    SetStatusColor(d.StatusKind == TStatusKind::Good  ? ap.ColorOK
+                   : d.StatusKind == TStatusKind::Bad ? ap.ColorError
+                                                      : clSysWindowText);
+    SetStatusText(d.Status);
+    SetTimeText(d.Time);
+    SetSizeText(d.Size);
+    SetBitrateText(d.Bitrate);
+    SetSpeedText(d.Speed);
+    SetProgressPosition(d.Position);
+    SetWindowCaption(d.Caption);
+    SetApplicationTitle(d.Title);
+    SetAbortCaption(d.AbortCaption);
+    outputFolder_ = d.Running ? QString() : d.OutputFolder;
+    btnOpenFolder_->setVisible(!outputFolder_.isEmpty());
 }
 
 void TFormProgress::LoadSettings()
@@ -206,6 +254,7 @@ void TFormProgress::SetLang()
     lblBitrate_->setText(P.lblBitrate);
     lblSpeed_->setText(P.lblSpeed);
     lblOverall_->setText(P.lblOverall);
+    btnOpenFolder_->setText(Strings().Main.OpenOutputFolder);
     SetAbortCaption(ctx_.Batch.Running() ? Strings().Main.Abort : Strings().Main.Close);
 }
 
@@ -343,6 +392,8 @@ void TFormProgress::Clear()
     for (QLabel* l : {valTime_, valSize_, valBitrate_, valSpeed_})
         l->clear();
     progressBar_->setValue(0);
+    outputFolder_.clear();
+    btnOpenFolder_->hide();
     ResetBatchLines();
 }
 
@@ -410,8 +461,6 @@ void TFormProgress::resizeEvent(QResizeEvent* event)
 {
     TVarnelloDialog::resizeEvent(event);
     settings_.Width = width();
-    if (monitor_)
-        monitor_->Settings.Width = width();
 }
 
 void TFormProgress::hideEvent(QHideEvent* event)

@@ -1,14 +1,17 @@
 // The progress window: what the user sees of a running batch and where the
 // user stops it.
 //
-// The window is only a view. The encoder output monitor and the batch run
-// decide what it shows (through IProgressView); the Abort button and a close
-// during a batch call the abort the main window gave it (the batch's Abort).
-// The window's width and its "Close after conversion" box live in the
-// monitor's settings, which the settings file saves.
+// The window is only a view: it follows a batch's signals (its display, a
+// line per running conversion, its share and time left) and draws them. The
+// Abort button and a close during a batch call the abort the main window gave
+// it (the batch's Abort). After the batch, "Open output folder" opens the
+// folder its outputs went to. The window's width and its "Close after
+// conversion" box are its own settings, which the settings file saves.
 #pragma once
 
+#include "convert/batchview.h"
 #include "process/monitor.h"
+#include "settings/settingsfile.h"
 #include "ui/dialogs/common/varnellodialog.h"
 
 #include <functional>
@@ -22,15 +25,23 @@ class QAction;
 
 namespace varnello {
 
-class TFormProgress : public TVarnelloDialog, public IProgressView {
+class TBatchRun;
+
+class TFormProgress : public TVarnelloDialog {
     Q_OBJECT
 public:
     TFormProgress(TAppContext& context, QWidget* parent = nullptr);
 
-    // The monitor of the running batch (null between batches): Abort goes to
-    // it, and it gets the window's settings.
-    // The batch now shown (null: none) and what its Abort does.
-    void SetMonitor(TEncoderMonitor* monitor, std::function<void()> abort = nullptr);
+    // Follows batch until BatchEnded: the window empties, shows itself when
+    // the batch begins (unless the run is silent) and draws what the batch
+    // reports; Abort calls abort.
+    void Follow(TBatchRun& batch, std::function<void()> abort);
+    // The batch has finished: the window goes when hide or its "Close after
+    // conversion" box says so.
+    void BatchEnded(bool hide);
+    void ShowDisplay(const TBatchDisplay& display);
+    // Opens a folder (the desktop's file manager by default).
+    std::function<void(const QString&)> OpenFolder;
     // Width and "Close after conversion", read from the settings file at
     // creation and saved with it.
     TProgressSettings& Settings() { return settings_; }
@@ -47,25 +58,26 @@ public:
     // a batch, which fills them in as its files start.
     void Clear();
 
-    // IProgressView
-    void SetTimeText(const QString& text) override;
-    void SetSizeText(const QString& text) override;
-    void SetBitrateText(const QString& text) override;
-    void SetSpeedText(const QString& text) override;
-    void SetStatusText(const QString& text) override;
-    void SetInputFileText(const QString& text) override;
-    void SetOutputFileText(const QString& text) override;
-    int ProgressPosition() const override;
-    void SetProgressPosition(int position) override;
-    void SetWindowCaption(const QString& text) override;
-    void SetApplicationTitle(const QString& text) override;
-    void SetAbortCaption(const QString& text) override;
-    void SetWindowVisible(bool visible) override;
+    void SetTimeText(const QString& text);
+    void SetSizeText(const QString& text);
+    void SetBitrateText(const QString& text);
+    void SetSpeedText(const QString& text);
+    void SetStatusText(const QString& text);
+    void SetInputFileText(const QString& text);
+    void SetOutputFileText(const QString& text);
+    int ProgressPosition() const;
+    void SetProgressPosition(int position);
+    void SetWindowCaption(const QString& text);
+    void SetApplicationTitle(const QString& text);
+    void SetAbortCaption(const QString& text);
+    void SetWindowVisible(bool visible);
     // With several conversions at once: one line per running conversion
     // (lines appear once a second slot is used, and stay for the batch), and
     // the whole batch's percentage and time left.
-    void SetJobLine(int slot, const TJobProgressLine& line) override;
-    void SetOverallProgress(int percent, qint64 secondsLeft) override;
+    void SetJobLine(int slot, const TJobProgressLine& line);
+    void SetOverallProgress(int percent, qint64 secondsLeft);
+    // The folder "Open output folder" opens (empty: the button is hidden).
+    QString OutputFolder() const { return outputFolder_; }
 
     // The last application title set (the main window shows it as its title).
     QString ApplicationTitle() const { return appTitle_; }
@@ -87,8 +99,9 @@ private:
     void ResetBatchLines();
     void FitHeight();
 
-    TEncoderMonitor* monitor_ = nullptr;
     std::function<void()> abortBatch_; // while a batch runs
+    QMetaObject::Connection following_[4];
+    QString outputFolder_;
     TProgressSettings settings_;
     QString appTitle_;
     bool captionIsPlain_ = true;
@@ -115,6 +128,7 @@ private:
     QWidget* pnJobs_;
     std::vector<QLabel*> jobLines_;
     QCheckBox* chCloseAfterConversion_;
+    QPushButton* btnOpenFolder_;
     QPushButton* btnAbort_;
     QAction* actAbort_;
 };
