@@ -185,6 +185,8 @@ const TLangEntry kLangEntries[] = {
     LANG_ENTRY(Main, "MAIN", CoverNone, "CoverNone", "None"),
     LANG_ENTRY(Main, "MAIN", CoverFromSource, "CoverFromSource", "From the source"),
     LANG_ENTRY(Main, "MAIN", CoverVideoFrame, "CoverVideoFrame", "A video frame at"),
+    LANG_ENTRY(Main, "MAIN", CoverSourceOrFrame, "CoverSourceOrFrame", "Source, else frame at"),
+    LANG_ENTRY(Main, "MAIN", NoCoverInSource, "NoCoverInSource", "No cover in the source"),
     LANG_ENTRY(Main, "MAIN", ConvertedNotCopied, "ConvertedNotCopied", "Converted to WAV: this audio codec cannot be copied out"),
     LANG_ENTRY(Main, "MAIN", dlgOpen_FilterAllMedia, "dlgOpen_FilterAllMedia", "All video and audio files"),
     LANG_ENTRY(Main, "MAIN", dlgOpen_FilterAllFiles, "dlgOpen_FilterAllFiles", "All files"),

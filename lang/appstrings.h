@@ -190,6 +190,8 @@ struct TMainModuleStrings {
     QString CoverNone;
     QString CoverFromSource;
     QString CoverVideoFrame;
+    QString CoverSourceOrFrame;
+    QString NoCoverInSource;
     QString ConvertedNotCopied;
     QString dlgOpen_FilterAllMedia;
     QString dlgOpen_FilterAllFiles;

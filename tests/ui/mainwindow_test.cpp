@@ -253,6 +253,13 @@ TEST_F(MainWindow, LoudnessChoice)
     percent->setValue(35);
     EXPECT_EQ(w.Settings().Encoder.CoverArt, TCoverArt::VideoFrame);
     EXPECT_EQ(w.Settings().Encoder.CoverFramePercent, 35);
+    // The source's picture, else a frame: the percentage is for the frame.
+    Combo("cbCoverArt")->setCurrentIndex(1);
+    EXPECT_FALSE(percent->isEnabled());
+    Combo("cbCoverArt")->setCurrentIndex(3);
+    EXPECT_EQ(Combo("cbCoverArt")->currentText(), "Source, else frame at");
+    EXPECT_TRUE(percent->isEnabled());
+    EXPECT_EQ(w.Settings().Encoder.CoverArt, TCoverArt::SourceOrFrame);
     Combo("cbOutputFormat")->setCurrentIndex(int(TOutputFormat::WAV));
     EXPECT_FALSE(Combo("cbCoverArt")->isEnabled());
 }

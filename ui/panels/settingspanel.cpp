@@ -302,7 +302,8 @@ void TSettingsPanel::BuildAudio()
     });
     connect(udLoudnessTarget_, &QSpinBox::valueChanged, this, &TSettingsPanel::ShowLoudnessPreset);
 
-    // Cover art: none, the source's picture, or a frame of the video.
+    // Cover art: none, the source's picture, a frame of the video, or the
+    // source's picture and a frame where it has none.
     lblCoverArt_ = new QLabel(w);
     cbCoverArt_ = NewCombo("cbCoverArt", w);
     lblCoverArt_->setBuddy(cbCoverArt_);
@@ -315,7 +316,7 @@ void TSettingsPanel::BuildAudio()
     g->addWidget(udCoverFramePercent_, row++, 2, 1, 2);
     // Filled at once, so that settings loaded before the texts keep their choice.
     SetComboItems(cbCoverArt_, {QStringLiteral("None"), QStringLiteral("From the source"),
-                                QStringLiteral("A video frame at")});
+                                QStringLiteral("A video frame at"), QStringLiteral("Source, else frame at")});
     cbCoverArt_->setCurrentIndex(0);
     connect(cbCoverArt_, &QComboBox::currentIndexChanged, this, &TSettingsPanel::RulesInputChanged);
     g->setColumnStretch(1, 1);
@@ -496,7 +497,7 @@ void TSettingsPanel::StoreTo(TMainSettings& s) const
     e.VorbisQuality = udVorbisQuality_->value();
     e.NormalizeLoudness = chNormalizeLoudness_->isChecked();
     e.LoudnessTarget = udLoudnessTarget_->value();
-    e.CoverArt = TCoverArt(qBound(0, cbCoverArt_->currentIndex(), 2));
+    e.CoverArt = TCoverArt(qBound(0, cbCoverArt_->currentIndex(), kCoverArtLast));
     e.CoverFramePercent = udCoverFramePercent_->value();
     ReadCombo(cbAfterConversion_, e.cbAfterConversion);
     e.SetVolume(tbAudioVolume_->value());
@@ -603,7 +604,7 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     ShowLoudnessPreset();
     loudnessNotForCopy_ = M.LoudnessNotForCopy;
     lblCoverArt_->setText(M.lblCoverArt);
-    SetComboItems(cbCoverArt_, {M.CoverNone, M.CoverFromSource, M.CoverVideoFrame});
+    SetComboItems(cbCoverArt_, {M.CoverNone, M.CoverFromSource, M.CoverVideoFrame, M.CoverSourceOrFrame});
     if (cbCoverArt_->currentIndex() < 0) {
         const QSignalBlocker b(cbCoverArt_);
         cbCoverArt_->setCurrentIndex(0);
