@@ -118,6 +118,8 @@ const TLangEntry kLangEntries[] = {
     LANG_ENTRY(Main, "MAIN", lblAudioSampling, "lblAudioSampling", "Sampling freq.:"),
     LANG_ENTRY(Main, "MAIN", lblAudioChannels, "lblAudioChannels", "Channels:"),
     LANG_ENTRY(Main, "MAIN", lblAudioBitrate, "lblAudioBitrate", "Bitrate:"),
+    LANG_ENTRY(Main, "MAIN", btnAudioBitrateInfo, "btnAudioBitrateInfo", "Info"),
+    LANG_ENTRY(Main, "MAIN", btnAudioBitrateInfoHint, "btnAudioBitrateInfoHint", "Which MP3 bitrate for what"),
     LANG_ENTRY(Main, "MAIN", btnAdd, "btnAdd", "Add files"),
     LANG_ENTRY(Main, "MAIN", btnAddFolder, "btnAddFolder", "Add folder"),
     LANG_ENTRY(Main, "MAIN", btnRemove, "btnRemove", "Remove"),

@@ -123,6 +123,8 @@ struct TMainModuleStrings {
     QString lblAudioSampling;
     QString lblAudioChannels;
     QString lblAudioBitrate;
+    QString btnAudioBitrateInfo;
+    QString btnAudioBitrateInfoHint;
     QString btnAdd;
     QString btnAddFolder;
     QString btnRemove;

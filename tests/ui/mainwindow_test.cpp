@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -810,6 +811,31 @@ TEST_F(MainWindow, SavingAListAsksAboutTheNameWithItsExtension)
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "keep\r\n");
+}
+
+// The "Info" button beside the MP3 bitrate opens the text about bitrates with
+// the desktop's program; without the file it cannot be pressed.
+TEST_F(MainWindow, BitrateInfoButtonOpensTheBitratesText)
+{
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists);
+        const QString file = Paths().AudioBitratesFile;
+        if (exists)
+            tmp.write("prog/data/audio_bitrates.txt", "MP3 bitrates");
+        else
+            QFile::remove(file);
+        TMainWindow& w = Start();
+        auto* panel = w.findChild<TSettingsPanel*>();
+        auto* button = w.findChild<QToolButton*>("btnAudioBitrateInfo");
+        ASSERT_TRUE(panel && button);
+        QStringList opened;
+        panel->OpenPath = [&opened](const QString& path) { opened << path; };
+        EXPECT_EQ(button->text(), "Info");
+        EXPECT_EQ(button->isEnabled(), exists);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(opened, exists ? QStringList{file} : QStringList{});
+        ASSERT_TRUE(w.close());
+    }
 }
 
 // The closed profile box shows its entry's colours (the native look: white

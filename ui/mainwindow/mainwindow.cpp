@@ -90,6 +90,7 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
     profileDelegate_ =
         new TProfileDelegate(profiles_, [this] { return ctx_.AppParams.StyleName; }, settingsPanel_->ProfileList());
     settingsPanel_->ProfileList()->setItemDelegate(profileDelegate_);
+    settingsPanel_->SetBitrateInfoFile(ctx_.AppParams.AudioBitratesFile);
     connect(settingsPanel_->ProfileList(), &QComboBox::currentIndexChanged, this,
             [this] { profileDelegate_->ColourClosedBox(settingsPanel_->ProfileList()); });
     readyText_ = ctx_.Strings.Main.Ready;

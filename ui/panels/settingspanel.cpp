@@ -1,6 +1,7 @@
 #include "ui/panels/settingspanel.h"
 
 #include "lang/appstrings.h"
+#include "support/fileutil.h"
 #include "support/textutil.h"
 #include "ui/mainwindow/actions.h"
 #include "ui/panels/binding.h"
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace varnello::ui {
@@ -61,6 +64,7 @@ QGridLayout* Grid(QWidget* w)
 
 TSettingsPanel::TSettingsPanel(TMainActions& actions, QWidget* parent) : QWidget(parent), actions_(actions)
 {
+    OpenPath = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     setObjectName(QStringLiteral("pnNav"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -226,6 +230,14 @@ void TSettingsPanel::BuildAudio()
     btnBitrateInfo_ = new QToolButton(w);
     btnBitrateInfo_->setText(QStringLiteral("Info"));
     btnBitrateInfo_->setObjectName(QStringLiteral("btnAudioBitrateInfo"));
+    btnBitrateInfo_->setEnabled(false); // until the window names the file
+    connect(btnBitrateInfo_, &QToolButton::clicked, this, [this] {
+        // The file may have gone since the button was enabled.
+        if (RegularFileProblem(bitrateInfoFile_).isEmpty() && OpenPath)
+            OpenPath(bitrateInfoFile_);
+        else
+            btnBitrateInfo_->setEnabled(false);
+    });
     addRow(lblAudioBitrate_, cbAudioBitrate_, lblAudioKbps_, btnBitrateInfo_);
     cbAudioSampling_ = NewCombo("cbAudioSampling", w);
     lblAudioHz_ = new QLabel(QStringLiteral("Hz"), w);
@@ -535,6 +547,12 @@ void TSettingsPanel::ShowLoudnessPreset()
     cbLoudnessTarget_->setCurrentIndex(LoudnessPresetOfTarget(udLoudnessTarget_->value()));
 }
 
+void TSettingsPanel::SetBitrateInfoFile(const QString& fileName)
+{
+    bitrateInfoFile_ = fileName;
+    btnBitrateInfo_->setEnabled(RegularFileProblem(fileName).isEmpty());
+}
+
 void TSettingsPanel::ApplyRules(const TControlRules& r)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{cbOutDir_, btnEditOutputDirList_, btnBrowseOutDir_, btnExplore_})
@@ -591,6 +609,8 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     lblBitrateMode_->setText(M.lblBitrateMode);
     lblLamePreset_->setText(M.lblLamePreset);
     lblAudioBitrate_->setText(M.lblAudioBitrate);
+    btnBitrateInfo_->setText(M.btnAudioBitrateInfo);
+    btnBitrateInfo_->setToolTip(M.btnAudioBitrateInfoHint);
     lblAudioSampling_->setText(M.lblAudioSampling);
     lblAudioChannels_->setText(M.lblAudioChannels);
     lblFlacCompression_->setText(M.lblFlacCompression);
