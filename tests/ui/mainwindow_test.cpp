@@ -813,6 +813,58 @@ TEST_F(MainWindow, SavingAListAsksAboutTheNameWithItsExtension)
     EXPECT_EQ(f.readAll(), "keep\r\n");
 }
 
+// An installed program gives the user's profiles folder the shipped
+// profiles once, also where the folder was there before (an earlier
+// version's last session); a profile the user chooses in the list is loaded
+// at once, and one the user deleted does not come back.
+TEST_F(MainWindow, ShippedProfilesAreGivenOnceAndLoadWhenChosen)
+{
+    testenv::EnvGuard xdg("XDG_CONFIG_HOME", QFile::encodeName(tmp.file("cfg")));
+    const QString bin = tmp.mkdir("usr/bin");
+    const QString shipped = tmp.mkdir("usr/share/varnello/profiles");
+    const QStringList names = QDir(VARNELLO_SOURCE_DIR "/profiles").entryList({"*.ini"}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names)
+        ASSERT_TRUE(QFile::copy(VARNELLO_SOURCE_DIR "/profiles/" + name, shipped + "/" + name));
+    const QString userProfiles = tmp.file("cfg/Varnello/profiles");
+    tmp.write("cfg/Varnello/profiles/__Last.ini", "[MAIN]\r\nAppName=Varnello\r\nAppVer=1.3\r\n");
+
+    const auto start = [this, &bin]() -> TMainWindow& {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        session = std::make_unique<TWindowSession>();
+        session->Start({{}, bin, QLocale::English});
+        return session->Window();
+    };
+    TMainWindow& w = start();
+    QComboBox* box = Combo("cbProfileNew");
+    ASSERT_EQ(box->count(), 2 + names.size());
+    const int speech = box->findText("Opus 48 kbit/s, speech: mono, even loudness");
+    ASSERT_GE(speech, 2);
+    EXPECT_EQ(w.Settings().Encoder.OutputFormat, TOutputFormat::MP3);
+
+    // Chosen with the keyboard, as from the list: no "<-- Load" needed.
+    box->setCurrentIndex(speech - 1);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentIndex(), speech);
+    const TEncoderSettings& e = w.Settings().Encoder;
+    EXPECT_EQ(e.OutputFormat, TOutputFormat::Opus);
+    EXPECT_EQ(e.OpusBitrate, 48);
+    EXPECT_EQ(e.AudioChannels, TAutoNumber::Of(1));
+    EXPECT_TRUE(e.NormalizeLoudness);
+    EXPECT_EQ(Combo("cbOutputFormat")->currentIndex(), int(TOutputFormat::Opus));
+    // The window's own selection loads nothing.
+    box->setCurrentIndex(1);
+    EXPECT_EQ(w.Settings().Encoder.OutputFormat, TOutputFormat::Opus);
+
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(QFile::remove(userProfiles + "/MP3-320.ini"));
+    start();
+    EXPECT_EQ(Combo("cbProfileNew")->count(), 2 + names.size() - 1);
+    EXPECT_FALSE(QFileInfo::exists(userProfiles + "/MP3-320.ini"));
+    ASSERT_TRUE(session->Window().close());
+}
+
 // The "Info" button beside the MP3 bitrate opens the text about bitrates with
 // the desktop's program; without the file it cannot be pressed.
 TEST_F(MainWindow, BitrateInfoButtonOpensTheBitratesText)

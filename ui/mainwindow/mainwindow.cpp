@@ -93,6 +93,10 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
     settingsPanel_->SetBitrateInfoFile(ctx_.AppParams.AudioBitratesFile);
     connect(settingsPanel_->ProfileList(), &QComboBox::currentIndexChanged, this,
             [this] { profileDelegate_->ColourClosedBox(settingsPanel_->ProfileList()); });
+    // An entry the user chooses is loaded at once ("<-- Load" loads it
+    // again); the window's own selections (after a save, a new list) load
+    // nothing.
+    connect(settingsPanel_->ProfileList(), &QComboBox::activated, this, &TMainWindow::actLoadSelectedProfile);
     readyText_ = ctx_.Strings.Main.Ready;
     status_->setText(readyText_);
 }
