@@ -1,5 +1,7 @@
 #include "appcore/controlrules.h"
 
+#include "settings/encodersettings.h"
+
 namespace varnello {
 
 TControlRules InitControlsRules(const TControlRuleInput& in)
@@ -19,7 +21,8 @@ TControlRules InitControlsRules(const TControlRuleInput& in)
     r.Loudness = !extract;
     r.LoudnessTarget = r.Loudness && in.NormalizeLoudness;
     r.CoverArt = !wav;
-    r.CoverFramePercent = r.CoverArt && in.CoverArt == 2;
+    r.CoverFramePercent =
+        r.CoverArt && (in.CoverArt == int(TCoverArt::VideoFrame) || in.CoverArt == int(TCoverArt::SourceOrFrame));
     r.Mp3ControlsVisible = in.OutputFormat <= 2;
     r.FlacControlsVisible = in.OutputFormat == 3;
     r.OpusControlsVisible = in.OutputFormat == 4;

@@ -36,8 +36,8 @@ struct TControlRules {
     // target once it is ticked.
     bool Loudness = false;
     bool LoudnessTarget = false;
-    // Cover art: for every output that carries tags; its percentage for a
-    // video frame.
+    // Cover art: for every output that carries tags; its percentage where a
+    // video frame may be taken.
     bool CoverArt = false;
     bool CoverFramePercent = false;
     // Which format's own controls are shown: the MP3 ones (also for WAV and

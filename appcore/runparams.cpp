@@ -124,19 +124,25 @@ std::optional<QString> ApplyLoudness(const QString& v, TEncoderSettings& s)
 
 std::optional<QString> ApplyCover(const QString& v, TEncoderSettings& s)
 {
+    // "SOURCE,FRAME:N": the source's picture, else the frame.
+    const QLatin1String sourceFirst("SOURCE,");
+    const bool orFrame = v.startsWith(sourceFirst);
+    const QString frame = orFrame ? v.mid(sourceFirst.size()) : v;
+    const TCoverArt frameMode = orFrame ? TCoverArt::SourceOrFrame : TCoverArt::VideoFrame;
     if (v == QLatin1String("NONE")) {
         s.CoverArt = TCoverArt::None;
     } else if (v == QLatin1String("SOURCE")) {
         s.CoverArt = TCoverArt::FromSource;
-    } else if (v == QLatin1String("FRAME")) {
-        s.CoverArt = TCoverArt::VideoFrame;
+    } else if (frame == QLatin1String("FRAME")) {
+        s.CoverArt = frameMode;
     } else if (const std::optional<int> percent =
-                   v.startsWith(QLatin1String("FRAME:")) ? StrToIntStrict(v.mid(6)) : std::nullopt;
+                   frame.startsWith(QLatin1String("FRAME:")) ? StrToIntStrict(frame.mid(6)) : std::nullopt;
                percent && *percent >= 0 && *percent <= 100) {
-        s.CoverArt = TCoverArt::VideoFrame;
+        s.CoverArt = frameMode;
         s.CoverFramePercent = *percent;
     } else {
-        return QStringLiteral("NONE, SOURCE or FRAME:N (N from 0 to 100, in % of the video) is expected");
+        return QStringLiteral(
+            "NONE, SOURCE, FRAME:N or SOURCE,FRAME:N (N from 0 to 100, in % of the video) is expected");
     }
     return std::nullopt;
 }
@@ -384,8 +390,10 @@ QString RunParamsHelpText()
                           "                          the original audio stream)\n"
                           "  -BITRATE=N              the bitrate in kbit/s of MP3 (or AUTO), Opus or AAC\n"
                           "  -LOUDNESS=LUFS|OFF      bring every output to LUFS (-70 to -5, e.g. -16), or not\n"
-                          "  -COVER=NONE|SOURCE|FRAME:N   no cover, the source's picture, or a video frame\n"
-                          "                          at N % (0 to 100)\n"
+                          "  -COVER=NONE|SOURCE|FRAME:N|SOURCE,FRAME:N\n"
+                          "                          no cover, the source's picture, a video frame at N %\n"
+                          "                          (0 to 100), or the source's picture and a video frame\n"
+                          "                          at N % where the source has none\n"
                           "  -TRACKS=AUTO|N|ALL      the first audio track, track N, or one output per track\n"
                           "                          These five go over the profile, wherever they stand.\n"
                           "  -ACCEPTALL              take every media file named, not only AVI files, for\n"

@@ -274,6 +274,8 @@ void PrepareProgram(TAppContext& ctx, TLangIniList& languages, TMainSettings& se
             callerHook(languageIni);
     };
     LoadSettingsFromIni(settings, ap, context);
+    // After the settings file, which says which shipped profiles were given.
+    settings.ShippedProfiles = CopyShippedProfiles(ap, settings.ShippedProfiles);
     ApplyControlTexts(settings.Encoder, ControlTextsOf(ctx.Strings));
     // The output folder box offers the directory list from the start.
     LoadComboList(settings.Output.cbOutDir, ap.ArrListOutputDirectories);

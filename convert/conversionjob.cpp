@@ -410,10 +410,25 @@ bool TConversionJob::ContinueAfterMeasure(quint32 exitCode)
     return running_;
 }
 
-bool TConversionJob::StartCoverPass(quint32 conversionExitCode)
+bool TConversionJob::StartCoverPass(quint32 exitCode)
 {
     const TEncoderSettings& e = encoder_;
-    if (conversionExit_ || e.CoverArt == TCoverArt::None || conversionExitCode != 0 || abortReached_ || b_.ScriptMode ||
+    if (conversionExit_) {
+        // The pass that read the source's own picture has ended.
+        if (!coverFromSource_ || abortReached_)
+            return false;
+        coverFromSource_ = false;
+        if (CoverWritten(exitCode))
+            return false;
+        noSourceCover_ = true;
+        if (e.CoverArt != TCoverArt::SourceOrFrame)
+            return false;
+        TEncoderSettings frame = e;
+        frame.CoverArt = TCoverArt::VideoFrame;
+        return LaunchCoverPass(CoverPictureParams(frame, In, qint64(info_->Duration), cover_.Path()));
+    }
+    const quint32 conversionExitCode = exitCode;
+    if (e.CoverArt == TCoverArt::None || conversionExitCode != 0 || abortReached_ || b_.ScriptMode ||
         e.OutputFormat == TOutputFormat::WAV || !process_)
         return false;
     // An output written in place (a device) takes no tags, so no picture.
@@ -427,14 +442,27 @@ bool TConversionJob::StartCoverPass(quint32 conversionExitCode)
     if (params.isEmpty())
         return false;
     conversionExit_ = conversionExitCode;
+    coverFromSource_ = e.CoverArt == TCoverArt::FromSource || e.CoverArt == TCoverArt::SourceOrFrame;
+    return LaunchCoverPass(params);
+}
+
+bool TConversionJob::LaunchCoverPass(const QString& params)
+{
     RetireProcess();
+    coverLog_.clear();
     process_ = std::make_unique<TToolProcess>(&coverLog_);
     if (!process_->Start(ep_.ffmpeg, params).Started) {
         process_.reset();
+        coverFromSource_ = false;
         return false;
     }
     child_ = process_->Child();
     return true;
+}
+
+bool TConversionJob::CoverWritten(quint32 exitCode) const
+{
+    return exitCode == 0 && cover_.Active() && GetFileSizeSafe(cover_.Path()) > 0;
 }
 
 void TConversionJob::OnLine(const QString& line, qint64 nowMs)
@@ -622,6 +650,10 @@ void TConversionJob::Finish()
     }
     if (!Failed && !rowAborted && !Skipped)
         Status = WithFallbackNote(Status, encoder_, ext_, S.Main.ConvertedNotCopied);
+    // A cover was asked of the source alone and it had none: the row says so,
+    // since nothing else would show why the output has no picture.
+    if (!Failed && !rowAborted && !Skipped && noSourceCover_ && encoder_.CoverArt == TCoverArt::FromSource)
+        Status = (Status.isEmpty() ? QStringLiteral("OK") : Status) + QStringLiteral(" - ") + S.Main.NoCoverInSource;
     Converted = !Failed && !rowAborted && !Skipped;
 }
 

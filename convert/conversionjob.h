@@ -108,8 +108,10 @@ public:
     int Passes() const { return ep_.Loudness && !b_.ScriptMode ? (limitedPass_ ? 3 : 2) : 1; }
     // Cover art: after a conversion that went well, ffmpeg writes the
     // picture; true when that run has started (a new Tool() to connect).
-    // The conversion's exit code is kept for Finish.
-    bool StartCoverPass(quint32 conversionExitCode);
+    // The conversion's exit code is kept for Finish. Called again when that
+    // run has ended: where the source held no picture and a video frame is
+    // the fallback, the frame is taken in one more run.
+    bool StartCoverPass(quint32 exitCode);
     int Pass() const { return pass_; }
     // One line of ffmpeg's output: updates the progress and the estimate.
     void OnLine(const QString& line, qint64 nowMs);
@@ -200,9 +202,15 @@ private:
     bool measuring_ = false;
     bool limitedPass_ = false; // even loudness measures a second time, through the limiter
     int pass_ = 0;
+    bool LaunchCoverPass(const QString& params);
+    // The picture the cover pass wrote, after it ended with exitCode.
+    bool CoverWritten(quint32 exitCode) const;
+
     std::optional<quint32> conversionExit_; // set once a cover pass follows the conversion
     TTemporaryOutput cover_;                // the picture the cover pass writes
     QStringList coverLog_;
+    bool coverFromSource_ = false; // the running cover pass reads the source's own picture
+    bool noSourceCover_ = false;   // the source had no picture to give
 };
 
 // True for a line in which ffmpeg reports something itself, as opposed to the

@@ -539,6 +539,7 @@ QString CoverPictureParams(const TEncoderSettings& s, const QString& input, qint
         QStringLiteral(" -frames:v 1 -c:v mjpeg -q:v 3 -f image2 ") + QuoteFileName(OutputArgument(pictureFile));
     switch (s.CoverArt) {
     case TCoverArt::FromSource:
+    case TCoverArt::SourceOrFrame: // the frame only where this finds nothing
         // Attached pictures only (a Matroska cover attachment is one too):
         // every video stream, less the ones that are not pictures.
         return QStringLiteral("-y -i ") + QuoteFileName(input) + QStringLiteral(" -map 0:v -map -0:V") + scale + out;

@@ -109,7 +109,9 @@ struct TEncodingParams {
 
 // The ffmpeg line that writes the cover picture of the output into
 // pictureFile (JPEG, at most kCoverMaxSide a side): the source's attached
-// picture, or the video frame at percent of durationMs. Empty for no cover.
+// picture (also first for SourceOrFrame, whose frame the caller asks for as
+// VideoFrame when it found none), or the video frame at percent of
+// durationMs. Empty for no cover.
 QString CoverPictureParams(const TEncoderSettings& s, const QString& input, qint64 durationMs,
                            const QString& pictureFile);
 

@@ -256,22 +256,36 @@ bool PrepareProfilesDir(const TAppParams& params)
 {
     if (IsExistingDir(params.ProfilesDir))
         return true;
-    if (params.ProfilesDir.isEmpty() || !QDir().mkpath(params.ProfilesDir))
-        return false;
+    return !params.ProfilesDir.isEmpty() && QDir().mkpath(params.ProfilesDir);
+}
+
+QStringList CopyShippedProfiles(const TAppParams& params, const QStringList& given)
+{
     const QString shipped = params.SharedDirectory + QStringLiteral("/profiles");
-    if (params.SharedDirectory.isEmpty() || !IsExistingDir(shipped))
-        return true;
+    if (params.SharedDirectory.isEmpty() || !IsExistingDir(shipped) || !IsExistingDir(params.ProfilesDir) ||
+        QFileInfo(shipped).canonicalFilePath() == QFileInfo(params.ProfilesDir).canonicalFilePath())
+        return given;
+    QStringList result = given;
     QStringList files;
     FindFilesRecursive(QStringLiteral("*.ini"), shipped, files, 0);
+    files.sort();
     const QString last = QFileInfo(params.LastProfileFile).fileName();
     for (const QString& file : std::as_const(files)) {
         const QString name = QFileInfo(file).fileName();
-        // A copy is only a convenience: one that fails leaves the profile
-        // out of the list, nothing more.
-        if (name.compare(last, Qt::CaseInsensitive) != 0)
-            QFile::copy(file, params.ProfilesDir + QLatin1Char('/') + name);
+        if (name == last || result.contains(name))
+            continue;
+        const QString target = params.ProfilesDir + QLatin1Char('/') + name;
+        // A copy is only a convenience: one that fails is tried again at
+        // the next start, and leaves the profile out of the list meanwhile.
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            result.append(name);
+        } else if (QFile::copy(file, target)) {
+            // The installed file is read-only; the user's copy is theirs to change.
+            QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+            result.append(name);
+        }
     }
-    return true;
+    return result;
 }
 
 QString GetFFmpegExe(TAppParams& params)

@@ -165,11 +165,17 @@ void InitAppParams(TAppParams& params, const QString& programDir);
 // The layout probed for the running executable (ProgramDir()).
 void InitAppParams(TAppParams& params);
 
-// Creates ProfilesDir when it is missing. A new profiles folder outside the
-// shared folder is given a copy of the shipped profiles (SharedDirectory +
-// "/profiles/*.ini"), so they show in the profile list and can be changed or
-// deleted like the user's own. False when the folder could not be created.
+// Creates ProfilesDir when it is missing. False when it could not be created.
 bool PrepareProfilesDir(const TAppParams& params);
+
+// Gives the user's profiles folder a copy of each shipped profile
+// (SharedDirectory + "/profiles/*.ini", the last-session profile aside), so
+// they show in the profile list and can be changed or deleted like the
+// user's own. Each is given once: one named in given is left alone, and so
+// is one whose name the folder already holds (never overwritten). Returns
+// given with every shipped profile that now counts as given. A portable copy,
+// whose profiles folder is the shipped one, gets nothing.
+QStringList CopyShippedProfiles(const TAppParams& params, const QStringList& given);
 
 // Each returns the full path of its tool, or empty when it is found nowhere,
 // and stores the same value into its field of params.

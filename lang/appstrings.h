@@ -125,6 +125,8 @@ struct TMainModuleStrings {
     QString lblAudioSampling;
     QString lblAudioChannels;
     QString lblAudioBitrate;
+    QString btnAudioBitrateInfo;
+    QString btnAudioBitrateInfoHint;
     QString btnAdd;
     QString btnAddFolder;
     QString btnRemove;
@@ -192,6 +194,8 @@ struct TMainModuleStrings {
     QString CoverNone;
     QString CoverFromSource;
     QString CoverVideoFrame;
+    QString CoverSourceOrFrame;
+    QString NoCoverInSource;
     QString ConvertedNotCopied;
     QString dlgOpen_FilterAllMedia;
     QString dlgOpen_FilterAllFiles;

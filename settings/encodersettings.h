@@ -128,8 +128,11 @@ int LoudnessPresetOfTarget(int lufs);
 std::optional<int> LoudnessTargetOfPreset(int item);
 
 // Cover art for the outputs that carry tags: none, the picture the source
-// carries, or a frame of the video; at most kCoverMaxSide pixels a side.
-enum class TCoverArt { None = 0, FromSource = 1, VideoFrame = 2 };
+// carries, a frame of the video, or the source's picture and a frame where
+// the source has none; at most kCoverMaxSide pixels a side. Stored as these
+// numbers: new choices are appended.
+enum class TCoverArt { None = 0, FromSource = 1, VideoFrame = 2, SourceOrFrame = 3 };
+inline constexpr int kCoverArtLast = int(TCoverArt::SourceOrFrame);
 inline constexpr int kCoverMaxSide = 600;
 
 // The encoder settings as typed values. The audio and additional-settings

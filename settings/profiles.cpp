@@ -172,7 +172,7 @@ void LoadProfile(const TIniFile& ini, TEncoderSettings& s, const QString& autoTe
     s.LoudnessTarget =
         qBound(kLoudnessMin, ini.ReadInteger(kFormats, "LoudnessTarget", s.LoudnessTarget), kLoudnessMax);
     const int cover = ini.ReadInteger(kFormats, "CoverArt", int(s.CoverArt));
-    s.CoverArt = cover >= 0 && cover <= 2 ? TCoverArt(cover) : TCoverArt::None;
+    s.CoverArt = cover >= 0 && cover <= kCoverArtLast ? TCoverArt(cover) : TCoverArt::None;
     s.CoverFramePercent = qBound(0, ini.ReadInteger(kFormats, "CoverFramePercent", s.CoverFramePercent), 100);
     s.AllAudioTracks = ini.ReadBool(kFormats, "AllAudioTracks", s.AllAudioTracks);
 }

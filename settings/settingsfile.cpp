@@ -379,6 +379,9 @@ void LoadSettingsFromIni(const TIniFile& ini, TMainSettings& s, TAppParams& ap, 
     const QString lastDir = ini.ReadString(kMain, "LastDir", s.LastDir);
     if (IsExistingDir(lastDir))
         s.LastDir = lastDir;
+    // File names joined by "/", which no file name holds.
+    if (const auto shipped = ini.Value(kMain, "ShippedProfiles"))
+        s.ShippedProfiles = shipped->split(QLatin1Char('/'), Qt::SkipEmptyParts);
     ap.DragAcceptDirectories = ini.ReadBool(kMain, "DragAcceptDirectories", ap.DragAcceptDirectories);
     ap.StyleName = ini.ReadString(kMain, "StyleName", ap.StyleName);
     if (ctx.StyleChanged)
@@ -432,6 +435,8 @@ void SaveSettingsToIni(TIniFile& ini, const TMainSettings& s, const TAppParams& 
     ini.WriteString(kMain, "FileAnalysis", FileAnalysisToText(ap.FileAnalysis));
     ini.WriteBool(kMain, "OpenFileAfterIconClick", ap.OpenFileAfterIconClick);
     ini.WriteString(kMain, "LastDir", s.LastDir);
+    if (!s.ShippedProfiles.isEmpty() || ini.ValueExists(kMain, "ShippedProfiles"))
+        ini.WriteString(kMain, "ShippedProfiles", s.ShippedProfiles.join(QLatin1Char('/')));
     ini.WriteBool(kMain, "DragAcceptDirectories", ap.DragAcceptDirectories);
     // Written once the option has been used, so a file that never had the
     // key keeps its set of keys.

@@ -104,6 +104,9 @@ struct TMainSettings {
     TListAppearance List;
     bool EscExit = false; // the Escape key closes the main window
     QString LastDir;      // initial directory of the file dialogs
+    // The shipped profiles already given to the user's profiles folder (file
+    // names): each is copied once, so one the user deleted stays deleted.
+    QStringList ShippedProfiles;
     // The settings file exists but could not be read at start-up (unreadable
     // or oversized): saving would replace the user's values with defaults,
     // so it is left alone.

@@ -397,12 +397,15 @@ TEST(AppLayoutTest, InstalledSkipsTheDescriptorSearch)
     EXPECT_EQ(GetFFmpegExe(p), tool);
 }
 
-// A new user profiles folder gets the shipped profiles once; what the user
-// then deletes stays deleted.
-TEST(AppLayoutTest, PrepareProfilesDirCopiesShippedProfilesOnce)
+// The user's profiles folder gets each shipped profile once, whether the
+// folder is new or was there before (an earlier version's last session in
+// it); what the user then deletes stays deleted, a file of their own under a
+// shipped name stays theirs, and a profile shipped later comes too.
+TEST(AppLayoutTest, ShippedProfilesAreCopiedOnce)
 {
     testenv::TempDir tmp;
     tmp.write("share/profiles/MP3 128.ini", "[MAIN]\r\nAppName=Varnello\r\n");
+    tmp.write("share/profiles/Opus.ini", "[MAIN]\r\nAppName=Varnello\r\n");
     tmp.write("share/profiles/__Last.ini", "[MAIN]\r\n");
     tmp.write("share/profiles/readme.txt", "not a profile");
     TAppLayout layout;
@@ -411,22 +414,50 @@ TEST(AppLayoutTest, PrepareProfilesDirCopiesShippedProfilesOnce)
     layout.ConfigDir = tmp.file("cfg/Varnello");
     TAppParams p;
     InitAppParams(p, layout);
+    const auto files = [&p] { return QDir(p.ProfilesDir).entryList(QDir::Files, QDir::Name); };
 
-    ASSERT_TRUE(PrepareProfilesDir(p));
-    EXPECT_EQ(QDir(p.ProfilesDir).entryList(QDir::Files), QStringList{"MP3 128.ini"});
-    ASSERT_TRUE(QFile::remove(p.ProfilesDir + "/MP3 128.ini"));
-    ASSERT_TRUE(PrepareProfilesDir(p));
-    EXPECT_TRUE(QDir(p.ProfilesDir).entryList(QDir::Files).isEmpty());
+    for (const bool folderExisted : {false, true}) {
+        SCOPED_TRACE(folderExisted);
+        QDir(tmp.file("cfg")).removeRecursively();
+        if (folderExisted)
+            tmp.write("cfg/Varnello/profiles/__Last.ini", "[MAIN]\r\nAppName=Varnello\r\n");
+        ASSERT_TRUE(PrepareProfilesDir(p));
+        const QStringList given = CopyShippedProfiles(p, {});
+        EXPECT_EQ(given, (QStringList{"MP3 128.ini", "Opus.ini"}));
+        EXPECT_TRUE(files().contains("MP3 128.ini"));
+        EXPECT_TRUE(files().contains("Opus.ini"));
+        EXPECT_FALSE(files().contains("readme.txt"));
+        EXPECT_TRUE(QFileInfo(p.ProfilesDir + "/Opus.ini").isWritable());
+
+        ASSERT_TRUE(QFile::remove(p.ProfilesDir + "/MP3 128.ini"));
+        EXPECT_EQ(CopyShippedProfiles(p, given), given);
+        EXPECT_FALSE(files().contains("MP3 128.ini"));
+    }
+
+    // A profile shipped later is given too; the user's own file under a
+    // shipped name is left as it is (and counts as given).
+    tmp.write("share/profiles/FLAC.ini", "[MAIN]\r\nAppName=Varnello\r\n");
+    tmp.write("share/profiles/AAC.ini", "[MAIN]\r\nAppName=Varnello\r\n");
+    tmp.write("cfg/Varnello/profiles/AAC.ini", "mine");
+    const QStringList later = CopyShippedProfiles(p, {"MP3 128.ini", "Opus.ini"});
+    EXPECT_EQ(later, (QStringList{"MP3 128.ini", "Opus.ini", "AAC.ini", "FLAC.ini"}));
+    EXPECT_TRUE(files().contains("FLAC.ini"));
+    EXPECT_FALSE(files().contains("MP3 128.ini"));
+    QFile mine(p.ProfilesDir + "/AAC.ini");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), "mine");
 
     // Portable: the shipped profiles are the profiles folder itself.
     InitAppParams(p, tmp.file("share"));
     EXPECT_TRUE(PrepareProfilesDir(p));
-    EXPECT_EQ(QDir(p.ProfilesDir).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(CopyShippedProfiles(p, {}), QStringList{});
+    EXPECT_EQ(QDir(p.ProfilesDir).entryList(QDir::Files).size(), 6);
 
     // A folder that cannot be made.
     layout.ConfigDir = tmp.write("file", "x") + "/Varnello";
     InitAppParams(p, layout);
     EXPECT_FALSE(PrepareProfilesDir(p));
+    EXPECT_EQ(CopyShippedProfiles(p, {"Opus.ini"}), QStringList{"Opus.ini"});
 }
 
 } // namespace

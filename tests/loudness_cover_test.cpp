@@ -201,13 +201,17 @@ TEST(Loudness, ProfileKeys)
     ASSERT_TRUE(LoadProfile(file, back, "Auto"));
     EXPECT_TRUE(back.NormalizeLoudness);
     EXPECT_EQ(back.LoudnessTarget, -20);
-    // The cover choice travels the same way.
-    s.CoverArt = TCoverArt::VideoFrame;
-    s.CoverFramePercent = 35;
-    ASSERT_TRUE(SaveProfile(file, s));
-    ASSERT_TRUE(LoadProfile(file, back, "Auto"));
-    EXPECT_EQ(back.CoverArt, TCoverArt::VideoFrame);
-    EXPECT_EQ(back.CoverFramePercent, 35);
+    // The cover choice travels the same way, every choice under its own number.
+    for (const TCoverArt mode :
+         {TCoverArt::None, TCoverArt::FromSource, TCoverArt::VideoFrame, TCoverArt::SourceOrFrame}) {
+        s.CoverArt = mode;
+        s.CoverFramePercent = 35;
+        ASSERT_TRUE(SaveProfile(file, s));
+        back.CoverArt = TCoverArt::FromSource;
+        ASSERT_TRUE(LoadProfile(file, back, "Auto"));
+        EXPECT_EQ(back.CoverArt, mode);
+        EXPECT_EQ(back.CoverFramePercent, 35);
+    }
 
     // A target out of range is brought into it; a profile without the keys
     // keeps the defaults.
@@ -257,21 +261,7 @@ TEST_F(LoudnessBatch, FilesOfDifferentLevelsEndAtTheSameLoudness)
 
 namespace {
 
-// The output's cover: width and height of its attached picture, or none.
-std::optional<QSize> CoverOf(const QString& file)
-{
-    QProcess p;
-    p.start(testenv::ToolOnPath("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries",
-                                             "stream=width,height:stream_disposition=attached_pic", "-of",
-                                             "csv=p=0", file});
-    p.waitForFinished(20000);
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.trimmed().split(',');
-        if (f.size() >= 3 && f[2] == "1")
-            return QSize(f[0].toInt(), f[1].toInt());
-    }
-    return std::nullopt;
-}
+using testenv::CoverOf;
 
 class CoverArtBatch : public batchkit::BatchFixture {};
 

@@ -200,6 +200,10 @@ TEST_F(RunParams, EncoderSwitches)
          [](const TEncoderSettings& s) { return s.CoverArt == TCoverArt::VideoFrame && s.CoverFramePercent == 50; }},
         {{"-COVER=source"}, [](const TEncoderSettings& s) { return s.CoverArt == TCoverArt::FromSource; }},
         {{"-COVER=SOURCE", "-COVER=NONE"}, [](const TEncoderSettings& s) { return s.CoverArt == TCoverArt::None; }},
+        {{"-COVER=source,frame:30"},
+         [](const TEncoderSettings& s) { return s.CoverArt == TCoverArt::SourceOrFrame && s.CoverFramePercent == 30; }},
+        {{"-COVER=SOURCE,FRAME"},
+         [](const TEncoderSettings& s) { return s.CoverArt == TCoverArt::SourceOrFrame && s.CoverFramePercent == 10; }},
         {{"-TRACKS=ALL"}, [](const TEncoderSettings& s) { return s.AllAudioTracks; }},
         {{"-TRACKS=ALL", "-TRACKS=2"},
          [](const TEncoderSettings& s) { return !s.AllAudioTracks && s.AudioTrack == 2; }},
@@ -228,8 +232,14 @@ TEST_F(RunParams, EncoderSwitches)
         {{"-LOUDNESS=-3"}, "-LOUDNESS=-3|OFF or a loudness from -70 to -5 (LUFS) is expected"},
         {{"-LOUDNESS=loud"}, "-LOUDNESS=loud|OFF or a loudness from -70 to -5 (LUFS) is expected"},
         {{"-COVER=FRAME:101"},
-         "-COVER=FRAME:101|NONE, SOURCE or FRAME:N (N from 0 to 100, in % of the video) is expected"},
-        {{"-COVER=picture"}, "-COVER=picture|NONE, SOURCE or FRAME:N (N from 0 to 100, in % of the video) is expected"},
+         "-COVER=FRAME:101|NONE, SOURCE, FRAME:N or SOURCE,FRAME:N (N from 0 to 100, in % of the video) is expected"},
+        {{"-COVER=picture"},
+         "-COVER=picture|NONE, SOURCE, FRAME:N or SOURCE,FRAME:N (N from 0 to 100, in % of the video) is expected"},
+        {{"-COVER=SOURCE,FRAME:200"},
+         "-COVER=SOURCE,FRAME:200|NONE, SOURCE, FRAME:N or SOURCE,FRAME:N (N from 0 to 100, in % of the video) is "
+         "expected"},
+        {{"-COVER=SOURCE,NONE"},
+         "-COVER=SOURCE,NONE|NONE, SOURCE, FRAME:N or SOURCE,FRAME:N (N from 0 to 100, in % of the video) is expected"},
         {{"-TRACKS=0"}, "-TRACKS=0|AUTO, ALL or an audio track number from 1 is expected"},
     };
     for (const auto& [args, error] : refused) {
@@ -623,7 +633,7 @@ TEST_F(Unattended, UnusableSwitchValuesStopTheRun)
         {"-FORMAT=MP4", "MP3, WAV, EXTRACT, FLAC, OPUS, AAC or OGG is expected"},
         {"-BITRATE=100", "one of 8, 16, "},
         {"-LOUDNESS=0", "OFF or a loudness from -70 to -5 (LUFS) is expected"},
-        {"-COVER=FRAME:-1", "NONE, SOURCE or FRAME:N"},
+        {"-COVER=FRAME:-1", "NONE, SOURCE, FRAME:N or SOURCE,FRAME:N"},
         {"-TRACKS=first", "AUTO, ALL or an audio track number from 1 is expected"},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace varnello;
 
 namespace {
@@ -481,6 +483,73 @@ TEST(SettingsProfile, EntryLook)
     EXPECT_EQ(selected.GradientTop, Rgb(39, 126, 222));
     EXPECT_EQ(selected.GradientBottom, ChangeColorBrightness(Rgb(39, 126, 222), 15, false));
     EXPECT_TRUE(ProfileItemLook("Luna", 1, nullptr, false).Bold); // "Default encoder settings"
+}
+
+// The profiles shipped with the program: every one is listed (a profile of
+// this program and version) in the order of its list, and loaded over
+// settings far from it, it gives what its name promises.
+TEST(SettingsProfile, ShippedProfilesGiveWhatTheirNamesPromise)
+{
+    const QString dir = QStringLiteral(VARNELLO_SOURCE_DIR "/profiles");
+    struct Case {
+        const char* file;
+        TOutputFormat format;
+        std::function<bool(const TEncoderSettings&)> rate;
+        TAutoNumber channels;
+        bool loudness;
+    };
+    const Case cases[] = {
+        {"MP3-320.ini", TOutputFormat::MP3,
+         [](const TEncoderSettings& s) {
+             return s.BitrateMode == TBitrateMode::CBR && s.AudioBitrate == TAutoNumber::Of(320);
+         },
+         TAutoNumber::Automatic(), false},
+        {"MP3-VBR-V2.ini", TOutputFormat::MP3,
+         [](const TEncoderSettings& s) {
+             return s.BitrateMode == TBitrateMode::Preset && PresetItems().value(s.LamePreset).startsWith("-V 2 ");
+         },
+         TAutoNumber::Automatic(), false},
+        {"AAC-256.ini", TOutputFormat::AAC, [](const TEncoderSettings& s) { return s.AacBitrate == 256; },
+         TAutoNumber::Automatic(), false},
+        {"Opus-96-music.ini", TOutputFormat::Opus,
+         [](const TEncoderSettings& s) { return s.OpusBitrate == 96 && s.OpusVbr; }, TAutoNumber::Automatic(), false},
+        {"Opus-48-speech.ini", TOutputFormat::Opus,
+         [](const TEncoderSettings& s) { return s.OpusBitrate == 48 && s.OpusVbr; }, TAutoNumber::Of(1), true},
+        {"FLAC-lossless.ini", TOutputFormat::FLAC, [](const TEncoderSettings&) { return true; },
+         TAutoNumber::Automatic(), false},
+    };
+    QStringList order;
+    for (const Case& c : cases)
+        order << c.file;
+    const std::vector<TProfileInfo> listed = GetProfiles(dir, dir + "/__Last.ini");
+    EXPECT_EQ(Names(listed), order);
+    EXPECT_EQ(QDir(dir).entryList({"*.ini"}, QDir::Files).size(), qsizetype(std::size(cases)));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TEncoderSettings s = Prepared();
+        s.OutputFormat = TOutputFormat::WAV;
+        s.BitrateMode = TBitrateMode::ABR;
+        s.AudioBitrate = TAutoNumber::Of(96);
+        s.LamePreset = 8;
+        s.AudioSampling = TAutoNumber::Of(22050);
+        s.AudioChannels = TAutoNumber::Of(2);
+        s.Volume = 150;
+        s.OpusBitrate = 256;
+        s.OpusVbr = false;
+        s.AacBitrate = 64;
+        s.NormalizeLoudness = !c.loudness;
+        s.LoudnessTarget = -23;
+        ASSERT_TRUE(LoadProfile(dir + "/" + c.file, s, "Auto"));
+        EXPECT_EQ(s.OutputFormat, c.format);
+        EXPECT_TRUE(c.rate(s));
+        EXPECT_EQ(s.AudioChannels, c.channels);
+        EXPECT_TRUE(s.AudioSampling.IsAuto());
+        EXPECT_EQ(s.Volume, 100);
+        EXPECT_EQ(s.NormalizeLoudness, c.loudness);
+        if (c.loudness)
+            EXPECT_EQ(s.LoudnessTarget, kLoudnessListening);
+    }
 }
 
 TEST(SettingsProfile, SaveIntoMissingFolderFails)

@@ -290,6 +290,20 @@ QMap<QString, QString> Probe(const QString& file)
     return values;
 }
 
+std::optional<QSize> CoverOf(const QString& file)
+{
+    QProcess p;
+    p.start(ToolOnPath("ffprobe"), {"-v", "error", "-select_streams", "v", "-show_entries",
+                                    "stream=width,height:stream_disposition=attached_pic", "-of", "csv=p=0", file});
+    p.waitForFinished(20000);
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.trimmed().split(',');
+        if (f.size() >= 3 && f[2] == "1")
+            return QSize(f[0].toInt(), f[1].toInt());
+    }
+    return std::nullopt;
+}
+
 struct Fifo::Releaser {
     std::atomic<bool> stop{false};
     std::thread thread;

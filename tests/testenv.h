@@ -5,11 +5,13 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 namespace testenv {
@@ -80,6 +82,9 @@ private:
 // stream has none) of the format, keys as ffprobe names them, and
 // "chapters", the number of chapters.
 QMap<QString, QString> Probe(const QString& file);
+
+// The cover of a file: width and height of its attached picture, or none.
+std::optional<QSize> CoverOf(const QString& file);
 
 // A FIFO at path for one scope. While it lives, a helper thread keeps
 // offering a writer that closes at once, so code that wrongly opens the FIFO

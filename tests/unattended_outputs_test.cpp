@@ -346,6 +346,42 @@ TEST_F(UnattendedOutputs, KilledCoverStepLeavesNothingBehind)
     EXPECT_TRUE(QDir(systemTemp).isEmpty());
 }
 
+// An ordinary video carries no picture of its own: "the source's, else a
+// frame" gives it a frame and keeps a picture the source has; "the source's"
+// alone converts it without one and the row says so.
+TEST_F(UnattendedOutputs, CoverFromTheSourceElseAFrame)
+{
+    const QString picture = tmp.file("red.jpg");
+    ASSERT_TRUE(testenv::MakeMedia(picture, {"-f", "lavfi", "-i", "color=c=red:s=800x400", "-frames:v", "1"}));
+    const QString withPicture = tmp.file("pic.m4a");
+    ASSERT_TRUE(
+        testenv::MakeMedia(withPicture, {"-f", "lavfi", "-i", "sine=duration=2", "-i", picture, "-map", "0", "-map",
+                                         "1", "-c:a", "aac", "-c:v", "copy", "-disposition:v", "attached_pic"}));
+    const QString film = Media("film.avi"); // 160x120, no picture of its own
+    struct Case {
+        const char* cover;
+        QString input;
+        std::optional<QSize> size;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"SOURCE,FRAME:50", withPicture, QSize(600, 300), ": OK ("},
+        {"SOURCE,FRAME:50", film, QSize(160, 120), ": OK ("},
+        {"SOURCE", withPicture, QSize(600, 300), ": OK ("},
+        {"SOURCE", film, std::nullopt, ": OK - No cover in the source ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.cover, QFileInfo(c.input).fileName()).toStdString());
+        const QString output = outDir + "/" + QFileInfo(c.input).completeBaseName() + ".mp3";
+        QFile::remove(output);
+        EXPECT_EQ(Run({"-ACCEPTALL", QString("-COVER=") + c.cover, "-OUTDIR=" + outDir, c.input}), 0)
+            << qPrintable(err);
+        EXPECT_TRUE(out.contains(c.status)) << qPrintable(out);
+        EXPECT_EQ(testenv::CoverOf(output), c.size);
+    }
+    EXPECT_TRUE(Hidden().isEmpty()) << qPrintable(Hidden().join(' '));
+}
+
 // A tag or a file name that holds one of ffmpeg's write-error phrases: ffmpeg
 // echoes it in its listing, which says nothing about the output.
 TEST_F(UnattendedOutputs, WriteErrorPhrasesInNamesAndTagsAreNoFailure)

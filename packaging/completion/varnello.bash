@@ -46,7 +46,7 @@ _varnello()
             -FORMAT) words=(MP3 WAV EXTRACT FLAC OPUS AAC OGG) ;;
             -BITRATE) words=(AUTO 64 96 128 160 192 256 320) ;;
             -LOUDNESS) words=(OFF -16 -23) ;;
-            -COVER) words=(NONE SOURCE FRAME:10 FRAME:50) ;;
+            -COVER) words=(NONE SOURCE FRAME:10 FRAME:50 SOURCE,FRAME:10) ;;
             -TRACKS) words=(AUTO ALL 1 2 3 4) ;;
             -PROFILE) mapfile -t words < <(echo DEFAULT; _varnello_profiles) ;;
             -OUTDIR | -TOOLS) kind=-d ;;

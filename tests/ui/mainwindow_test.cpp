@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -253,6 +254,13 @@ TEST_F(MainWindow, LoudnessChoice)
     percent->setValue(35);
     EXPECT_EQ(w.Settings().Encoder.CoverArt, TCoverArt::VideoFrame);
     EXPECT_EQ(w.Settings().Encoder.CoverFramePercent, 35);
+    // The source's picture, else a frame: the percentage is for the frame.
+    Combo("cbCoverArt")->setCurrentIndex(1);
+    EXPECT_FALSE(percent->isEnabled());
+    Combo("cbCoverArt")->setCurrentIndex(3);
+    EXPECT_EQ(Combo("cbCoverArt")->currentText(), "Source, else frame at");
+    EXPECT_TRUE(percent->isEnabled());
+    EXPECT_EQ(w.Settings().Encoder.CoverArt, TCoverArt::SourceOrFrame);
     Combo("cbOutputFormat")->setCurrentIndex(int(TOutputFormat::WAV));
     EXPECT_FALSE(Combo("cbCoverArt")->isEnabled());
 }
@@ -803,6 +811,83 @@ TEST_F(MainWindow, SavingAListAsksAboutTheNameWithItsExtension)
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "keep\r\n");
+}
+
+// An installed program gives the user's profiles folder the shipped
+// profiles once, also where the folder was there before (an earlier
+// version's last session); a profile the user chooses in the list is loaded
+// at once, and one the user deleted does not come back.
+TEST_F(MainWindow, ShippedProfilesAreGivenOnceAndLoadWhenChosen)
+{
+    testenv::EnvGuard xdg("XDG_CONFIG_HOME", QFile::encodeName(tmp.file("cfg")));
+    const QString bin = tmp.mkdir("usr/bin");
+    const QString shipped = tmp.mkdir("usr/share/varnello/profiles");
+    const QStringList names = QDir(VARNELLO_SOURCE_DIR "/profiles").entryList({"*.ini"}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names)
+        ASSERT_TRUE(QFile::copy(VARNELLO_SOURCE_DIR "/profiles/" + name, shipped + "/" + name));
+    const QString userProfiles = tmp.file("cfg/Varnello/profiles");
+    tmp.write("cfg/Varnello/profiles/__Last.ini", "[MAIN]\r\nAppName=Varnello\r\nAppVer=1.3\r\n");
+
+    const auto start = [this, &bin]() -> TMainWindow& {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        session = std::make_unique<TWindowSession>();
+        session->Start({{}, bin, QLocale::English});
+        return session->Window();
+    };
+    TMainWindow& w = start();
+    QComboBox* box = Combo("cbProfileNew");
+    ASSERT_EQ(box->count(), 2 + names.size());
+    const int speech = box->findText("Opus 48 kbit/s, speech: mono, even loudness");
+    ASSERT_GE(speech, 2);
+    EXPECT_EQ(w.Settings().Encoder.OutputFormat, TOutputFormat::MP3);
+
+    // Chosen with the keyboard, as from the list: no "<-- Load" needed.
+    box->setCurrentIndex(speech - 1);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentIndex(), speech);
+    const TEncoderSettings& e = w.Settings().Encoder;
+    EXPECT_EQ(e.OutputFormat, TOutputFormat::Opus);
+    EXPECT_EQ(e.OpusBitrate, 48);
+    EXPECT_EQ(e.AudioChannels, TAutoNumber::Of(1));
+    EXPECT_TRUE(e.NormalizeLoudness);
+    EXPECT_EQ(Combo("cbOutputFormat")->currentIndex(), int(TOutputFormat::Opus));
+    // The window's own selection loads nothing.
+    box->setCurrentIndex(1);
+    EXPECT_EQ(w.Settings().Encoder.OutputFormat, TOutputFormat::Opus);
+
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(QFile::remove(userProfiles + "/MP3-320.ini"));
+    start();
+    EXPECT_EQ(Combo("cbProfileNew")->count(), 2 + names.size() - 1);
+    EXPECT_FALSE(QFileInfo::exists(userProfiles + "/MP3-320.ini"));
+    ASSERT_TRUE(session->Window().close());
+}
+
+// The "Info" button beside the MP3 bitrate opens the text about bitrates with
+// the desktop's program; without the file it cannot be pressed.
+TEST_F(MainWindow, BitrateInfoButtonOpensTheBitratesText)
+{
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists);
+        const QString file = Paths().AudioBitratesFile;
+        if (exists)
+            tmp.write("prog/data/audio_bitrates.txt", "MP3 bitrates");
+        else
+            QFile::remove(file);
+        TMainWindow& w = Start();
+        auto* panel = w.findChild<TSettingsPanel*>();
+        auto* button = w.findChild<QToolButton*>("btnAudioBitrateInfo");
+        ASSERT_TRUE(panel && button);
+        QStringList opened;
+        panel->OpenPath = [&opened](const QString& path) { opened << path; };
+        EXPECT_EQ(button->text(), "Info");
+        EXPECT_EQ(button->isEnabled(), exists);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(opened, exists ? QStringList{file} : QStringList{});
+        ASSERT_TRUE(w.close());
+    }
 }
 
 // The closed profile box shows its entry's colours (the native look: white

@@ -88,8 +88,13 @@ TMainWindow::TMainWindow(TAppContext& ctx, TMainSettings& settings, QWidget* par
     profileDelegate_ = new TProfileDelegate(
         profiles_, [this] { return ctx_.AppParams.StyleName; }, settingsPanel_->ProfileList());
     settingsPanel_->ProfileList()->setItemDelegate(profileDelegate_);
+    settingsPanel_->SetBitrateInfoFile(ctx_.AppParams.AudioBitratesFile);
     connect(settingsPanel_->ProfileList(), &QComboBox::currentIndexChanged, this,
             [this] { profileDelegate_->ColourClosedBox(settingsPanel_->ProfileList()); });
+    // An entry the user chooses is loaded at once ("<-- Load" loads it
+    // again); the window's own selections (after a save, a new list) load
+    // nothing.
+    connect(settingsPanel_->ProfileList(), &QComboBox::activated, this, &TMainWindow::actLoadSelectedProfile);
     readyText_ = ctx_.Strings.Main.Ready;
     status_->setText(readyText_);
 }

@@ -1,6 +1,7 @@
 #include "ui/panels/settingspanel.h"
 
 #include "lang/appstrings.h"
+#include "support/fileutil.h"
 #include "support/textutil.h"
 #include "ui/mainwindow/actions.h"
 #include "ui/panels/binding.h"
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace varnello::ui {
@@ -61,6 +64,7 @@ QGridLayout* Grid(QWidget* w)
 
 TSettingsPanel::TSettingsPanel(TMainActions& actions, QWidget* parent) : QWidget(parent), actions_(actions)
 {
+    OpenPath = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     setObjectName(QStringLiteral("pnNav"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -226,6 +230,14 @@ void TSettingsPanel::BuildAudio()
     btnBitrateInfo_ = new QToolButton(w);
     btnBitrateInfo_->setText(QStringLiteral("Info"));
     btnBitrateInfo_->setObjectName(QStringLiteral("btnAudioBitrateInfo"));
+    btnBitrateInfo_->setEnabled(false); // until the window names the file
+    connect(btnBitrateInfo_, &QToolButton::clicked, this, [this] {
+        // The file may have gone since the button was enabled.
+        if (RegularFileProblem(bitrateInfoFile_).isEmpty() && OpenPath)
+            OpenPath(bitrateInfoFile_);
+        else
+            btnBitrateInfo_->setEnabled(false);
+    });
     addRow(lblAudioBitrate_, cbAudioBitrate_, lblAudioKbps_, btnBitrateInfo_);
     cbAudioSampling_ = NewCombo("cbAudioSampling", w);
     lblAudioHz_ = new QLabel(QStringLiteral("Hz"), w);
@@ -302,7 +314,8 @@ void TSettingsPanel::BuildAudio()
     });
     connect(udLoudnessTarget_, &QSpinBox::valueChanged, this, &TSettingsPanel::ShowLoudnessPreset);
 
-    // Cover art: none, the source's picture, or a frame of the video.
+    // Cover art: none, the source's picture, a frame of the video, or the
+    // source's picture and a frame where it has none.
     lblCoverArt_ = new QLabel(w);
     cbCoverArt_ = NewCombo("cbCoverArt", w);
     lblCoverArt_->setBuddy(cbCoverArt_);
@@ -315,7 +328,7 @@ void TSettingsPanel::BuildAudio()
     g->addWidget(udCoverFramePercent_, row++, 2, 1, 2);
     // Filled at once, so that settings loaded before the texts keep their choice.
     SetComboItems(cbCoverArt_, {QStringLiteral("None"), QStringLiteral("From the source"),
-                                QStringLiteral("A video frame at")});
+                                QStringLiteral("A video frame at"), QStringLiteral("Source, else frame at")});
     cbCoverArt_->setCurrentIndex(0);
     connect(cbCoverArt_, &QComboBox::currentIndexChanged, this, &TSettingsPanel::RulesInputChanged);
     g->setColumnStretch(1, 1);
@@ -496,7 +509,7 @@ void TSettingsPanel::StoreTo(TMainSettings& s) const
     e.VorbisQuality = udVorbisQuality_->value();
     e.NormalizeLoudness = chNormalizeLoudness_->isChecked();
     e.LoudnessTarget = udLoudnessTarget_->value();
-    e.CoverArt = TCoverArt(qBound(0, cbCoverArt_->currentIndex(), 2));
+    e.CoverArt = TCoverArt(qBound(0, cbCoverArt_->currentIndex(), kCoverArtLast));
     e.CoverFramePercent = udCoverFramePercent_->value();
     ReadCombo(cbAfterConversion_, e.cbAfterConversion);
     e.SetVolume(tbAudioVolume_->value());
@@ -532,6 +545,12 @@ void TSettingsPanel::ShowLoudnessPreset()
     // The list names the preset the value is, or "Custom".
     const QSignalBlocker b(cbLoudnessTarget_);
     cbLoudnessTarget_->setCurrentIndex(LoudnessPresetOfTarget(udLoudnessTarget_->value()));
+}
+
+void TSettingsPanel::SetBitrateInfoFile(const QString& fileName)
+{
+    bitrateInfoFile_ = fileName;
+    btnBitrateInfo_->setEnabled(RegularFileProblem(fileName).isEmpty());
 }
 
 void TSettingsPanel::ApplyRules(const TControlRules& r)
@@ -590,6 +609,8 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     lblBitrateMode_->setText(M.lblBitrateMode);
     lblLamePreset_->setText(M.lblLamePreset);
     lblAudioBitrate_->setText(M.lblAudioBitrate);
+    btnBitrateInfo_->setText(M.btnAudioBitrateInfo);
+    btnBitrateInfo_->setToolTip(M.btnAudioBitrateInfoHint);
     lblAudioSampling_->setText(M.lblAudioSampling);
     lblAudioChannels_->setText(M.lblAudioChannels);
     lblFlacCompression_->setText(M.lblFlacCompression);
@@ -603,7 +624,7 @@ void TSettingsPanel::SetLang(const TAppStrings& S)
     ShowLoudnessPreset();
     loudnessNotForCopy_ = M.LoudnessNotForCopy;
     lblCoverArt_->setText(M.lblCoverArt);
-    SetComboItems(cbCoverArt_, {M.CoverNone, M.CoverFromSource, M.CoverVideoFrame});
+    SetComboItems(cbCoverArt_, {M.CoverNone, M.CoverFromSource, M.CoverVideoFrame, M.CoverSourceOrFrame});
     if (cbCoverArt_->currentIndex() < 0) {
         const QSignalBlocker b(cbCoverArt_);
         cbCoverArt_->setCurrentIndex(0);

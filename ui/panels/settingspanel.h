@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -36,6 +38,12 @@ public:
     void FillRuleInput(TControlRuleInput& in) const;
     void ApplyRules(const TControlRules& r);
     void SetLang(const TAppStrings& S);
+
+    // The text about MP3 bitrates that the "Info" button beside the bitrate
+    // opens; the button is usable only while the file exists.
+    void SetBitrateInfoFile(const QString& fileName);
+    // Opens a file with the desktop's program for it (tests put their own in).
+    std::function<void(const QString&)> OpenPath;
 
     // The profile list (its items and colours come from the window).
     QComboBox* ProfileList() const { return cbProfileNew_; }
@@ -109,6 +117,7 @@ private:
     QComboBox* cbAudioBitrate_;
     QLabel* lblAudioKbps_;
     QToolButton* btnBitrateInfo_;
+    QString bitrateInfoFile_;
     QLabel* lblAudioSampling_;
     QComboBox* cbAudioSampling_;
     QLabel* lblAudioHz_;
