@@ -166,6 +166,10 @@ void InitAppParams(TAppParams& params, const QString& programDir);
 // The layout probed for the running executable (ProgramDir()).
 void InitAppParams(TAppParams& params);
 
+// The manual F1 opens: doc/manual.html in the shared folder, empty when it
+// is not there.
+QString ManualFile(const TAppParams& params);
+
 // Creates ProfilesDir when it is missing. A new profiles folder outside the
 // shared folder is given a copy of the shipped profiles (SharedDirectory +
 // "/profiles/*.ini"), so they show in the profile list and can be changed or
