@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QUrl>
 
@@ -140,6 +142,26 @@ void TFileListView::FitColumnsToHeaders()
     for (int c = 0; c < colCount; ++c)
         if (!isColumnHidden(c) && columnWidth(c) < h->sectionSizeHint(c))
             setColumnWidth(c, h->sectionSizeHint(c));
+}
+
+void TFileListView::FitColumnsToViewport(const TListAppearance& a)
+{
+    const QHeaderView* h = horizontalHeader();
+    std::vector<int> columns, widths, minimums;
+    for (const TColumnInfo& info : a.Columns) {
+        const auto c = ColumnByName(info.Name);
+        if (!c || isColumnHidden(*c))
+            continue;
+        columns.push_back(*c);
+        widths.push_back(info.Width > 0 ? info.Width : kGridDefaultColumnWidth);
+        minimums.push_back(h->sectionSizeHint(*c));
+    }
+    int available = viewport()->width();
+    if (!verticalScrollBar()->isVisible())
+        available -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const std::vector<int> fitted = FitColumnWidths(widths, minimums, available);
+    for (size_t i = 0; i < columns.size(); ++i)
+        setColumnWidth(columns[i], fitted[i]);
 }
 
 void TFileListView::StoreColumns(TListAppearance& a) const

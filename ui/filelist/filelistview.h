@@ -32,6 +32,11 @@ public:
     // Every visible column at least as wide as its header's caption, so a
     // longer language or a larger font never cuts a caption off.
     void FitColumnsToHeaders();
+    // Sets the visible columns' widths from the layout's so that all of them
+    // show in the viewport, room for a vertical scroll bar kept free
+    // (FitColumnWidths, captions as the minimum while they fit): for a list
+    // the user has not arranged yet.
+    void FitColumnsToViewport(const TListAppearance& a);
 
     // Selected rows in ascending order; the first selected row or -1.
     QList<int> SelectedRows() const;
