@@ -969,12 +969,15 @@ TEST_F(MainWindow, FilesOpenedWithTheProgramAreTakenWhenTheyAreMedia)
 }
 
 // At the size a first start opens with, every column of the list shows
-// whole: none reaches past the list's right edge.
+// whole: none reaches past the list's right edge, also once the files'
+// facts and totals are in.
 TEST_F(MainWindow, DefaultColumnsFitTheDefaultWindow)
 {
-    TMainWindow& w = Start({Media("a.avi")});
+    TMainWindow& w = Start({Media("a.avi"), Media("b.avi"), Media("c.avi")});
     w.resize(1024, 722); // the offscreen screen is smaller than the default size
     w.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Model().AnalysisPending(); }, 20000));
     QCoreApplication::processEvents();
     const TFileListView& v = w.View();
     int shown = 0;

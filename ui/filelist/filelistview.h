@@ -70,6 +70,11 @@ private:
     TFileListModel& model_;
     TFileListDelegate* delegate_;
     bool allowRowMoving_ = true;
+    // The columns were fitted to the viewport and the user has not resized
+    // one since: a count column that widens takes its room from the names.
+    bool fitted_ = false;
+    bool settingWidths_ = false; // the program, not the user, resizes
+    int AvailableWidth() const;
     Qt::SortOrder order_ = Qt::AscendingOrder;
     int sortColumn_ = -1;
     mutable int severalSelected_ = -1; // SeveralRowsSelected, -1 until asked again
