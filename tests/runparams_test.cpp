@@ -467,7 +467,8 @@ TEST_F(Unattended, LastSessionProfileThenCommandLine)
 }
 
 // A script chooses the output without a profile: the switches go over the
-// last session's settings, and -ACCEPTALL admits an MP4 for that run only.
+// last session's settings, and -ACCEPTALL admits an MP4 of a list for that
+// run only (a file named on the command line is taken anyway).
 TEST_F(Unattended, ScriptSwitchesChooseTheOutput)
 {
     TEncoderSettings wav;
@@ -478,10 +479,12 @@ TEST_F(Unattended, ScriptSwitchesChooseTheOutput)
     const QString film = tmp.file("film.mp4");
     ASSERT_TRUE(QFile::copy(testenv::SharedMedia("mp4_two_audio"), film));
 
-    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", film}), 2);
+    const QString list = tmp.write("batch.lst", (film + "\r\n").toUtf8());
+
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", list}), 2);
     EXPECT_TRUE(err.contains("only AVI files")) << qPrintable(err);
 
-    EXPECT_EQ(Run({"-AUTOCONVERT", "-SILENT", "-BITRATE=96", "-ACCEPTALL", film, "-FORMAT=AAC", "-TRACKS=ALL"}), 0)
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-SILENT", "-BITRATE=96", "-ACCEPTALL", list, "-FORMAT=AAC", "-TRACKS=ALL"}), 0)
         << qPrintable(err);
     const QStringList outputs = QDir(tmp.path()).entryList({"film*"}, QDir::Files);
     ASSERT_EQ(outputs.size(), 3) << qPrintable(outputs.join(", "));

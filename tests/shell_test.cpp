@@ -180,7 +180,7 @@ TEST_F(ShellFolderTest, ShortcutIsCreatedOnceAsExecutableLauncher)
     EXPECT_FALSE(ShortcutExists("Desktop", link));
     const QString target = tmp.write("prog dir/varnello", "#!/bin/sh\n");
     // The desktop folder is missing: it is created, one level.
-    ASSERT_TRUE(CreateShortcut(target, "Desktop", link, "Varnello 1.3  [64-bit]",
+    ASSERT_TRUE(CreateShortcut(target, "Desktop", link, "Varnello 1.3",
                                DesktopEntryIcon(target, "org.varnello.Varnello")));
     EXPECT_TRUE(ShortcutExists("Desktop", link));
 
@@ -192,7 +192,7 @@ TEST_F(ShellFolderTest, ShortcutIsCreatedOnceAsExecutableLauncher)
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(text.contains("\nType=Application\n"));
     EXPECT_TRUE(text.contains("\nName=Varnello\n"));
-    EXPECT_TRUE(text.contains("\nComment=Varnello 1.3  [64-bit]\n"));
+    EXPECT_TRUE(text.contains("\nComment=Varnello 1.3\n"));
     EXPECT_TRUE(text.contains("\nExec=\"" + target + "\"\n"));
     // No icon file beside the program: the installed icon by its theme name.
     EXPECT_TRUE(text.contains("\nIcon=org.varnello.Varnello\n")) << text.toStdString();
