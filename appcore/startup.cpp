@@ -86,11 +86,11 @@ QString DroppedArgumentLine(const QString& argument, const QString& reason)
            EscapeControlChars(reason) + QLatin1Char('\n');
 }
 
-QString WhyNotAdded(TAddResult result, const TAppParams& ap)
+QString WhyNotAdded(TAddResult result, const TAppParams& ap, TTypeFilter filter = TTypeFilter::Setting)
 {
     switch (result) {
     case arNotAccepted:
-        if (AcceptsAllMediaFiles(ap))
+        if (filter == TTypeFilter::AnyMedia || AcceptsAllMediaFiles(ap))
             return QStringLiteral("not a media file Varnello converts");
         return QStringLiteral("only AVI files (.avi, .xvid, .divx) are taken; AcceptAllMediaFiles=1 in section MAIN "
                               "of ") +
@@ -347,9 +347,10 @@ TConsoleCommandLine ReadConsoleCommandLine(const TUnattendedOptions& options, TA
                             settings.Encoder,
                             ctx.Strings.Main.Auto,
                             [&](const QString& f) {
-                                const TAddResult added = list.AddToList(f, true);
+                                // A file named on the command line is taken when it is any media file.
+                                const TAddResult added = list.AddToList(f, true, TTypeFilter::AnyMedia);
                                 if (added != arAdded)
-                                    drop(f, WhyNotAdded(added, ap));
+                                    drop(f, WhyNotAdded(added, ap, TTypeFilter::AnyMedia));
                             },
                             [&list, &ctx, &listScreen](const QString& f) { LoadFileList(list, ctx, f, listScreen); },
                             nullptr,

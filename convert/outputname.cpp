@@ -121,6 +121,27 @@ QString UniqueFileName(const QString& FileName, const QString& Separator, int Wi
     return QString();
 }
 
+QString OutputModeFolder(int mode, const QString& customFolder)
+{
+    const QString home = QDir::homePath();
+    switch (mode) {
+    case 1:
+        return ShellFolderPath(16, home);
+    case 2:
+        return ShellFolderPath(13, home);
+    case 3:
+        return ShellFolderPath(5, home);
+    case 4: {
+        // An empty box never means the root folder: the box starts as the
+        // music folder, so that is what an empty one stands for.
+        const QString custom = TrimText(customFolder);
+        return custom.isEmpty() ? MusicDir() : custom;
+    }
+    default:
+        return QString();
+    }
+}
+
 namespace {
 
 // The output's path before chapter, track and collision: -OUTFILE, -OUTDIR,
@@ -148,30 +169,8 @@ QString BaseOutputPath(const TListRowInfo& row, const QString& in, const QString
         }
         return ChangeFileExt(Join(NormalizeDirName(run.OutDir), inputName), Ext);
     }
-    const QString home = QDir::homePath();
-    QString out;
-    switch (nc.Output.cbOutDirMode.ItemIndex) {
-    case 1:
-        out = Join(NormalizeDirName(ShellFolderPath(16, home)), inputName);
-        break;
-    case 2:
-        out = Join(NormalizeDirName(ShellFolderPath(13, home)), inputName);
-        break;
-    case 3:
-        out = Join(NormalizeDirName(ShellFolderPath(5, home)), inputName);
-        break;
-    case 4: {
-        // An empty box never means the root folder: the box starts as
-        // the desktop folder, so that is what an empty one stands for.
-        const QString custom = TrimText(nc.Output.cbOutDir.Text);
-        out = Join(NormalizeDirName(custom.isEmpty() ? ShellFolderPath(16, home) : custom), inputName);
-        break;
-    }
-    default:
-        out = in;
-        break;
-    }
-    return ChangeFileExt(out, Ext);
+    const QString folder = OutputModeFolder(nc.Output.cbOutDirMode.ItemIndex, nc.Output.cbOutDir.Text);
+    return ChangeFileExt(folder.isEmpty() ? in : Join(NormalizeDirName(folder), inputName), Ext);
 }
 
 // "film - 03 - Title.mp3" for a chapter row.

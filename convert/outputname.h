@@ -51,6 +51,12 @@ struct TNamingContext {
 // otherwise the cbOutputExists item (none selected: rename).
 TOverwriteParams OutputPolicy(const TNamingContext& nc);
 
+// The folder an output folder mode (the cbOutDirMode item) writes to: 1 the
+// desktop, 2 the music, 3 the documents folder (the XDG folders; the home
+// folder when one is missing), 4 the custom folder, an empty one standing
+// for the music folder. Empty for 0, beside each input.
+QString OutputModeFolder(int mode, const QString& customFolder);
+
 // True when the user named the output file itself (-OUTFILE of an unattended run).
 bool OutputNamedByUser(const TRunParams& run);
 

@@ -232,7 +232,7 @@ void InitAppParams(TAppParams& params, const TAppLayout& layout)
     params.RunParams = TRunParams();
     params.OpenFileAfterIconClick = true;
     params.FileAnalysis = faFull;
-    params.StyleName = QStringLiteral("Windows");
+    params.StyleName = QStringLiteral("System"); // the desktop's own look
     params.MP3TagsToWrite = mttwBoth;
     params.AACTagsToWrite = attwAPE;
     params.SplitChapters = true;
@@ -250,6 +250,12 @@ void InitAppParams(TAppParams& params, const QString& programDir)
 void InitAppParams(TAppParams& params)
 {
     InitAppParams(params, ProbeAppLayout(ProgramDir()));
+}
+
+QString ManualFile(const TAppParams& params)
+{
+    const QString file = params.SharedDirectory + QStringLiteral("/doc/manual.html");
+    return QFileInfo(file).isFile() ? file : QString();
 }
 
 bool PrepareProfilesDir(const TAppParams& params)

@@ -165,6 +165,10 @@ void InitAppParams(TAppParams& params, const QString& programDir);
 // The layout probed for the running executable (ProgramDir()).
 void InitAppParams(TAppParams& params);
 
+// The manual F1 opens: doc/manual.html in the shared folder, empty when it
+// is not there.
+QString ManualFile(const TAppParams& params);
+
 // Creates ProfilesDir when it is missing. False when it could not be created.
 bool PrepareProfilesDir(const TAppParams& params);
 

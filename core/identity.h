@@ -8,8 +8,8 @@ namespace varnello {
 
 inline const QString kProductName = QStringLiteral("Varnello");
 inline const QString kProductVersion = QStringLiteral("1.3");
-// Two blanks before the bracket.
-inline const QString kAppTitle = QStringLiteral("Varnello 1.3  [64-bit]");
+// The window title: name and version, nothing more.
+inline const QString kAppTitle = QStringLiteral("Varnello 1.3");
 inline const QString kPortableArchiveName = QStringLiteral("Varnello_PORTABLE.zip");
 // The desktop launcher that stands in for a Windows shortcut.
 inline const QString kDesktopShortcutName = QStringLiteral("Varnello.desktop");

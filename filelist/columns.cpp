@@ -2,6 +2,7 @@
 
 #include "lang/appstrings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace varnello {
@@ -153,6 +154,79 @@ QString ColumnCaption(TFileListColumn column, const TAppStrings& S)
     default:
         return ColumnCaptionEntry(column, S);
     }
+}
+
+bool IsDefaultColumnLayout(const std::vector<TColumnInfo>& columns)
+{
+    const std::vector<TColumnInfo> defaults = DefaultListColumns();
+    if (columns.size() != defaults.size())
+        return false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const TColumnInfo& c = columns[i];
+        const TColumnInfo& d = defaults[i];
+        if (c.Name != d.Name || c.Position != d.Position || c.Visible != d.Visible || c.Width != d.Width)
+            return false;
+    }
+    return true;
+}
+
+std::vector<int> FitColumnWidths(const std::vector<int>& widths, const std::vector<int>& minimums, int available)
+{
+    const size_t n = widths.size();
+    std::vector<int> floors(n);
+    qint64 total = 0, floorTotal = 0;
+    int widest = 0;
+    for (size_t i = 0; i < n; ++i) {
+        floors[i] = std::min(widths[i], i < minimums.size() ? minimums[i] : 0);
+        total += widths[i];
+        floorTotal += floors[i];
+        widest = std::max(widest, widths[i]);
+    }
+    if (total <= available)
+        return widths;
+    std::vector<int> fitted(n);
+    if (floorTotal >= available) {
+        // Every column in proportion to its width, so the wide ones (names)
+        // stay the widest; a narrow one keeps what its content needs least.
+        std::vector<int> narrow(n);
+        for (size_t i = 0; i < n; ++i)
+            narrow[i] = std::min({widths[i], floors[i], kNarrowColumnWidth});
+        const auto widthAt = [&](size_t i, int perMille) {
+            return std::max(narrow[i], int(qint64(widths[i]) * perMille / 1000));
+        };
+        int lo = 0, hi = 1000;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo + 1) / 2;
+            qint64 s = 0;
+            for (size_t i = 0; i < n; ++i)
+                s += widthAt(i, mid);
+            if (s <= available)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        for (size_t i = 0; i < n; ++i)
+            fitted[i] = std::max(kMinFittedColumnWidth, widthAt(i, lo));
+        return fitted;
+    }
+    // The highest cap that fits: each column min(width, cap), not below its floor.
+    const auto sumAt = [&](int cap) {
+        qint64 s = 0;
+        for (size_t i = 0; i < n; ++i)
+            s += std::max(floors[i], std::min(widths[i], cap));
+        return s;
+    };
+    int lo = 0, hi = widest;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (sumAt(mid) <= available)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    for (size_t i = 0; i < n; ++i)
+        fitted[i] = std::max(floors[i], std::min(widths[i], lo));
+    return fitted;
 }
 
 bool ngGetColumnInfo(const std::vector<TColumnInfo>& columns, TFileListColumn column, TColumnInfo& info)

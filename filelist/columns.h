@@ -43,6 +43,21 @@ QString ColumnCaptionEntry(TFileListColumn column, const TAppStrings& S);
 // false when the list lacks it.
 bool ngGetColumnInfo(const std::vector<TColumnInfo>& columns, TFileListColumn column, TColumnInfo& info);
 
+// ---- widths for the first start --------------------------------------------------
+
+// True while the columns are as DefaultListColumns gives them (names, order,
+// visibility, widths): the user has not arranged the list yet.
+bool IsDefaultColumnLayout(const std::vector<TColumnInfo>& columns);
+// Widths (pixels, visible columns) that fit into available: unchanged when
+// they fit; otherwise the widest give way first, none below its minimum;
+// when even the minimums do not fit, all shrink in proportion to their
+// widths, a column keeping at least the least of its width, its minimum and
+// kNarrowColumnWidth (a check box, an icon), and none below
+// kMinFittedColumnWidth.
+inline constexpr int kMinFittedColumnWidth = 16;
+inline constexpr int kNarrowColumnWidth = 32;
+std::vector<int> FitColumnWidths(const std::vector<int>& widths, const std::vector<int>& minimums, int available);
+
 // ---- visibility commands -----------------------------------------------------------------
 
 struct TColumnVisibilityAction {

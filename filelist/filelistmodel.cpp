@@ -462,27 +462,38 @@ void TFileListModel::InsertRows(int at, std::vector<TPendingRow>& rows)
     endInsertRows();
 }
 
+bool PassesTypeFilter(const TAppParams& ap, const QString& fileName, TTypeFilter filter)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool avi = dot >= 0 && IsAviFileExt(name.mid(dot + 1));
+    if (filter == TTypeFilter::AnyMedia)
+        return avi || IsMediaFile(fileName);
+    return AcceptsAllMediaFiles(ap) ? IsMediaFile(fileName) : avi;
+}
+
 QString ListedFileName(const QString& fileName)
 {
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
 
-TAddResult TFileListModel::AddToList(const QString& fileName, bool checked)
+void TFileListModel::NoteRefused(const QStringList& media)
+{
+    for (const QString& f : media)
+        if (const QString name = ListedFileName(f); !IsFileOnList(name))
+            FRefused.Media << name;
+}
+
+TAddResult TFileListModel::AddToList(const QString& fileName, bool checked, TTypeFilter filter)
 {
     const TAppParams& ap = FContext.AppParams;
     // 1. Type filter.
-    if (AcceptsAllMediaFiles(ap)) {
-        if (!IsMediaFile(fileName)) {
-            ++FRefused;
-            return arNotAccepted;
-        }
-    } else {
-        const QString name = QFileInfo(fileName).fileName();
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || !IsAviFileExt(name.mid(dot + 1))) {
-            ++FRefused;
-            return arNotAccepted;
-        }
+    if (!PassesTypeFilter(ap, fileName, filter)) {
+        if (!IsMediaFile(fileName) || fileName.contains(QChar(0)))
+            ++FRefused.Other;
+        else
+            NoteRefused({fileName});
+        return arNotAccepted;
     }
     // 2. Absolute path, duplicates, existence (a regular file or a link to one).
     // No file name holds a NUL character; such a text (a damaged list line)

@@ -25,6 +25,7 @@
 
 namespace varnello {
 
+struct TAppParams;
 struct TRunState;
 struct TAppStrings;
 class TFileIcons;
@@ -78,6 +79,22 @@ enum TAddResult {
     arAlreadyListed, // the same path is on the list
     arNoFile,        // no such file (or not a regular file)
 };
+// Which files AddToList takes.
+enum class TTypeFilter {
+    Setting,  // as AcceptAllMediaFiles says: AVI files only, or every media file
+    AnyMedia, // every media file: a file the user named one by one
+};
+
+// The files the type filter kept out: the media files it could admit (full
+// names, in the order they came) and how many others (not media at all).
+struct TRefusedFiles {
+    QStringList Media;
+    int Other = 0;
+    int Count() const { return int(Media.size()) + Other; }
+};
+
+// The type filter of AddToList.
+bool PassesTypeFilter(const TAppParams& ap, const QString& fileName, TTypeFilter filter = TTypeFilter::Setting);
 // The name a file added to the list goes by: absolute, without "." and "..".
 QString ListedFileName(const QString& fileName);
 TCellKind CellKindOf(TFileListColumn column);
@@ -157,7 +174,7 @@ public:
     // Adds a file (and its chapter rows) when it passes the type filter, is not
     // listed yet and exists; analyses it according to FileAnalysis. The
     // result says which of these kept it out.
-    TAddResult AddToList(const QString& fileName, bool checked);
+    TAddResult AddToList(const QString& fileName, bool checked, TTypeFilter filter = TTypeFilter::Setting);
     bool IsFileOnList(const QString& fileName) const;
 
     // The check actions; each is one batched change of the check column.
@@ -235,10 +252,14 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
     // Files the type filter refused since the count was last reset (by
-    // AddToList, or noted by a source that filters before adding).
-    int RefusedCount() const { return FRefused; }
-    void ResetRefusedCount() { FRefused = 0; }
-    void NoteRefused(int count) { FRefused += count; }
+    // AddToList, or noted by a source that filters before adding); a file
+    // on the list already counts as listed, not as refused.
+    const TRefusedFiles& RefusedFiles() const { return FRefused; }
+    int RefusedCount() const { return FRefused.Count(); }
+    void ResetRefusedCount() { FRefused = {}; }
+    // Notes media files a source's filter kept out; those on the list
+    // already are not.
+    void NoteRefused(const QStringList& media);
 
     // Some added file's analysis has not ended yet.
     bool AnalysisPending() const;
@@ -258,7 +279,7 @@ private:
     TFileIcons* FIcons = nullptr;
     TMediaToolsProvider FToolsProvider;
     int FBatchDepth = 0;
-    int FRefused = 0;
+    TRefusedFiles FRefused;
     std::unique_ptr<TMediaTools> FBatchTools;
 
     // Column-major cells: one vector per text column, one per number column.

@@ -31,15 +31,6 @@ private:
     TFileListModel& FModel;
 };
 
-bool PassesTypeFilter(const TAppParams& ap, const QString& fileName)
-{
-    if (AcceptsAllMediaFiles(ap))
-        return IsMediaFile(fileName);
-    const QString name = QFileInfo(fileName).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && IsAviFileExt(name.mid(dot + 1));
-}
-
 QString DirectoryOf(const QString& path)
 {
     return QFileInfo(path).absolutePath();
@@ -77,7 +68,9 @@ void AddChosenFiles(TFileListModel& model, [[maybe_unused]] TRunState& ctx, cons
     for (const QString& f : files) {
         if (screen.StopRequested())
             break;
-        model.AddToList(f, true);
+        // Files chosen one by one are what the user asked for: every media
+        // file among them is taken, whatever the setting.
+        model.AddToList(f, true, TTypeFilter::AnyMedia);
     }
     screen.CalcFooter();
 }
@@ -96,7 +89,7 @@ TFolderSearches SearchFolders(const QStringList& folders, const std::atomic<bool
     return searched;
 }
 
-QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen, int* refused,
+QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen, QStringList* refused,
                                const TFolderSearches* searched)
 {
     QStringList found;
@@ -118,7 +111,7 @@ QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFil
         if (PassesTypeFilter(ctx.AppParams, f))
             names.append(f);
         else if (refused && IsMediaFile(f))
-            ++*refused;
+            *refused << ListedFileName(f);
     }
     // The system lists a folder in no particular order: each folder's files
     // go by name, as the list's columns sort them; the folders keep the
@@ -145,7 +138,7 @@ void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFi
     screen.UpdateInitialFolders(folder);
     screen.BeginUpdate();
     TAddBatchScope batch(model);
-    int refused = 0;
+    QStringList refused;
     const QStringList names = CollectFolderFiles(ctx, folder, screen, &refused, searched);
     model.NoteRefused(refused);
     AddNamesInOrder(model, names, screen, true);
@@ -297,13 +290,14 @@ void AddDroppedPaths(TFileListModel& model, TRunState& ctx, const QStringList& p
             LoadFileList(model, ctx, path, screen);
         } else if (IsDroppedFolder(ctx, path)) {
             screen.UpdateInitialFolders(path);
-            int refused = 0;
+            QStringList refused;
             const QStringList names = CollectFolderFiles(ctx, path, screen, &refused, searched);
             model.NoteRefused(refused);
             AddNamesInOrder(model, names, screen, false);
         } else {
-            // A folder while folders are not accepted fails the type filter here.
-            model.AddToList(path, true);
+            // A dropped file was picked by hand: every media file is taken. A
+            // folder while folders are not accepted fails the type filter here.
+            model.AddToList(path, true, TTypeFilter::AnyMedia);
             screen.UpdateInitialFolders(DirectoryOf(path));
         }
     }
@@ -322,12 +316,18 @@ QString AddFilesDialogFilter(const TAppStrings& S, bool acceptAllMediaFiles)
     return (acceptAllMediaFiles ? QStringList{media, avi, all} : QStringList{avi, media, all}).join(QLatin1Char('|'));
 }
 
-QString RefusedFilesNotice(const TAppStrings& S, bool acceptAllMediaFiles, int count)
+TRefusedNotice RefusedFilesNotice(const TAppStrings& S, const TRefusedFiles& refused)
 {
-    if (count <= 0)
-        return QString();
-    return ExpandLangText(acceptAllMediaFiles ? S.Main.FilesRefusedMedia : S.Main.FilesRefusedAvi,
-                          QString::number(count));
+    TRefusedNotice notice;
+    QStringList parts;
+    if (!refused.Media.isEmpty()) {
+        parts << ExpandLangText(S.Main.FilesRefusedAvi, QString::number(refused.Media.size()));
+        notice.CanAdmit = true;
+    }
+    if (refused.Other > 0)
+        parts << ExpandLangText(S.Main.FilesRefusedMedia, QString::number(refused.Other));
+    notice.Text = parts.join(QLatin1Char(' '));
+    return notice;
 }
 
 QString FileListDialogFilter(const QString& label)

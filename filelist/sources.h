@@ -87,7 +87,10 @@ QString ListLinesLeftOutText(const QString& lstFile, const QList<qint64>& lineNu
 // Depth of the folder search below the chosen folder.
 inline constexpr int kAddFolderDepth = 20;
 
-// The chosen files of the add-files dialog, in its order.
+// The chosen files of the add-files dialog, in its order. Each was picked by
+// hand, so every media file among them is taken (TTypeFilter::AnyMedia), as
+// are dropped files and files named on the command line; folders and list
+// files keep the setting's filter.
 void AddChosenFiles(TFileListModel& model, TRunState& ctx, const QStringList& files, IFileListScreen& screen);
 
 // Folders searched beforehand: each folder's files (depth 20) in search
@@ -106,10 +109,10 @@ void AddFolder(TFileListModel& model, TRunState& ctx, const QString& folder, IFi
 // The names FindFilesRecursive finds below folder that pass the type filter,
 // in search order, leaving out the outputs this session wrote; the search
 // passes ProcessMessages every 30 entries and ends early on StopRequested. refused,
-// when given, counts the media files the filter left out (only AVI files
+// when given, receives the media files the filter left out (only AVI files
 // taken); other files in a folder are not worth a word.
 QStringList CollectFolderFiles(const TRunState& ctx, const QString& folder, IFileListScreen& screen,
-                               int* refused = nullptr, const TFolderSearches* searched = nullptr);
+                               QStringList* refused = nullptr, const TFolderSearches* searched = nullptr);
 
 // Adds a list file's paths, read line by line. False when the file cannot be
 // opened or is not a regular file (nothing is added then), or a read fails
@@ -143,9 +146,15 @@ QStringList DroppedFolders(const TRunState& ctx, const QStringList& paths);
 // file accepted, the media filter comes first.
 QString AddFilesDialogFilter(const TAppStrings& S, bool acceptAllMediaFiles);
 
-// The notice for files the type filter refused (empty for none): how many,
-// why, and how to admit them.
-QString RefusedFilesNotice(const TAppStrings& S, bool acceptAllMediaFiles, int count);
+// The notice for files the type filter refused (an empty text for none): how
+// many, why, and how to admit them. CanAdmit: some of them are media files
+// that accepting every media file would take (TRefusedFiles::Media, added
+// as chosen files).
+struct TRefusedNotice {
+    QString Text;
+    bool CanAdmit = false;
+};
+TRefusedNotice RefusedFilesNotice(const TAppStrings& S, const TRefusedFiles& refused);
 // The list file dialogs' filter.
 QString FileListDialogFilter(const QString& label);
 

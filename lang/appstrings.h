@@ -201,6 +201,9 @@ struct TMainModuleStrings {
     QString dlgOpen_FilterAllFiles;
     QString FilesRefusedAvi;
     QString FilesRefusedMedia;
+    QString FilesRefusedAdmit;
+    QString FilesRefusedDismiss;
+    QString ManualNotFound;
     QString lblTagSettings;
     QString Tag_Copy;
     QString Tag_Add;
@@ -309,6 +312,9 @@ struct TOptionsModuleStrings {
     QString chFileListRowIndicator;
     QString chFileListIconClickOpen;
     QString btnCreateShortcutOnDesktop;
+    QString ShortcutWritten;
+    QString ShortcutThereAlready;
+    QString ShortcutNotWritten;
     QString lblFileAnalysis;
     QString FileAnalysis_Full;
     QString FileAnalysis_Quick;

@@ -74,22 +74,10 @@ QString LocaleDecimalText(const QString& s)
     return t;
 }
 
-QString ReplaceFirst(const QString& s, const QString& what, const QString& with)
+// "12.3 MiB (45%)" -> size text "12.3 MiB" and percent 45; MediaInfo's
+// units are 1024-based and keep their names.
+void ReadStreamSizeText(const QString& t, QString& sizeStr, uint8_t& percent)
 {
-    const qsizetype p = s.indexOf(what, 0, Qt::CaseInsensitive);
-    if (p < 0)
-        return s;
-    QString t = s;
-    t.replace(p, what.size(), with);
-    return t;
-}
-
-// "12.3 MiB (45%)" -> size text "12.3 MB" and percent 45.
-void ReadStreamSizeText(const QString& text, QString& sizeStr, uint8_t& percent)
-{
-    QString t = ReplaceFirst(text, QStringLiteral("MiB"), QStringLiteral("MB"));
-    t = ReplaceFirst(t, QStringLiteral("KiB"), QStringLiteral("KB"));
-    t = ReplaceFirst(t, QStringLiteral("GiB"), QStringLiteral("GB"));
     const qsizetype p = t.indexOf(QLatin1Char('('));
     if (p < 0) {
         sizeStr = t;

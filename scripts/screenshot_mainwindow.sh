@@ -92,3 +92,25 @@ shot "$win" mainwindow-dark.png
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
+
+# The note on files a list kept out (only AVI files are taken by default),
+# with its button that admits them, light and dark.
+cp "$work/videos/Interview.avi" "$work/videos/Birthday party.mp4"
+cp "$work/videos/Interview.avi" "$work/videos/Garden 2023.mkv"
+printf '%s\r\n' "$work/videos/Holiday at the sea 2024.avi" "$work/videos/Birthday party.mp4" \
+  "$work/videos/Interview.avi" "$work/videos/Garden 2023.mkv" > "$work/videos/family.lst"
+for look in light dark; do
+  if [ "$look" = dark ]; then
+    printf '[MAIN]\r\nStyleName=Charcoal Dark Slate\r\n' > "$prog/Varnello.ini"
+  else
+    rm -f "$prog/Varnello.ini"
+  fi
+  "$prog/varnello" "$work/videos/family.lst" &
+  app_pid=$!
+  win=$(window_of)
+  sleep 2
+  shot "$win" "mainwindow-refused-$look.png"
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+done

@@ -21,7 +21,7 @@ QString StyleKey(const QString& name)
 bool IsWindowsStyle(const QString& name)
 {
     const QString key = StyleKey(name);
-    return key.isEmpty() || key == QLatin1String("WINDOWS");
+    return key.isEmpty() || key == QLatin1String("SYSTEM") || key == QLatin1String("WINDOWS");
 }
 
 bool IsDarkStyle(const QString& name)
@@ -317,7 +317,7 @@ void TVisualStyles::GetStyles()
     if (!FDirectory.isEmpty())
         FindFilesRecursive(kStyleFileMask, FDirectory, files, 0);
     std::sort(files.begin(), files.end());
-    FVSList.append({kWindowsStyleName, QString(), 0});
+    FVSList.append({kSystemStyleName, QString(), 0});
     for (const QString& f : files) {
         std::optional<TStyleDefinition> def = LoadStyleFile(f);
         if (!def || Find(def->Name) >= 0)
@@ -333,6 +333,9 @@ int TVisualStyles::Find(const QString& name) const
     for (int i = 0; i < FVSList.size(); ++i)
         if (FVSList[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
+    // A stored "Windows" is the native look, unless a style file took the name.
+    if (name.compare(kWindowsStyleName, Qt::CaseInsensitive) == 0)
+        return 0;
     return -1;
 }
 

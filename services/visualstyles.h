@@ -1,5 +1,5 @@
-// Visual styles: the look the windows wear. "Windows" is the desktop's own
-// look; every other style is a small INI file in the styles folder naming
+// Visual styles: the look the windows wear. "System" is the desktop's own
+// look (settings of older versions call it "Windows", which still names it); every other style is a small INI file in the styles folder naming
 // the style, its palette colours and an optional style sheet:
 //
 //   [Style]
@@ -30,6 +30,8 @@
 
 namespace varnello {
 
+inline const QString kSystemStyleName = QStringLiteral("System");
+// The native look's name in settings written by older versions.
 inline const QString kWindowsStyleName = QStringLiteral("Windows");
 inline const QString kStyleFileMask = QStringLiteral("*.ini");
 // Style files are a few hundred bytes; anything far bigger is not one.
@@ -39,7 +41,7 @@ inline constexpr qint64 kMaxStyleFileSize = 256 * 1024;
 
 // FirstWord(UpperTrim(name)): "Charcoal Dark Slate" -> CHARCOAL.
 QString StyleKey(const QString& name);
-// The key is empty or WINDOWS.
+// The native look: the key is empty, SYSTEM or WINDOWS.
 bool IsWindowsStyle(const QString& name);
 // AURIC, CARBON, CHARCOAL, TABLETDARK, COBALT, GLOSSY, GLOW, ONYX or JET.
 bool IsDarkStyle(const QString& name);

@@ -114,7 +114,7 @@ TMainSettings DefaultMainSettings(const TControlTexts& texts)
     s.Output.cbOutputExists.SetItemIndex(0);
     s.Output.cbOutDirMode.Items = texts.OutDirModes;
     s.Output.cbOutDirMode.SetItemIndex(0);
-    s.Output.cbOutDir.Text = DesktopDir();
+    s.Output.cbOutDir.Text = MusicDir();
     s.Tags.cbTagSettings.Items = texts.TagSettings;
     s.Tags.cbTagSettings.SetItemIndex(0);
     s.Tags.cbMP3TagsToWrite.Items = MP3TagsToWriteItems();

@@ -87,7 +87,7 @@ struct TListAppearance {
     int RowHeight = 22;
     bool AllowRowMoving = true;
     bool AllowColumnMoving = true;
-    QString ListFontName = QStringLiteral("Segoe UI");
+    QString ListFontName; // empty: the desktop's own font
     int ListFontSize = 8;
     int HeaderHeight = 22;
     std::vector<TColumnInfo> Columns = DefaultListColumns(); // in the grid's column order

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -33,6 +34,8 @@ int LocationForCsidl(int csidl)
         return QStandardPaths::MusicLocation;
     case 5:
         return QStandardPaths::DocumentsLocation;
+    case 14:
+        return QStandardPaths::MoviesLocation;
     default:
         return -1;
     }
@@ -182,6 +185,18 @@ QString DesktopDir()
     return ShellFolderPath(16, QString());
 }
 
+QString MusicDir()
+{
+    return ShellFolderPath(13, QDir::homePath());
+}
+
+QString DialogStartDir(const QString& remembered)
+{
+    if (!remembered.isEmpty() && IsExistingDir(remembered))
+        return remembered;
+    return ShellFolderPath(14, QDir::homePath());
+}
+
 bool ShortcutExists(const QString& folderName, const QString& linkName)
 {
     const QString folder = ConfiguredFolder(folderName);
@@ -207,6 +222,24 @@ QString DesktopEntryExec(const QString& program)
     return EscapeDesktopString(quoted);
 }
 
+QString LauncherExec(const QString& program, const QStringList& searchPath)
+{
+    const QFileInfo info(program);
+    const QString name = info.fileName();
+    const QString found = name.isEmpty() ? QString() : QStandardPaths::findExecutable(name, searchPath);
+    const QString real = info.canonicalFilePath();
+    if (found.isEmpty() || real.isEmpty() || QFileInfo(found).canonicalFilePath() != real)
+        return DesktopEntryExec(info.absoluteFilePath());
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._+-]+$"));
+    return plain.match(name).hasMatch() ? name : DesktopEntryExec(name);
+}
+
+QString ShortcutPath(const QString& folderName, const QString& linkName)
+{
+    const QString folder = ConfiguredFolder(folderName);
+    return folder.isEmpty() || linkName.isEmpty() ? QString() : folder + QLatin1Char('/') + linkName;
+}
+
 QString DesktopEntryIcon(const QString& program, const QString& themeName)
 {
     const QString beside = QFileInfo(program).absolutePath() + QStringLiteral("/icons/varnello-256.png");
@@ -227,7 +260,9 @@ bool CreateShortcut(const QString& target, const QString& folderName, const QStr
     entry += QStringLiteral("Name=") + EscapeDesktopString(QFileInfo(linkName).completeBaseName()) + '\n';
     if (!description.isEmpty())
         entry += QStringLiteral("Comment=") + EscapeDesktopString(description) + '\n';
-    entry += QStringLiteral("Exec=") + DesktopEntryExec(targetInfo.absoluteFilePath()) + '\n';
+    const QStringList searchPath =
+        QString::fromLocal8Bit(qgetenv("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    entry += QStringLiteral("Exec=") + LauncherExec(targetInfo.absoluteFilePath(), searchPath) + '\n';
     entry += QStringLiteral("Path=") + EscapeDesktopString(targetInfo.absolutePath()) + '\n';
     if (!icon.isEmpty())
         entry += QStringLiteral("Icon=") + EscapeDesktopString(icon) + '\n';

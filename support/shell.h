@@ -76,10 +76,14 @@ void ExploreFileOrDir(const QString& dir, const QString& fileName, IDesktopShell
 QString NoFolderProgramText(const QString& dir);
 
 // Special folders by their Windows CSIDL number: 16 desktop, 13 music,
-// 5 documents (the XDG user directories). A known folder that does not exist
-// gives the home directory; an unknown number gives fallback.
+// 5 documents, 14 videos (the XDG user directories). A known folder that does
+// not exist gives the home directory; an unknown number gives fallback.
 QString ShellFolderPath(int csidl, const QString& fallback);
 QString DesktopDir();
+QString MusicDir();
+// Where a file dialog opens: the remembered folder while it exists, else the
+// user's videos folder, else the home directory.
+QString DialogStartDir(const QString& remembered);
 
 // Desktop launchers. folderName names a shell folder as the Windows registry
 // does ("Desktop", "My Music", "Personal"); linkName is the launcher's file
@@ -97,6 +101,13 @@ QString DesktopEntryIcon(const QString& program, const QString& themeName);
 // The Exec= value of a desktop entry that runs program with no arguments,
 // quoted so that no character of the path can add arguments or keys.
 QString DesktopEntryExec(const QString& program);
+// The Exec= value of a launcher for program: its bare name when program is
+// what searchPath (PATH's folders) finds under that name, as for an installed
+// program, so the launcher keeps working when the package moves it; else
+// DesktopEntryExec of the absolute path (a build or unpacked folder).
+QString LauncherExec(const QString& program, const QStringList& searchPath);
+// The file CreateShortcut writes (empty when the shell folder is unknown).
+QString ShortcutPath(const QString& folderName, const QString& linkName);
 
 // Powers the computer off when the right to do so can be had; false otherwise.
 bool ShutdownComputer(IPowerOffService& service);

@@ -90,10 +90,10 @@ QString SizeText(quint64 magnitude, const QString& byteUnit)
     if (magnitude < kKB)
         return PadLeft(QString::number(magnitude), 2, QLatin1Char(' ')) + byteUnit;
     if (magnitude < kMB)
-        return ScaledSize(magnitude, kKB, " KB");
+        return ScaledSize(magnitude, kKB, " KiB");
     if (magnitude < kGB)
-        return ScaledSize(magnitude, kMB, " MB");
-    return ScaledSize(magnitude, kGB, " GB");
+        return ScaledSize(magnitude, kMB, " MiB");
+    return ScaledSize(magnitude, kGB, " GiB");
 }
 
 // Parses what TryParseColorText's hexadecimal form leaves: "$" and up to a

@@ -122,7 +122,8 @@ QChar LocaleDecimalSeparator();
 
 // ---- byte counts, durations, dates -----------------------------------------
 
-// " 5 bytes", "512 bytes", "1.50 KB", "1024.00 KB", "2.00 MB", "2048.00 GB";
+// " 5 bytes", "512 bytes", "1.50 KiB", "1024.00 KiB", "2.00 MiB", "2048.00 GiB"
+// (units of 1024, named so);
 // "-" in front of negative counts. Two decimals rounded half away from zero;
 // the unit is chosen before rounding.
 QString FileSizeToText(qint64 bytes);

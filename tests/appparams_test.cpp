@@ -19,6 +19,29 @@ const char* kVer = "N-90709-ga56580b117";
 
 using testenv::EnvGuard;
 
+// F1 opens the manual shipped in the shared folder: the build folder holds a
+// copy, an installed tree has it below share/varnello, and a folder without
+// one gives nothing to open.
+TEST(AppParamsTest, ManualIsShippedInTheSharedFolder)
+{
+    TAppParams built;
+    InitAppParams(built, QStringLiteral(VARNELLO_BINARY_DIR));
+    const QString manual = ManualFile(built);
+    ASSERT_EQ(manual, QStringLiteral(VARNELLO_BINARY_DIR "/doc/manual.html"));
+    QFile f(manual);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray html = f.readAll();
+    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(html.contains("Accept all media files"));
+
+    testenv::TempDir tmp;
+    TAppParams bare;
+    InitAppParams(bare, tmp.mkdir("prog"));
+    EXPECT_EQ(ManualFile(bare), "");
+    tmp.write("prog/doc/manual.html", "<!DOCTYPE html>");
+    EXPECT_EQ(ManualFile(bare), tmp.file("prog/doc/manual.html"));
+}
+
 TEST(AppParamsTest, InitAppParamsDefaults)
 {
     TAppParams p;
@@ -49,7 +72,7 @@ TEST(AppParamsTest, InitAppParamsDefaults)
     EXPECT_EQ(p.ColorProgressLight, 255u << 16);
     EXPECT_EQ(p.ColorOK, 31u | 108u << 8 | 224u << 16);
     EXPECT_EQ(p.ColorError, 226u | 53u << 8 | 29u << 16);
-    EXPECT_EQ(p.StyleName, "Windows");
+    EXPECT_EQ(p.StyleName, "System"); // the desktop's own look
     EXPECT_EQ(p.FileAnalysis, faFull);
     EXPECT_EQ(p.MP3TagsToWrite, mttwBoth);
     EXPECT_EQ(p.AACTagsToWrite, attwAPE);

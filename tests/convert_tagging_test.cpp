@@ -73,7 +73,7 @@ TEST(ConvertTagRecord, Table)
         EXPECT_EQ(rec.TrackNo, QString::fromUtf8(c.trackNo)) << c.name;
         EXPECT_EQ(rec.TrackCount, QString::fromUtf8(c.trackCount)) << c.name;
         if (c.encoderInfo) {
-            EXPECT_EQ(rec.EncodedBy, "Varnello 1.3  [64-bit] - https://varnello.example.org/products/varnello/");
+            EXPECT_EQ(rec.EncodedBy, "Varnello 1.3 - https://varnello.example.org/products/varnello/");
             EXPECT_EQ(rec.EncoderSettings, "-vn -sn -c:a libmp3lame -q:a 2");
         } else {
             EXPECT_EQ(rec.EncodedBy, "") << c.name;

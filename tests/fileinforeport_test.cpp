@@ -101,7 +101,7 @@ TEST(FileInfoReport, LayoutOfEveryBlock)
     const QString report =
         BuildFileInfoReport(*info, "FORMAT\n  format_name=avi", "FFmpeg\r\n" + QString(83, '-'), kEn);
     const QStringList expected{
-        "Varnello 1.3  [64-bit] - File information report",
+        "Varnello 1.3 - File information report",
         "https://varnello.example.org/products/varnello/",
         "",
         "File: " + file,
@@ -219,7 +219,7 @@ TEST(FileInfoReport, RealMediaAndTools)
 
     const QString two = testenv::SharedMedia("mp4_two_audio");
     const QString report = GetInfoAsText(two, params, kEn, ctx);
-    EXPECT_TRUE(report.startsWith("Varnello 1.3  [64-bit] - File information report\r\n"));
+    EXPECT_TRUE(report.startsWith("Varnello 1.3 - File information report\r\n"));
     EXPECT_TRUE(report.contains("\r\nFile: " + two + "\r\n"));
     EXPECT_TRUE(report.contains("\r\nCRC32: $"));
     EXPECT_TRUE(report.contains("\r\nAUDIO STREAM 1\r\n"));
@@ -253,9 +253,9 @@ TEST(ReportCommand, SwitchesStatusesAndStreams)
         {"no report", {"-AUTOCONVERT", "a.avi"}, -1, "", ""},
         {"info without files", {"--info"}, 2, "", "--info needs at least one file"},
         {"tools", {"--tools-report"}, 0, "FFmpeg\n        File name: ", ""},
-        {"info", {"--info", media}, 0, "Varnello 1.3  [64-bit] - File information report\n", ""},
+        {"info", {"--info", media}, 0, "Varnello 1.3 - File information report\n", ""},
         {"a missing file among others", {"--info", dir.file("gone.avi"), media}, 1,
-         "Varnello 1.3  [64-bit] - File information report\n", "cannot read " },
+         "Varnello 1.3 - File information report\n", "cannot read " },
         {"a folder", {"--info", dir.path()}, 1, "", "it is a folder"},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <optional>
 
 using namespace varnello;
@@ -107,8 +108,8 @@ TEST(FileListDisplay, NumberCellTexts)
         {colNo, 0, "0"},
         {colSize, 0, ""},
         {colSize, -1, ""},
-        {colSize, 1536, "1.50 KB"},
-        {colAudioStreamSize, 5 * 1024.0 * 1024 * 1024 * 1024, "5120.00 GB"},
+        {colSize, 1536, "1.50 KiB"},
+        {colAudioStreamSize, 5 * 1024.0 * 1024 * 1024 * 1024, "5120.00 GiB"},
         {colDuration, 0, ""},
         {colDuration, 3723400.4, "01:02:03"},
         {colDuration, 1500, "00:00:02"},
@@ -129,7 +130,7 @@ TEST(FileListDisplay, NumberCellTexts)
         EXPECT_EQ(NumberCellDrawText(c.col, c.value, S), c.text);
     }
     // From the cell text: a text of the wrong kind is shown as it is.
-    EXPECT_EQ(NumberCellDrawText(colSize, QString("2048"), S), "2.00 KB");
+    EXPECT_EQ(NumberCellDrawText(colSize, QString("2048"), S), "2.00 KiB");
     EXPECT_EQ(NumberCellDrawText(colSize, QString("12.5"), S), "12.5");
     EXPECT_EQ(NumberCellDrawText(colAudioBitrate, QString("abc"), S), "abc");
     EXPECT_EQ(NumberCellDrawText(colDuration, QString("2500.6"), S), "00:00:03");
@@ -145,7 +146,7 @@ TEST(FileListDisplay, RowWithoutAnalysisShowsOnlyItsSize)
     m.AddToList(tmp.write("a.avi", QByteArray(2048, 'a')), true);
     ASSERT_EQ(m.RowCount(), 1);
     auto shown = [&](TFileListColumn c) { return m.data(m.index(0, c)).toString(); };
-    EXPECT_EQ(shown(colSize), "2.00 KB");
+    EXPECT_EQ(shown(colSize), "2.00 KiB");
     EXPECT_EQ(shown(colDuration), "");
     EXPECT_EQ(shown(colAudioBitrate), "");
     EXPECT_EQ(shown(colAudioChannels), "");
@@ -327,9 +328,9 @@ TEST(FileListDisplay, FooterTotals)
     m.actCheckAll();
     f = CalcFooter(m, ctx.Strings);
     EXPECT_EQ(f[colActive], "3");
-    EXPECT_EQ(f[colSize], "3.00 KB");
+    EXPECT_EQ(f[colSize], "3.00 KiB");
     EXPECT_EQ(f[colDuration], "00:00:03");
-    EXPECT_EQ(f[colAudioStreamSize], "2.00 KB");
+    EXPECT_EQ(f[colAudioStreamSize], "2.00 KiB");
     EXPECT_EQ(f[colAudioBitrate], "AVG  160.50");
 
     m.actClearFileList();
@@ -461,6 +462,50 @@ TEST(FileListDisplay, AudioTrackChoicePerFile)
     choices.KeepOnly([](const QString& file) { return file != "/v/two.mkv"; });
     EXPECT_EQ(choices.ChoiceFor("/v/two.mkv", {}, 3), TAudioTrackChoice{});
     EXPECT_EQ(choices.ChoiceFor("/v/one.avi", {}, 2), (TAudioTrackChoice{0, true}));
+}
+
+// A list shown for the first time fits the window: the widest columns give
+// way first and none below its caption while that is possible.
+TEST(FileListDisplay, ColumnWidthsFitTheRoomGiven)
+{
+    const struct {
+        const char* what;
+        std::vector<int> widths, minimums;
+        int available;
+        std::vector<int> fitted;
+    } cases[] = {
+        {"fits as it is", {100, 50}, {40, 40}, 150, {100, 50}},
+        {"the widest gives way", {220, 180, 70}, {60, 60, 60}, 400, {165, 165, 70}},
+        {"down to its minimum", {220, 40, 70}, {200, 40, 10}, 260, {200, 40, 20}},
+        {"a minimum above the width", {30, 300}, {80, 50}, 200, {30, 170}},
+        // Then all in proportion to their widths; a narrow column keeps what
+        // it needs least.
+        {"minimums do not fit: in proportion", {200, 100}, {100, 50}, 75, {43, kNarrowColumnWidth}},
+        {"in proportion, a small minimum", {300, 100}, {200, 10}, 200, {150, 50}},
+        {"never below the floor", {200, 100}, {100, 4}, 40, {32, kMinFittedColumnWidth}},
+        {"no room", {200}, {10}, -5, {kMinFittedColumnWidth}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> fitted = FitColumnWidths(c.widths, c.minimums, c.available);
+        EXPECT_EQ(fitted, c.fitted);
+        if (c.fitted.front() != kMinFittedColumnWidth && c.fitted.back() != kMinFittedColumnWidth) {
+            int sum = 0;
+            for (int w : fitted)
+                sum += w;
+            EXPECT_LE(sum, std::max(c.available, 0));
+        }
+    }
+
+    std::vector<TColumnInfo> columns = DefaultListColumns();
+    EXPECT_TRUE(IsDefaultColumnLayout(columns));
+    for (const auto& change : std::vector<std::function<void(TColumnInfo&)>>{
+             [](TColumnInfo& c) { c.Width += 1; }, [](TColumnInfo& c) { c.Visible = !c.Visible; },
+             [](TColumnInfo& c) { c.Position += 1; }}) {
+        std::vector<TColumnInfo> arranged = columns;
+        change(arranged[4]);
+        EXPECT_FALSE(IsDefaultColumnLayout(arranged));
+    }
 }
 
 } // namespace

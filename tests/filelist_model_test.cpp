@@ -77,17 +77,21 @@ TEST_F(FileListModel, TypeFilterAndExistence)
         const char* name;
         bool acceptAll;
         bool added;
+        TTypeFilter filter = TTypeFilter::Setting;
     };
+    constexpr TTypeFilter named = TTypeFilter::AnyMedia; // a file picked by hand
     const Case cases[] = {
         {"film.avi", false, true},  {"film.XviD", false, true}, {"film.DIVX", false, true},
         {"film.mp4", false, false}, {"film.mp4", true, true},   {"film.mkv", true, true},
         {"notes.txt", true, false}, {"noext", true, false},     {"archive.avi.txt", false, false},
+        {"film.mp4", false, true, named}, {"film.XviD", false, true, named}, {"notes.txt", false, false, named},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.acceptAll ? " all" : " avi"));
+        SCOPED_TRACE(std::string(c.name) + (c.acceptAll ? " all" : " avi") +
+                     (c.filter == named ? " named" : ""));
         TFileListModel m(ctx);
         ctx.AppParams.AcceptAllMediaFiles = c.acceptAll;
-        EXPECT_EQ(m.AddToList(touch(c.name), true), c.added ? arAdded : arNotAccepted);
+        EXPECT_EQ(m.AddToList(touch(c.name), true, c.filter), c.added ? arAdded : arNotAccepted);
         EXPECT_EQ(m.RowCount(), c.added ? 1 : 0);
     }
 

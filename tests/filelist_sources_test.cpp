@@ -438,8 +438,9 @@ TEST_F(FileListSources, DialogFilters)
 }
 
 // Files the type filter refuses are counted whichever way they come: chosen,
-// dropped, from a folder or from a list; the notice says how many, why and
-// how to admit them.
+// dropped, from a folder or from a list. Files picked one by one (chosen,
+// dropped) are taken when they are any media file; folders and lists keep the
+// filter. The notice says how many, why, and offers to admit the media files.
 TEST_F(FileListSources, RefusedFilesAreCountedFromEveryWay)
 {
     const QString dir = tmp.mkdir("in");
@@ -453,30 +454,51 @@ TEST_F(FileListSources, RefusedFilesAreCountedFromEveryWay)
         const char* way;
         bool acceptAll;
         std::function<void(TFileListModel&)> add;
-        int refused;
+        int listed;
+        QStringList refusedMedia; // sorted (a folder lists its files in no order)
+        int refusedOther;
     } cases[] = {
-        {"chosen", false, [&](TFileListModel& m) { AddChosenFiles(m, ctx, media + QStringList{avi, text}, screen); }, 4},
-        {"dropped", false, [&](TFileListModel& m) { AddDroppedPaths(m, ctx, {media[0], avi, text}, screen); }, 2},
+        {"chosen", false, [&](TFileListModel& m) { AddChosenFiles(m, ctx, media + QStringList{avi, text}, screen); }, 4, {}, 1},
+        {"dropped", false, [&](TFileListModel& m) { AddDroppedPaths(m, ctx, {media[0], avi, text}, screen); }, 2, {}, 1},
         // A folder's other files (the text) are not worth a word.
-        {"folder", false, [&](TFileListModel& m) { AddFolder(m, ctx, dir, screen); }, 3},
-        {"dropped folder", false, [&](TFileListModel& m) { AddDroppedPaths(m, ctx, {dir}, screen); }, 3},
-        {"list", false, [&](TFileListModel& m) { LoadFileList(m, ctx, lst, screen); }, 3},
-        {"chosen, all media", true, [&](TFileListModel& m) { AddChosenFiles(m, ctx, media + QStringList{avi, text}, screen); }, 1},
-        {"folder, all media", true, [&](TFileListModel& m) { AddFolder(m, ctx, dir, screen); }, 0},
+        {"folder", false, [&](TFileListModel& m) { AddFolder(m, ctx, dir, screen); }, 1, media, 0},
+        {"dropped folder", false, [&](TFileListModel& m) { AddDroppedPaths(m, ctx, {dir}, screen); }, 1, media, 0},
+        {"dropped folder and text", false, [&](TFileListModel& m) { AddDroppedPaths(m, ctx, {dir, text}, screen); }, 1, media, 1},
+        {"list", false, [&](TFileListModel& m) { LoadFileList(m, ctx, lst, screen); }, 1, media, 0},
+        // A file on the list already is listed, not left out.
+        {"folder, one listed before", false,
+         [&](TFileListModel& m) {
+             AddChosenFiles(m, ctx, {media[1]}, screen);
+             AddFolder(m, ctx, dir, screen);
+         },
+         2, {media[0], media[2]}, 0},
+        {"chosen, all media", true, [&](TFileListModel& m) { AddChosenFiles(m, ctx, media + QStringList{avi, text}, screen); }, 4, {}, 1},
+        {"folder, all media", true, [&](TFileListModel& m) { AddFolder(m, ctx, dir, screen); }, 4, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         ctx.AppParams.AcceptAllMediaFiles = c.acceptAll;
         TFileListModel m(ctx);
         c.add(m);
-        EXPECT_EQ(m.RefusedCount(), c.refused);
-        const QString notice = RefusedFilesNotice(ctx.Strings, c.acceptAll, m.RefusedCount());
-        if (c.refused == 0) {
-            EXPECT_TRUE(notice.isEmpty());
-        } else {
-            EXPECT_TRUE(notice.startsWith(QString::number(c.refused) + " file(s) not added")) << qPrintable(notice);
-            EXPECT_EQ(notice.contains("Accept all media files"), !c.acceptAll) << qPrintable(notice);
-        }
+        EXPECT_EQ(m.RowCount(), c.listed);
+        QStringList refused = m.RefusedFiles().Media;
+        refused.sort();
+        EXPECT_EQ(refused, c.refusedMedia);
+        EXPECT_EQ(m.RefusedFiles().Other, c.refusedOther);
+        const TRefusedNotice notice = RefusedFilesNotice(ctx.Strings, m.RefusedFiles());
+        EXPECT_EQ(notice.Text.isEmpty(), c.refusedMedia.isEmpty() && c.refusedOther == 0);
+        // Only media files can be admitted, and the hint names the option.
+        EXPECT_EQ(notice.CanAdmit, !c.refusedMedia.isEmpty());
+        EXPECT_EQ(notice.Text.contains("Accept all media files"), !c.refusedMedia.isEmpty()) << qPrintable(notice.Text);
+        if (!c.refusedMedia.isEmpty())
+            EXPECT_TRUE(notice.Text.startsWith(QString::number(c.refusedMedia.size()) + " file(s) not added: only AVI"))
+                << qPrintable(notice.Text);
+        EXPECT_EQ(notice.Text.contains(QString::number(c.refusedOther) + " file(s) not added: they are not video"),
+                  c.refusedOther > 0)
+            << qPrintable(notice.Text);
+        // What the note's button does: the refused media files come in as chosen.
+        AddChosenFiles(m, ctx, m.RefusedFiles().Media, screen);
+        EXPECT_EQ(m.RowCount(), c.listed + c.refusedMedia.size());
         m.ResetRefusedCount();
         EXPECT_EQ(m.RefusedCount(), 0);
     }

@@ -65,7 +65,7 @@ check_installed_files() {
     fi
   done
   [ -x "$prefix/bin/varnello" ] || fail "no program in bin/"
-  for f in share/varnello/lang/English.ini share/varnello/lang/German.ini \
+  for f in share/varnello/lang/English.ini share/varnello/lang/German.ini share/varnello/doc/manual.html \
     share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$app_id.svg share/man/man1/varnello.1.gz \
     share/doc/varnello/copyright share/doc/varnello/changelog.gz \

@@ -70,8 +70,8 @@ TEST(LangTable, RecordsAreCompleteAndKeysUnique)
             keys.insert(key);
         }
     }
-    const QMap<QString, int> expected{{"Main", 216},    {"Errors", 5},         {"FileInfo", 41},
-                                      {"Options", 26},  {"Progress", 21},      {"About", 2},
+    const QMap<QString, int> expected{{"Main", 219},    {"Errors", 5},         {"FileInfo", 41},
+                                      {"Options", 29},  {"Progress", 21},      {"About", 2},
                                       {"ToolsInfo", 2}, {"DirectoryList", 14}, {"CheckUpdate", 13}};
     EXPECT_EQ(perRecord, expected);
 

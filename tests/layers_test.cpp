@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(Identity, TitleHasTwoBlanksBeforeTheBracket)
+TEST(Identity, TitleIsNameAndVersion)
 {
-    EXPECT_EQ(varnello::kAppTitle.toStdString(), "Varnello 1.3  [64-bit]");
-    EXPECT_EQ(varnello::kAppTitle, varnello::kProductName + " " + varnello::kProductVersion + "  [64-bit]");
+    EXPECT_EQ(varnello::kAppTitle.toStdString(), "Varnello 1.3");
+    EXPECT_EQ(varnello::kAppTitle, varnello::kProductName + " " + varnello::kProductVersion);
 }

@@ -273,7 +273,7 @@ TEST(MediaInfoReading, StreamTextsCountsAndAudioOnlyCorrection)
     EXPECT_EQ(info.AudioStreams[0].Bitrate, 192); // overall bitrate of an audio-only file
     EXPECT_DOUBLE_EQ(info.Duration, 3030);
     EXPECT_EQ(info.DurationStr, "00:00:03.030");
-    EXPECT_EQ(info.AudioStreams[0].StreamSizeStr, "70.3 KB");
+    EXPECT_EQ(info.AudioStreams[0].StreamSizeStr, "70.3 KiB");
     EXPECT_EQ(info.AudioStreams[0].StreamSizeInPercent, 98);
     EXPECT_EQ(info.AudioStreams[0].EncodedLibrary, "LAME3.100");
     EXPECT_EQ(info.AudioStreams[0].Channels, 2);
@@ -323,7 +323,7 @@ TEST(MediaInfoReading, VideoCountAboveSlotsAndSizeBeyond32Bits)
     EXPECT_EQ(info.NumberOfDataStreams, 12);
     EXPECT_EQ(info.VideoStreams[9].Codec, "MPEG-4 Visual");
     EXPECT_EQ(info.VideoStreams[0].StreamSize, 0);
-    EXPECT_EQ(info.VideoStreams[0].StreamSizeStr, "2.79 GB");
+    EXPECT_EQ(info.VideoStreams[0].StreamSizeStr, "2.79 GiB");
     EXPECT_EQ(info.VideoStreams[0].StreamSizeInPercent, 95);
     EXPECT_DOUBLE_EQ(info.VideoStreams[0].FPS, 29.97);
     EXPECT_EQ(info.VideoStreams[0].Height, 0);

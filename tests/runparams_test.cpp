@@ -477,7 +477,8 @@ TEST_F(Unattended, LastSessionProfileThenCommandLine)
 }
 
 // A script chooses the output without a profile: the switches go over the
-// last session's settings, and -ACCEPTALL admits an MP4 for that run only.
+// last session's settings, and -ACCEPTALL admits an MP4 of a list for that
+// run only (a file named on the command line is taken anyway).
 TEST_F(Unattended, ScriptSwitchesChooseTheOutput)
 {
     TEncoderSettings wav;
@@ -488,10 +489,12 @@ TEST_F(Unattended, ScriptSwitchesChooseTheOutput)
     const QString film = tmp.file("film.mp4");
     ASSERT_TRUE(QFile::copy(testenv::SharedMedia("mp4_two_audio"), film));
 
-    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", film}), 2);
+    const QString list = tmp.write("batch.lst", (film + "\r\n").toUtf8());
+
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-AUTOCLOSE", list}), 2);
     EXPECT_TRUE(err.contains("only AVI files")) << qPrintable(err);
 
-    EXPECT_EQ(Run({"-AUTOCONVERT", "-SILENT", "-BITRATE=96", "-ACCEPTALL", film, "-FORMAT=AAC", "-TRACKS=ALL"}), 0)
+    EXPECT_EQ(Run({"-AUTOCONVERT", "-SILENT", "-BITRATE=96", "-ACCEPTALL", list, "-FORMAT=AAC", "-TRACKS=ALL"}), 0)
         << qPrintable(err);
     const QStringList outputs = QDir(tmp.path()).entryList({"film*"}, QDir::Files);
     ASSERT_EQ(outputs.size(), 3) << qPrintable(outputs.join(", "));
@@ -545,12 +548,14 @@ TEST_F(Unattended, SavedLanguageDecides)
     }
 }
 
-// A custom output folder the settings file leaves empty is the desktop
-// folder, where the box starts, never the root of the file system.
-TEST_F(Unattended, EmptyCustomFolderIsTheDesktop)
+// A custom output folder the settings file leaves empty is the music
+// folder, where the box starts, never the root of the file system nor the
+// desktop.
+TEST_F(Unattended, EmptyCustomFolderIsTheMusicFolder)
 {
     const QString home = tmp.mkdir("home");
     const QString desktop = tmp.mkdir("home/Desktop");
+    const QString music = tmp.mkdir("home/Music");
     env.insert("HOME", home);
     env.insert("XDG_CONFIG_HOME", home + "/.config");
     const QString name = QString("varnello-custom-%1").arg(QCoreApplication::applicationPid());
@@ -561,19 +566,22 @@ TEST_F(Unattended, EmptyCustomFolderIsTheDesktop)
         const int status = Run({"-AUTOCONVERT", "-AUTOCLOSE", "-OVERWRITE=1", in});
         EXPECT_FALSE(QFile::remove("/" + name + ".mp3")); // where an empty folder used to lead
         EXPECT_EQ(status, 0) << qPrintable(err);
-        EXPECT_GT(QFileInfo(desktop + "/" + name + ".mp3").size(), 0) << qPrintable(out);
+        EXPECT_GT(QFileInfo(music + "/" + name + ".mp3").size(), 0) << qPrintable(out);
+        EXPECT_FALSE(QFileInfo::exists(desktop + "/" + name + ".mp3"));
     }
 }
 
 // Every argument that adds nothing is named on standard error with the
-// reason; the files that are taken are converted.
+// reason; the files that are taken are converted. A media file named on the
+// command line is taken whatever its kind: the user named it.
 TEST_F(Unattended, ArgumentsThatAddNothingAreNamed)
 {
     const QString upper = Media("Movie.avi");
     const QString lower = Media("movie.avi"); // another file on Linux
     const QString blank = Media(" clip.avi"); // a blank begins the name ...
     Media("clip.avi");                        // ... of another file than this
-    const QString mkv = tmp.write("film.mkv", "x");
+    const QString mp4 = Media("party.mp4");
+    const QString text = tmp.write("film.txt", "x");
     const QString folder = tmp.mkdir("folder.avi");
     // A name that is not UTF-8, for a file that exists.
     const QByteArray rawName = tmp.path().toUtf8() + "/bad\xff.avi";
@@ -585,7 +593,7 @@ TEST_F(Unattended, ArgumentsThatAddNothingAreNamed)
     QProcess p;
     p.setWorkingDirectory(tmp.path());
     p.start("/bin/sh", {"-c", "exec \"$0\" \"$@\" \"$(printf '%s/bad\\377.avi' \"$PWD\")\"", program, "-AUTOCONVERT",
-                        "-AUTOCLOSE", "-SILENT", upper, lower, " clip.avi", upper, mkv, folder, tmp.file("none.avi"),
+                        "-AUTOCLOSE", "-SILENT", upper, lower, " clip.avi", upper, mp4, text, folder, tmp.file("none.avi"),
                         tmp.file("none.lst"), "-nonsense"});
     ASSERT_TRUE(p.waitForFinished(120000));
     err = QString::fromUtf8(p.readAllStandardError());
@@ -595,17 +603,14 @@ TEST_F(Unattended, ArgumentsThatAddNothingAreNamed)
     const QStringList want = {
         "Varnello: ignored \"" + tmp.path() + "/bad\\xFF.avi\": the name is not valid UTF-8",
         "Varnello: ignored \"" + upper + "\": it is in the list already",
-        "Varnello: ignored \"" + mkv +
-            "\": only AVI files (.avi, .xvid, .divx) are taken; AcceptAllMediaFiles=1 in "
-            "section MAIN of " +
-            tmp.file("prog/Varnello.ini") + " admits every media file",
+        "Varnello: ignored \"" + text + "\": not a media file Varnello converts",
         "Varnello: ignored \"" + folder + "\": it is a folder, not a file",
         "Varnello: ignored \"" + tmp.file("none.avi") + "\": no such file",
         "Varnello: ignored \"" + tmp.file("none.lst") + "\": no such file",
         "Varnello: ignored \"-nonsense\": no such switch (see --help) and no such file",
     };
     EXPECT_EQ(lines, want);
-    for (const char* o : {"Movie.mp3", "movie.mp3", " clip.mp3"})
+    for (const char* o : {"Movie.mp3", "movie.mp3", " clip.mp3", "party.mp3"})
         EXPECT_GT(QFileInfo(tmp.file(o)).size(), 0) << o;
     EXPECT_FALSE(QFileInfo::exists(tmp.file("clip.mp3")));
     EXPECT_FALSE(QFileInfo::exists(tmp.file("film.mp3")));

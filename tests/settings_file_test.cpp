@@ -485,7 +485,7 @@ TEST(SettingsFile, FixedAndCurrentDefaults)
     EXPECT_FALSE(f.s.Panels.RightPanelCollapsed); // default false
     EXPECT_TRUE(f.s.List.RowIndicator);           // any non-zero integer
     EXPECT_EQ(f.s.Output.cbOutDir.Text, "/keep"); // current
-    EXPECT_EQ(DefaultMainSettings().Output.cbOutDir.Text, DesktopDir()); // the box starts there
+    EXPECT_EQ(DefaultMainSettings().Output.cbOutDir.Text, MusicDir()); // the box starts there
     EXPECT_EQ(f.s.LastDir, "/previous");          // only existing directories
     EXPECT_EQ(f.ap.StyleName, "Luna");
     EXPECT_EQ(f.s.Output.cbOutputExists.ItemIndex, 0);

@@ -126,7 +126,8 @@ protected:
     {
         tmp.write("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
                                                  "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
-                                                 "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+                                                 "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                 "XDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
         tmp.mkdir("home/Musik");
     }
     testenv::TempDir tmp;
@@ -144,11 +145,33 @@ TEST_F(ShellFolderTest, FoldersByCsidl)
         {16, home + "/Schreibtisch"},
         {13, home + "/Musik"},
         {5, home}, // configured but missing: the home directory
+        {14, home}, // videos, missing too
         {99, "fallback"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShellFolderPath(c.csidl, "fallback"), c.expected) << c.csidl;
     EXPECT_EQ(DesktopDir(), home + "/Schreibtisch");
+    EXPECT_EQ(MusicDir(), home + "/Musik");
+}
+
+// The file dialogs open where the user was last, else in the videos folder,
+// else at home; never in the program's own folder.
+TEST_F(ShellFolderTest, DialogsStartInTheVideosFolder)
+{
+    const QString last = tmp.mkdir("home/last");
+    EXPECT_EQ(DialogStartDir(""), home); // no videos folder yet
+    const QString videos = tmp.mkdir("home/Videos");
+    const struct {
+        QString remembered;
+        QString expected;
+    } cases[] = {
+        {"", videos},
+        {last, last},
+        {tmp.file("home/gone"), videos},
+        {tmp.write("home/file", "x"), videos},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DialogStartDir(c.remembered), c.expected) << qPrintable(c.remembered);
 }
 
 TEST_F(ShellFolderTest, ShortcutIsCreatedOnceAsExecutableLauncher)
@@ -157,7 +180,7 @@ TEST_F(ShellFolderTest, ShortcutIsCreatedOnceAsExecutableLauncher)
     EXPECT_FALSE(ShortcutExists("Desktop", link));
     const QString target = tmp.write("prog dir/varnello", "#!/bin/sh\n");
     // The desktop folder is missing: it is created, one level.
-    ASSERT_TRUE(CreateShortcut(target, "Desktop", link, "Varnello 1.3  [64-bit]",
+    ASSERT_TRUE(CreateShortcut(target, "Desktop", link, "Varnello 1.3",
                                DesktopEntryIcon(target, "org.varnello.Varnello")));
     EXPECT_TRUE(ShortcutExists("Desktop", link));
 
@@ -169,7 +192,7 @@ TEST_F(ShellFolderTest, ShortcutIsCreatedOnceAsExecutableLauncher)
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(text.contains("\nType=Application\n"));
     EXPECT_TRUE(text.contains("\nName=Varnello\n"));
-    EXPECT_TRUE(text.contains("\nComment=Varnello 1.3  [64-bit]\n"));
+    EXPECT_TRUE(text.contains("\nComment=Varnello 1.3\n"));
     EXPECT_TRUE(text.contains("\nExec=\"" + target + "\"\n"));
     // No icon file beside the program: the installed icon by its theme name.
     EXPECT_TRUE(text.contains("\nIcon=org.varnello.Varnello\n")) << text.toStdString();
@@ -179,6 +202,42 @@ TEST_F(ShellFolderTest, ShortcutIsCreatedOnceAsExecutableLauncher)
 
     EXPECT_FALSE(CreateShortcut(target, "NoSuchFolder", link, ""));
     EXPECT_FALSE(ShortcutExists("NoSuchFolder", link));
+    EXPECT_EQ(ShortcutPath("Desktop", link), path);
+    EXPECT_EQ(ShortcutPath("NoSuchFolder", link), "");
+}
+
+// A launcher names an installed program (the one PATH finds under its name)
+// by that name, and any other copy by its absolute path.
+TEST(ShellTest, LauncherExecNamesAnInstalledProgramByItsName)
+{
+    testenv::TempDir tmp;
+    const auto program = [&](const QString& name) {
+        const QString f = tmp.write(name, "#!/bin/sh\n");
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return f;
+    };
+    const QString installed = program("usr/bin/varnello");
+    const QString build = program("work/build/varnello");
+    const QString spaced = program("usr/local/bin/my varnello");
+    const QString real = program("opt/varnello/varnello");
+    tmp.mkdir("links");
+    ASSERT_TRUE(QFile::link(real, tmp.file("links/varnello")));
+    const QString bin = tmp.file("usr/bin");
+    const struct {
+        QString program;
+        QStringList path;
+        QString exec;
+    } cases[] = {
+        {installed, {bin}, "varnello"},
+        {installed, {tmp.file("links"), bin}, "\"" + installed + "\""}, // PATH finds another one first
+        {build, {bin}, "\"" + build + "\""},
+        {build, {}, "\"" + build + "\""},
+        {real, {tmp.file("links")}, "varnello"}, // PATH reaches it through a link
+        {spaced, {tmp.file("usr/local/bin")}, "\"my varnello\""},
+        {tmp.file("usr/bin/missing"), {bin}, "\"" + tmp.file("usr/bin/missing") + "\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LauncherExec(c.program, c.path), c.exec) << qPrintable(c.program) << " " << qPrintable(c.path.join(':'));
 }
 
 TEST(ShellTest, DesktopEntryExecKeepsEveryCharacter)

@@ -137,7 +137,7 @@ const TTagRec kUnicode = Rec({{&TTagRec::Artist, "Ärtist Ünïcode 東京"},
                               {&TTagRec::Comment, "Cömment"},
                               {&TTagRec::TrackNo, "5"},
                               {&TTagRec::TrackCount, "12"},
-                              {&TTagRec::EncodedBy, "Varnello 1.3  [64-bit] - https://example.org/products/varnello/"},
+                              {&TTagRec::EncodedBy, "Varnello 1.3 - https://example.org/products/varnello/"},
                               {&TTagRec::EncoderSettings, "-c:a libmp3lame -b:a 192k"}});
 
 // What fits into ID3v1: Latin-1, 30 characters, a year, a track, a listed genre.

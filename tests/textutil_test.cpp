@@ -272,23 +272,23 @@ TEST_P(TextUtilLocale, FileSizeToText)
         {5, " 5 bytes"},
         {512, "512 bytes"},
         {1023, "1023 bytes"},
-        {1024, "1.00 KB"},
-        {1536, "1.50 KB"},
-        {1152, "1.13 KB"},       // 1.125: halves away from zero
-        {1048575, "1024.00 KB"}, // unit chosen before rounding
-        {1048576, "1.00 MB"},
-        {1073741823, "1024.00 MB"},
-        {1073741824, "1.00 GB"},
-        {2199023255552LL, "2048.00 GB"},
-        {-2048, "-2.00 KB"},
-        {-1073741824LL * 3 / 2, "-1.50 GB"},
-        {std::numeric_limits<qint64>::min(), "-8589934592.00 GB"},
+        {1024, "1.00 KiB"},
+        {1536, "1.50 KiB"},
+        {1152, "1.13 KiB"},       // 1.125: halves away from zero
+        {1048575, "1024.00 KiB"}, // unit chosen before rounding
+        {1048576, "1.00 MiB"},
+        {1073741823, "1024.00 MiB"},
+        {1073741824, "1.00 GiB"},
+        {2199023255552LL, "2048.00 GiB"},
+        {-2048, "-2.00 KiB"},
+        {-1073741824LL * 3 / 2, "-1.50 GiB"},
+        {std::numeric_limits<qint64>::min(), "-8589934592.00 GiB"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(FileSizeToText(c.bytes)), c.expected) << c.bytes;
 
     EXPECT_EQ(S(FileSizeToTextUnit(5, " bytes")), " 5 bytes");
-    EXPECT_EQ(S(FileSizeToTextUnit(1536, " B")), "1.50 KB");
+    EXPECT_EQ(S(FileSizeToTextUnit(1536, " B")), "1.50 KiB");
     EXPECT_EQ(S(FileSizeToTextUnit(-2048, " bytes")), "-2048 bytes");
 }
 

@@ -44,6 +44,7 @@ TEST(VisualStyles, NameRules)
         bool Dark;
         int Scheme;
     } const cases[] = {
+        {"System", "SYSTEM", true, false, csWindows},
         {"Windows", "WINDOWS", true, false, csWindows},
         {"", "", true, false, csWindows},
         {"Charcoal Dark Slate", "CHARCOAL", false, true, csCharcoal},
@@ -161,8 +162,8 @@ TEST(VisualStyles, StyleListFromAFolder)
 
     RecordingEngine engine;
     TVisualStyles styles(dir.path(), &engine);
-    EXPECT_EQ(styles.StyleNames(), QStringList({"Windows", "Luna", "Carbon"}));
-    EXPECT_EQ(styles.FActiveStyle.Name, "Windows");
+    EXPECT_EQ(styles.StyleNames(), QStringList({"System", "Luna", "Carbon"}));
+    EXPECT_EQ(styles.FActiveStyle.Name, "System");
     EXPECT_EQ(styles.FVSList[2].Index, 2);
     EXPECT_EQ(styles.FVSList[2].FileName, "");
 
@@ -173,7 +174,7 @@ TEST(VisualStyles, StyleListFromAFolder)
     EXPECT_EQ(luna->Color("NoSuchRole"), std::nullopt);
     EXPECT_EQ(luna->StyleSheet, "");
     EXPECT_EQ(styles.Definition("Carbon")->StyleSheet, "QToolTip { border: 1px solid #2060C0; }");
-    EXPECT_EQ(styles.Definition("Windows"), nullptr);
+    EXPECT_EQ(styles.Definition("System"), nullptr);
 
     // Letter case is ignored; an unknown name changes nothing.
     EXPECT_TRUE(styles.SetStyle("carbon"));
@@ -181,13 +182,16 @@ TEST(VisualStyles, StyleListFromAFolder)
     EXPECT_EQ(styles.FActiveStyleIndex, 2);
     EXPECT_FALSE(styles.SetStyle("Amakrits"));
     EXPECT_EQ(styles.FActiveStyle.Name, "Carbon");
+    // The name older settings give the native look still brings it back.
     EXPECT_TRUE(styles.SetStyle("WINDOWS"));
-    EXPECT_EQ(engine.applied, QStringList({"Carbon", "(native)"}));
+    EXPECT_EQ(styles.FActiveStyle.Name, "System");
+    EXPECT_TRUE(styles.SetStyle("system"));
+    EXPECT_EQ(engine.applied, QStringList({"Carbon", "(native)", "(native)"}));
     EXPECT_FALSE(styles.FChangingStyle);
 
     // No folder: only the native look.
     TVisualStyles none(dir.file("missing"));
-    EXPECT_EQ(none.StyleNames(), QStringList({"Windows"}));
+    EXPECT_EQ(none.StyleNames(), QStringList({"System"}));
 }
 
 // The shipped styles: all named ones load, dark exactly when their name says
@@ -195,7 +199,7 @@ TEST(VisualStyles, StyleListFromAFolder)
 TEST(VisualStyles, ShippedStylesAreComplete)
 {
     TVisualStyles styles(kShippedStyles);
-    const QStringList expected{"Windows",        "Auric",  "Carbon",          "Charcoal Dark Slate",
+    const QStringList expected{"System",         "Auric",  "Carbon",          "Charcoal Dark Slate",
                                "Cobalt XEMedia", "Glossy", "Iceberg Classico", "Luna",
                                "Silver",         "Slate Classico", "TabletDark"};
     EXPECT_EQ(styles.StyleNames(), expected);

@@ -3,6 +3,7 @@
 // progress in the title, and the close paths.
 #include "appcore/startup.h"
 #include "core/identity.h"
+#include "filelist/columns.h"
 #include "settings/listfile.h"
 #include "settings/profiles.h"
 #include "ui/filelist/celldelegate.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -30,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -56,6 +59,15 @@ using namespace varnello;
 using namespace varnello::ui;
 
 namespace {
+
+// Stands in for the desktop's browser.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -117,7 +129,7 @@ TEST_F(MainWindow, EveryCommandHasItsOwnNameAndKey)
 {
     TMainWindow& w = Start();
     const TMainActions& a = w.Actions();
-    ASSERT_GE(a.all().size(), 50);
+    ASSERT_GE(a.all().size(), 47);
     QSet<QString> names;
     QHash<QKeySequence, QString> keys;
     for (QAction* action : a.all()) {
@@ -963,4 +975,160 @@ TEST_F(MainWindow, AnAddScrollsToTheLastRow)
     }
 }
 
+// Files the type filter keeps out of a folder are explained by a note above
+// the list that stays after the added rows' analyses end, until the user
+// acts; its button admits them at once.
+TEST_F(MainWindow, RefusedFilesNoteStaysAndAdmitsThem)
+{
+    const QString dir = tmp.mkdir("mixed");
+    QFile::copy(testenv::SharedMedia("avi_mp3"), dir + "/a.avi");
+    QFile::copy(testenv::SharedMedia("avi_mp3"), dir + "/b.mp4");
+    QFile::copy(testenv::SharedMedia("avi_mp3"), dir + "/c.mkv");
+    tmp.write("mixed/notes.txt", "x");
+    TMainWindow& w = Start();
+    session->Context().AppParams.DragAcceptDirectories = true;
+    ASSERT_FALSE(session->Context().AppParams.AcceptAllMediaFiles);
+    w.show();
+    auto* note = w.findChild<QWidget*>("pnRefusedNote");
+    auto* text = w.findChild<QLabel*>("lblRefusedNote");
+    auto* admit = w.findChild<QPushButton*>("btnAdmitRefused");
+    auto* status = w.findChild<QLabel*>("lblStatus");
+    ASSERT_TRUE(note && text && admit && status);
+    EXPECT_TRUE(note->isHidden());
+
+    QSignalSpy added(&w, &TMainWindow::addFinished);
+    w.AddDroppedPaths({dir});
+    ASSERT_TRUE(added.count() > 0 || added.wait(10000));
+    ASSERT_EQ(w.Model().RowCount(), 1);
+    // The analysis of the admitted row ends ("Ready"); the note stays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Model().AnalysisPending(); }, 20000));
+    QTest::qWait(600);
+    EXPECT_EQ(status->text(), "Ready");
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(text->text().startsWith("2 file(s) not added: only AVI files are taken.")) << qPrintable(text->text());
+    EXPECT_FALSE(admit->isHidden());
+    EXPECT_EQ(admit->text(), "Accept all media files and add them");
+
+    admit->click();
+    EXPECT_TRUE(session->Context().AppParams.AcceptAllMediaFiles);
+    QStringList names;
+    for (int r = 0; r < w.Model().RowCount(); ++r)
+        names << QFileInfo(w.Model().GetNgFullFileName(r)).fileName();
+    EXPECT_EQ(names, (QStringList{"a.avi", "b.mp4", "c.mkv"}));
+    EXPECT_TRUE(note->isHidden()); // nothing is left out now
+
+    // Files already listed are not "left out"; removing rows makes the note
+    // old news.
+    session->Context().AppParams.AcceptAllMediaFiles = false;
+    w.AddDroppedPaths({dir});
+    ASSERT_TRUE(added.count() > 1 || added.wait(10000));
+    EXPECT_TRUE(note->isHidden());
+    w.Model().actClearFileList();
+    w.AddDroppedPaths({dir});
+    ASSERT_TRUE(added.count() > 2 || added.wait(10000));
+    EXPECT_FALSE(note->isHidden());
+    w.Model().actClearFileList();
+    EXPECT_TRUE(note->isHidden());
+}
+
+// Files opened with the program ("Open with", the command line) are taken
+// when they are any media file; what is no media file is named in the note,
+// which the user can put away.
+TEST_F(MainWindow, FilesOpenedWithTheProgramAreTakenWhenTheyAreMedia)
+{
+    const QString avi = Media("holiday.avi");
+    const QString mp4 = Media("birthday.mp4");
+    const QString text = tmp.write("notes.txt", "x");
+    TMainWindow& w = Start({avi, mp4, text});
+    w.show();
+    ASSERT_EQ(w.Model().RowCount(), 2);
+    EXPECT_FALSE(session->Context().AppParams.AcceptAllMediaFiles);
+    auto* note = w.findChild<QWidget*>("pnRefusedNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(w.findChild<QLabel*>("lblRefusedNote")->text(),
+              "1 file(s) not added: they are not video or audio files.");
+    EXPECT_TRUE(w.findChild<QPushButton*>("btnAdmitRefused")->isHidden()); // nothing to admit
+    w.findChild<QAbstractButton*>("btnDismissRefused")->click();
+    EXPECT_TRUE(note->isHidden());
+}
+
+// At the size a first start opens with, every column of the list shows
+// whole: none reaches past the list's right edge, also once the files'
+// facts and totals are in.
+TEST_F(MainWindow, DefaultColumnsFitTheDefaultWindow)
+{
+    TMainWindow& w = Start({Media("a.avi"), Media("b.avi"), Media("c.avi")});
+    w.resize(1024, 722); // the offscreen screen is smaller than the default size
+    w.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Model().AnalysisPending(); }, 20000));
+    QCoreApplication::processEvents();
+    const TFileListView& v = w.View();
+    int shown = 0;
+    for (int c = 0; c < colCount; ++c) {
+        if (v.isColumnHidden(c))
+            continue;
+        ++shown;
+        EXPECT_LE(v.columnViewportPosition(c) + v.columnWidth(c), v.viewport()->width())
+            << qPrintable(ColumnName(TFileListColumn(c))) << " in " << v.viewport()->width();
+    }
+    EXPECT_GE(shown, 10);
+    // The scroll bar follows the columns once the view has laid them out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.horizontalScrollBar()->isVisible(); }, 5000));
+}
+
+// Outside the custom mode the greyed folder box shows the folder the chosen
+// mode writes to; the custom folder comes back with the custom mode and is
+// what is saved meanwhile.
+TEST_F(MainWindow, GreyedOutputFolderShowsWhereTheModeWrites)
+{
+    const QString home = tmp.mkdir("home");
+    testenv::EnvGuard homeGuard("HOME", QFile::encodeName(home));
+    testenv::EnvGuard configGuard("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
+    tmp.write("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n");
+    const QString desktop = tmp.mkdir("home/Schreibtisch");
+    const QString music = tmp.mkdir("home/Musik");
+    TMainWindow& w = Start();
+    QComboBox* mode = Combo("cbOutDirMode");
+    QComboBox* folder = Combo("cbOutDir");
+    mode->setCurrentIndex(4);
+    EXPECT_EQ(folder->currentText(), music); // a first start's custom folder
+    folder->setEditText("/my/custom");
+    const struct {
+        int mode;
+        QString shown;
+    } cases[] = {{1, desktop}, {2, music}, {3, home}, {0, ""}, {4, "/my/custom"}};
+    for (const auto& c : cases) {
+        mode->setCurrentIndex(c.mode);
+        EXPECT_EQ(folder->currentText(), c.shown) << c.mode;
+        EXPECT_EQ(folder->isEnabled(), c.mode == 4) << c.mode;
+        EXPECT_EQ(w.Settings().Output.cbOutDir.Text, "/my/custom") << c.mode;
+    }
+}
+
+// The Help menu holds the manual, the home page, the update check and About;
+// F1 opens the manual shipped with the program.
+TEST_F(MainWindow, HelpOpensTheShippedManual)
+{
+    const QString manual = tmp.write("prog/doc/manual.html", "<!DOCTYPE html>");
+    TMainWindow& w = Start();
+    QMenu* help = w.findChild<QMenu*>("mnuHelp");
+    ASSERT_NE(help, nullptr);
+    QStringList entries;
+    for (QAction* a : help->actions())
+        if (!a->isSeparator())
+            entries << a->objectName();
+    EXPECT_EQ(entries, (QStringList{"actHelp", "actGoToHomePage", "actCheckUpdate", "actAbout"}));
+    EXPECT_EQ(w.Actions().actHelp->shortcut(), QKeySequence(Qt::Key_F1));
+
+    TUrlRecorder opened;
+    QDesktopServices::setUrlHandler("file", &opened, "Open");
+    w.Actions().actHelp->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(manual)});
+}
+
 } // namespace
+
+#include "mainwindow_test.moc"

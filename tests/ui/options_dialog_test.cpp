@@ -28,6 +28,7 @@ protected:
     QStringList stylesSet;
     int shortcutsCreated = 0;
     bool shortcutExists = false;
+    bool shortcutWritable = true;
 
     TOptionsHooks Hooks()
     {
@@ -39,9 +40,10 @@ protected:
         h.ShortcutExists = [this] { return shortcutExists; };
         h.CreateShortcut = [this] {
             ++shortcutsCreated;
-            shortcutExists = true;
-            return true;
+            shortcutExists = shortcutWritable;
+            return shortcutWritable;
         };
+        h.ShortcutPath = [] { return QStringLiteral("/home/u/Desktop/Varnello.desktop"); };
         return h;
     }
 };
@@ -100,11 +102,20 @@ TEST_F(OptionsDialog, EveryControlActsAtOnce)
     EXPECT_EQ(analysis->currentIndex(), 1);
     EXPECT_EQ(listChanges, 9); // filling the controls changes nothing
 
-    // The launcher is created once.
+    // The launcher is created once, and the window says where it is.
     auto* shortcut = Child<QPushButton>(&form, "btnCreateShortcutOnDesktop");
+    auto* said = Child<QLabel>(&form, "lblShortcutResult");
+    EXPECT_TRUE(said->isHidden());
+    shortcutWritable = false;
     shortcut->click();
+    EXPECT_EQ(said->text(), "The launcher could not be written to /home/u/Desktop/Varnello.desktop");
+    EXPECT_FALSE(said->isHidden());
+    shortcutWritable = true;
     shortcut->click();
-    EXPECT_EQ(shortcutsCreated, 1);
+    EXPECT_EQ(said->text(), "The launcher was written to /home/u/Desktop/Varnello.desktop");
+    shortcut->click();
+    EXPECT_EQ(said->text(), "The launcher is there already: /home/u/Desktop/Varnello.desktop");
+    EXPECT_EQ(shortcutsCreated, 2);
 }
 
 TEST_F(OptionsDialog, BatchChoicesReachTheSettings)

@@ -108,7 +108,7 @@ TEST_F(ProgressWindow, ShowsTheRunningFileAndClosesAfterTheBatch)
     EXPECT_EQ(form->ProgressPosition(), 100);
     EXPECT_EQ(Child<QPushButton>(form.get(), "btnAbort")->text(), "Close");
     EXPECT_EQ(form->windowTitle(), "Conversion");
-    EXPECT_EQ(form->ApplicationTitle(), "Varnello 1.3  [64-bit]");
+    EXPECT_EQ(form->ApplicationTitle(), "Varnello 1.3");
     EXPECT_FALSE(form->isVisible());
 
     // Unchecked, the window stays for the user to read: what the batch did

@@ -229,7 +229,7 @@ TEST_F(SecondaryWindows, BatchShowsProgressAndErrorsAndTheSettingsAreSaved)
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("[PROGRESS]")) << text.constData();
     EXPECT_TRUE(text.contains("CloseAfterConversion=0"));
-    EXPECT_TRUE(text.contains("StyleName=Windows"));
+    EXPECT_TRUE(text.contains("StyleName=System")); // the native look, by its name on Linux
 }
 
 // A new batch starts on an empty progress window: nothing of the last

@@ -71,8 +71,10 @@ TSecondaryWindows::TSecondaryWindows(TAppContext& context, ui::TMainWindow& main
             RefreshFileInfo();
     });
 
-    if (!ctx_.AppParams.StyleName.isEmpty())
-        SetStyle(ctx_.AppParams.StyleName);
+    // A name of older versions for the same look ("Windows") is taken as
+    // the name the list gives it, so the options window finds it.
+    if (!ctx_.AppParams.StyleName.isEmpty() && styles_->SetStyle(ctx_.AppParams.StyleName))
+        ctx_.AppParams.StyleName = styles_->FActiveStyle.Name;
 }
 
 TSecondaryWindows::~TSecondaryWindows() = default;

@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QUrl>
 
@@ -57,6 +59,11 @@ TFileListView::TFileListView(TFileListModel& model, const TFileIconList& icons, 
     : QTableView(parent), model_(model)
 {
     setObjectName(QStringLiteral("ng"));
+    // A column the user resizes ends the fitted layout.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!settingWidths_)
+            fitted_ = false;
+    });
     setHorizontalHeader(new TListHeader(model, this));
     setModel(&model);
     connect(&model, &TFileListModel::ListChanged, this,
@@ -142,6 +149,34 @@ void TFileListView::FitColumnsToHeaders()
             setColumnWidth(c, h->sectionSizeHint(c));
 }
 
+void TFileListView::FitColumnsToViewport(const TListAppearance& a)
+{
+    const QHeaderView* h = horizontalHeader();
+    std::vector<int> columns, widths, minimums;
+    for (const TColumnInfo& info : a.Columns) {
+        const auto c = ColumnByName(info.Name);
+        if (!c || isColumnHidden(*c))
+            continue;
+        columns.push_back(*c);
+        widths.push_back(info.Width > 0 ? info.Width : kGridDefaultColumnWidth);
+        minimums.push_back(h->sectionSizeHint(*c));
+    }
+    const std::vector<int> fitted = FitColumnWidths(widths, minimums, AvailableWidth());
+    settingWidths_ = true;
+    for (size_t i = 0; i < columns.size(); ++i)
+        setColumnWidth(columns[i], fitted[i]);
+    settingWidths_ = false;
+    fitted_ = true;
+}
+
+int TFileListView::AvailableWidth() const
+{
+    int available = viewport()->width();
+    if (!verticalScrollBar()->isVisible())
+        available -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return available;
+}
+
 void TFileListView::StoreColumns(TListAppearance& a) const
 {
     const QHeaderView* h = horizontalHeader();
@@ -178,9 +213,36 @@ void TFileListView::FitColumnsToCounts(const std::array<QString, colCount>& foot
         // The row numbers go up to the row count, which the footer shows.
         if (c == colNo && !footerTexts[size_t(c)].isEmpty())
             needed = std::max(needed, cells.horizontalAdvance(footerTexts[size_t(c)]) + padding);
-        if (needed > columnWidth(c))
+        if (needed > columnWidth(c)) {
+            settingWidths_ = true;
             setColumnWidth(c, needed);
+            settingWidths_ = false;
+        }
     }
+    if (!fitted_)
+        return;
+    // Still the fitted layout: the names give the room back, down to a
+    // narrow column's width; every other column keeps what it has now.
+    std::vector<int> columns, widths, minimums;
+    for (int c = 0; c < colCount; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        columns.push_back(c);
+        widths.push_back(columnWidth(c));
+        const bool name = c == colFileName || c == colDirectory || c == colFullFileName;
+        minimums.push_back(name ? std::min(columnWidth(c), 2 * kNarrowColumnWidth) : columnWidth(c));
+    }
+    const int available = AvailableWidth();
+    int least = 0;
+    for (int m : minimums)
+        least += m;
+    if (least > available)
+        return;
+    const std::vector<int> fitted = FitColumnWidths(widths, minimums, available);
+    settingWidths_ = true;
+    for (size_t i = 0; i < columns.size(); ++i)
+        setColumnWidth(columns[i], fitted[i]);
+    settingWidths_ = false;
 }
 
 void TFileListView::scrollContentsBy(int dx, int dy)

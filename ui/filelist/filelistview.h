@@ -32,6 +32,11 @@ public:
     // Every visible column at least as wide as its header's caption, so a
     // longer language or a larger font never cuts a caption off.
     void FitColumnsToHeaders();
+    // Sets the visible columns' widths from the layout's so that all of them
+    // show in the viewport, room for a vertical scroll bar kept free
+    // (FitColumnWidths, captions as the minimum while they fit): for a list
+    // the user has not arranged yet.
+    void FitColumnsToViewport(const TListAppearance& a);
 
     // Selected rows in ascending order; the first selected row or -1.
     QList<int> SelectedRows() const;
@@ -65,6 +70,11 @@ private:
     TFileListModel& model_;
     TFileListDelegate* delegate_;
     bool allowRowMoving_ = true;
+    // The columns were fitted to the viewport and the user has not resized
+    // one since: a count column that widens takes its room from the names.
+    bool fitted_ = false;
+    bool settingWidths_ = false; // the program, not the user, resizes
+    int AvailableWidth() const;
     Qt::SortOrder order_ = Qt::AscendingOrder;
     int sortColumn_ = -1;
     mutable int severalSelected_ = -1; // SeveralRowsSelected, -1 until asked again

@@ -68,9 +68,6 @@ const TActionDef kActions[] = {
     {ACTION(actEsc), nullptr, "", "Esc", "", kNoIcon},
     {ACTION(actHelp), &M::actHelp, nullptr, "F1", "help-browser", QStyle::SP_DialogHelpButton},
     {ACTION(actGoToHomePage), &M::actGoToHomePage, nullptr, nullptr, "go-home", QStyle::SP_DirHomeIcon},
-    {ACTION(actGoToDonation), nullptr, "DONATION", nullptr, "", kNoIcon},
-    {ACTION(actGoToFacebook), nullptr, "Facebook", nullptr, "user-home", QStyle::SP_DriveNetIcon},
-    {ACTION(actGoToTwitter), nullptr, "Twitter", nullptr, "", kNoIcon},
     {ACTION(actCheckUpdate), &M::actCheckUpdate, nullptr, "Shift+Ctrl+U", "software-update-available",
      QStyle::SP_BrowserReload},
     {ACTION(actAbout), &M::actAbout, nullptr, "Shift+Ctrl+F1", "help-about", QStyle::SP_MessageBoxInformation},
@@ -124,7 +121,6 @@ void TMainActions::Retranslate(const TAppStrings& strings)
         a->setText(caption);
         a->setToolTip(WithoutMnemonic(caption));
     }
-    actGoToDonation->setText(strings.About.Donation);
 }
 
 } // namespace varnello::ui

@@ -62,9 +62,6 @@ public:
     // Help
     QAction* actHelp = nullptr;
     QAction* actGoToHomePage = nullptr;
-    QAction* actGoToDonation = nullptr;
-    QAction* actGoToFacebook = nullptr;
-    QAction* actGoToTwitter = nullptr;
     QAction* actCheckUpdate = nullptr;
     QAction* actAbout = nullptr;
     // Settings column

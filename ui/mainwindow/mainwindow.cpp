@@ -4,6 +4,7 @@
 #include "appcore/runparams.h"
 #include "appcore/startup.h"
 #include "convert/encodingparams.h"
+#include "convert/outputname.h"
 #include "convert/preview.h"
 #include "core/identity.h"
 #include "filelist/columns.h"
@@ -14,6 +15,7 @@
 #include "ui/filelist/filelistview.h"
 #include "ui/filelist/footerbar.h"
 #include "ui/mainwindow/actions.h"
+#include "ui/mainwindow/refusednote.h"
 #include "ui/panels/binding.h"
 #include "ui/panels/metadatapanel.h"
 #include "ui/panels/profiledelegate.h"
@@ -36,6 +38,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 namespace varnello::ui {
 
@@ -133,6 +137,9 @@ void TMainWindow::ApplySettings()
     metadataPanel_->LoadFrom(settings_.Tags);
     metadataPanel_->SetGenres(GenreItems());
     metadataPanel_->SetExpanded(settings_.Panels.fpTagExpanded);
+    columnsToFit_ = IsDefaultColumnLayout(settings_.List.Columns);
+    if (columnsToFit_)
+        fitLayout_ = settings_.List;
     ApplyListAppearance();
     actions_->actEsc->setEnabled(settings_.EscExit);
     updating_ = false;
@@ -193,6 +200,9 @@ void TMainWindow::SetLang()
     if (status_->text() == readyText_)
         status_->setText(M.Ready);
     readyText_ = M.Ready;
+    refusedNote_->Retranslate(S);
+    if (!refusedNote_->isHidden())
+        ShowRefusedNote();
     updating_ = false;
     windows_->LanguageChanged();
     InitControls();
@@ -232,6 +242,7 @@ void TMainWindow::InitControls()
         ExploreDirectoryCaption(ctx_.Strings, validRow ? EscapeMnemonic(model_->GetNgDirectory(row)) : QString()));
     for (QAction* action : {a.actBrowseOutDir, a.actExploreOutDir, a.actEditOutputDirList})
         set(action, r.CustomOutDir);
+    settingsPanel_->ShowOutDirOfMode(r.CustomOutDir, OutputModeFolder(in.OutDirMode, QString()));
     for (QAction* action : {a.actTagCopy, a.actTagClear})
         set(action, r.TagFields);
     set(a.actTagPaste, r.TagPaste);
@@ -267,11 +278,13 @@ void TMainWindow::ParseCommandLine(const QStringList& args)
     TRunParamsTarget target{ap,
                             settings_.Encoder,
                             ctx_.Strings.Main.Auto,
-                            [this](const QString& f) { model_->AddToList(f, true); },
+                            // Named one by one ("Open with" too): any media file is taken.
+                            [this](const QString& f) { model_->AddToList(f, true, TTypeFilter::AnyMedia); },
                             [this](const QString& f) { LoadFileList(*model_, ctx_, f, *this); },
                             nullptr,
                             nullptr};
     switchErrors_.clear();
+    model_->ResetRefusedCount();
     target.SwitchError = [this](const QString& argument, const QString& reason) {
         switchErrors_ << SwitchErrorLine(argument, reason);
     };
@@ -280,6 +293,7 @@ void TMainWindow::ParseCommandLine(const QStringList& args)
     model_->RenumNg();
     model_->EndAddBatch();
     SyncToControls();
+    ShowRefusedNote();
 }
 
 const TMainSettings& TMainWindow::Settings()
@@ -391,6 +405,16 @@ void TMainWindow::SettingsPanelCollapsedChanged(bool collapsed)
         const int width = qMax(settingsPanelWidth_, settingsPanel_->minimumWidth());
         spMain_->setSizes({qMax(0, total - width), width});
     }
+}
+
+void TMainWindow::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!std::exchange(columnsToFit_, false))
+        return;
+    // A list the user has not arranged yet shows every column at the size the
+    // window opens with; once laid out, the viewport has its width.
+    QTimer::singleShot(0, this, [this] { view_->FitColumnsToViewport(fitLayout_); });
 }
 
 void TMainWindow::CalcFooterNow()

@@ -44,6 +44,7 @@ class TFooterBar;
 class TMainActions;
 class TMetadataPanel;
 class TProfileDelegate;
+class TRefusedNote;
 class TSettingsPanel;
 
 class TMainWindow : public QMainWindow, private IFileListScreen {
@@ -113,6 +114,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
@@ -139,6 +141,8 @@ private:
     void actSetDefaultEncoderSettings();
     void actBrowseOutDir();
     void actExploreOutDir();
+    // F1: the manual shipped with the program, in the desktop's browser.
+    void actHelp();
     void actExploreDirectory();
     void actStayOnTop(bool on);
     void actShowHideMainWindow();
@@ -178,6 +182,11 @@ private:
     void SyncToControls();
     void BeginLongOperation();
     void EndLongOperation();
+    // The note on the files the type filter kept out of the last add.
+    void ShowRefusedNote();
+    // Ticks "Accept all media files" and adds the media files the last add
+    // kept out.
+    void AdmitRefused();
     // Searches the folders on a worker while the window goes on (Abort and a
     // close stop the search; nothing is added then), then adds on the
     // window's thread: add gets the searches (none without folders).
@@ -200,6 +209,7 @@ private:
     QSplitter* spMain_ = nullptr;
     TFileListView* view_ = nullptr;
     TFooterBar* footer_ = nullptr;
+    TRefusedNote* refusedNote_ = nullptr;
     TSettingsPanel* settingsPanel_ = nullptr;
     TMetadataPanel* metadataPanel_ = nullptr;
     QToolBar* toolbar_ = nullptr;
@@ -233,6 +243,8 @@ private:
     QString readyText_;          // "Ready" in the language the rows were given it
 
     bool updating_ = false;
+    bool columnsToFit_ = false; // the settings brought no column layout of the user's
+    TListAppearance fitLayout_;  // ... and these are the widths to fit
     bool closing_ = false;
     bool endAfterBatch_ = false;
     bool closeRequested_ = false;

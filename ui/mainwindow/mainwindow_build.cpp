@@ -7,6 +7,7 @@
 #include "ui/filelist/filelistview.h"
 #include "ui/filelist/footerbar.h"
 #include "ui/mainwindow/actions.h"
+#include "ui/mainwindow/refusednote.h"
 #include "ui/panels/metadatapanel.h"
 #include "ui/panels/settingspanel.h"
 
@@ -37,6 +38,12 @@ void TMainWindow::BuildWidgets()
     view_ = new TFileListView(*model_, iconList_, listArea);
     footer_ = new TFooterBar(view_, listArea);
     metadataPanel_ = new TMetadataPanel(*actions_, listArea);
+    refusedNote_ = new TRefusedNote(listArea);
+    connect(refusedNote_, &TRefusedNote::admitRequested, this, &TMainWindow::AdmitRefused);
+    // The note is about the last add: removing rows makes it old news.
+    connect(model_.get(), &QAbstractItemModel::rowsRemoved, refusedNote_, &QWidget::hide);
+    connect(model_.get(), &QAbstractItemModel::modelReset, refusedNote_, &QWidget::hide);
+    listBox->addWidget(refusedNote_);
     listBox->addWidget(view_, 1);
     listBox->addWidget(footer_);
     listBox->addWidget(metadataPanel_);
@@ -118,8 +125,7 @@ void TMainWindow::BuildMenus()
     QMenu* help = bar->addMenu(QString());
     helpMenu_ = help;
     help->setObjectName(QStringLiteral("mnuHelp"));
-    add(help, {a.actHelp, nullptr, a.actGoToHomePage, a.actGoToDonation, a.actGoToFacebook, a.actGoToTwitter, nullptr,
-               a.actCheckUpdate, nullptr, a.actAbout});
+    add(help, {a.actHelp, nullptr, a.actGoToHomePage, nullptr, a.actCheckUpdate, nullptr, a.actAbout});
 
     // The file list's context menu; opening it re-applies the rules.
     listMenu_ = new QMenu(this);
@@ -219,7 +225,6 @@ void TMainWindow::BuildToolbar()
     button(a.actShowOptions, "btnOptions", false);
     toolbar_->addSeparator();
     button(a.actGoToHomePage, "btnHomePage", true);
-    button(a.actGoToFacebook, "btnFacebook", true);
     toolbar_->addSeparator();
     button(a.actStayOnTop, "btnStayOnTop", true);
 }

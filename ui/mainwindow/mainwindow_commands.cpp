@@ -3,6 +3,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "appcore/startup.h"
+#include "convert/outputname.h"
 #include "convert/preview.h"
 #include "core/identity.h"
 #include "filelist/filelistops.h"
@@ -13,11 +14,13 @@
 #include "ui/dialogs/common/varnellodialog.h"
 #include "ui/filelist/filelistview.h"
 #include "ui/mainwindow/actions.h"
+#include "ui/mainwindow/refusednote.h"
 #include "ui/panels/metadatapanel.h"
 #include "ui/panels/settingspanel.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -25,6 +28,7 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QToolBar>
+#include <QUrl>
 
 namespace varnello::ui {
 
@@ -100,17 +104,8 @@ void TMainWindow::ConnectCommands()
             OpenWithShell(kMakerSite + path, desktop);
         };
     };
-    on(a.actHelp, [this] {
-        TXdgDesktopShell desktop;
-        const bool polish = ctx_.AppParams.LanguageIni.toUpper().contains(QLatin1String("POLISH"));
-        OpenWithShell(kMakerSite + (polish ? QStringLiteral("/pl") : QString()) +
-                          QStringLiteral("/products/varnello/quickstart.php"),
-                      desktop);
-    });
+    on(a.actHelp, &TMainWindow::actHelp);
     on(a.actGoToHomePage, page(QStringLiteral("/products/varnello/")));
-    on(a.actGoToDonation, page(QStringLiteral("/donation/")));
-    on(a.actGoToFacebook, page(QStringLiteral("/facebook/")));
-    on(a.actGoToTwitter, page(QStringLiteral("/twitter/")));
     on(a.actCheckUpdate, [this] { windows_->CheckUpdate(); });
     on(a.actAbout, [this] { windows_->ToggleAbout(); });
     on(a.actBrowseOutDir, &TMainWindow::actBrowseOutDir);
@@ -152,6 +147,7 @@ void TMainWindow::BeginLongOperation()
 {
     stopAdding_ = false;
     model_->ResetRefusedCount();
+    refusedNote_->hide();
     status_->setText(ctx_.Strings.Main.PleaseWait);
     abortButton_->setText(ctx_.Strings.Main.Abort);
     abortButton_->setVisible(true);
@@ -161,20 +157,30 @@ void TMainWindow::BeginLongOperation()
 void TMainWindow::EndLongOperation()
 {
     abortButton_->setVisible(false);
-    // Files the type filter refused are counted, explained and left out.
-    const QString refused =
-        RefusedFilesNotice(ctx_.Strings, ctx_.AppParams.AcceptAllMediaFiles, model_->RefusedCount());
-    if (refused.isEmpty()) {
-        ShowAnalysisProgress(analysisDone_, analysisTotal_); // "Ready" when nothing is analysed
-        status_->setToolTip(QString());
-    } else {
-        status_->setText(refused);
-        status_->setToolTip(refused);
-    }
+    ShowAnalysisProgress(analysisDone_, analysisTotal_); // "Ready" when nothing is analysed
+    ShowRefusedNote();
     EnableAll();
     emit addFinished();
     if (closing_)
         close();
+}
+
+void TMainWindow::ShowRefusedNote()
+{
+    // Files the type filter refused are counted, explained and left out.
+    refusedNote_->Show(RefusedFilesNotice(ctx_.Strings, model_->RefusedFiles()));
+}
+
+void TMainWindow::AdmitRefused()
+{
+    if (ctx_.Batch.Running() || searchCancel_)
+        return;
+    const QStringList media = model_->RefusedFiles().Media;
+    ctx_.AppParams.AcceptAllMediaFiles = true;
+    BeginLongOperation();
+    AddChosenFiles(*model_, ctx_, media, *this);
+    model_->RenumNg();
+    EndLongOperation();
 }
 
 void TMainWindow::SearchFoldersThenAdd(const QStringList& folders, std::function<void(const TFolderSearches*)> add)
@@ -220,7 +226,7 @@ void TMainWindow::StopAdding()
 void TMainWindow::actAddFiles()
 {
     const QStringList files =
-        QFileDialog::getOpenFileNames(this, actions_->actAddFiles->toolTip(), StartDir(settings_.LastDir, ProgramDir()),
+        QFileDialog::getOpenFileNames(this, actions_->actAddFiles->toolTip(), DialogStartDir(settings_.LastDir),
                                       QtFilter(AddFilesDialogFilter(ctx_.Strings, ctx_.AppParams.AcceptAllMediaFiles)));
     if (files.isEmpty())
         return;
@@ -232,7 +238,7 @@ void TMainWindow::actAddFiles()
 void TMainWindow::actAddFolder()
 {
     const QString dir = QFileDialog::getExistingDirectory(this, actions_->actAddFolder->toolTip(),
-                                                          StartDir(settings_.LastDir, ProgramDir()));
+                                                          DialogStartDir(settings_.LastDir));
     if (dir.isEmpty())
         return;
     SearchFoldersThenAdd(
@@ -252,7 +258,7 @@ void TMainWindow::AddDroppedPaths(const QStringList& paths)
 void TMainWindow::actLoadFileList()
 {
     const QString file = QFileDialog::getOpenFileName(
-        this, actions_->actLoadFileList->toolTip(), StartDir(settings_.LastDir, ProgramDir()),
+        this, actions_->actLoadFileList->toolTip(), DialogStartDir(settings_.LastDir),
         QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgOpenFileList_Filter)));
     if (file.isEmpty())
         return;
@@ -265,7 +271,7 @@ void TMainWindow::actLoadFileList()
 void TMainWindow::actSaveFileList()
 {
     QString file = AskSaveFileName(
-        this, actions_->actSaveFileList->toolTip(), StartDir(settings_.LastDir, ProgramDir()),
+        this, actions_->actSaveFileList->toolTip(), DialogStartDir(settings_.LastDir),
         QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgSaveFileList_Filter)), QStringLiteral("lst"));
     if (file.isEmpty())
         return;
@@ -295,7 +301,7 @@ void TMainWindow::actSaveBAT()
 {
     if (BatchRunning())
         return;
-    const QString file = AskScriptFileName(this, ctx_.Strings, StartDir(settings_.LastDir, ProgramDir()));
+    const QString file = AskScriptFileName(this, ctx_.Strings, DialogStartDir(settings_.LastDir));
     if (file.isEmpty())
         return;
     SyncFromControls();
@@ -315,6 +321,7 @@ void TMainWindow::actConvertExecute()
 {
     if (ctx_.Batch.Running() || BatchRunning())
         return;
+    refusedNote_->hide();
     SyncFromControls();
     batch_ = std::make_unique<TBatchRun>(ctx_, *model_, errorLog_);
     statusView_->ForgetOutputFolder();
@@ -499,7 +506,7 @@ void TMainWindow::actBrowseOutDir()
 {
     SyncFromControls();
     const QString dir =
-        QFileDialog::getExistingDirectory(this, QString(), StartDir(settings_.Output.cbOutDir.Text, ProgramDir()));
+        QFileDialog::getExistingDirectory(this, QString(), StartDir(settings_.Output.cbOutDir.Text, MusicDir()));
     if (dir.isEmpty())
         return;
     settings_.Output.cbOutDir.Text = dir;
@@ -510,9 +517,19 @@ void TMainWindow::actExploreOutDir()
 {
     SyncFromControls();
     TXdgDesktopShell desktop;
-    const QString dir = StartDir(settings_.Output.cbOutDir.Text, ProgramDir());
+    // The folder the custom mode writes to (an empty box stands for one).
+    const QString dir = OutputModeFolder(4, settings_.Output.cbOutDir.Text);
     if (!desktop.OpenUrl(dir))
         warnings_.ShowWarningBox(NoFolderProgramText(dir), QStringLiteral("Warning"));
+}
+
+void TMainWindow::actHelp()
+{
+    const QString manual = ManualFile(ctx_.AppParams);
+    if (manual.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        warnings_.ShowWarningBox(ExpandLangText(ctx_.Strings.Main.ManualNotFound,
+                                                ctx_.AppParams.SharedDirectory + QStringLiteral("/doc/manual.html")),
+                                 QString());
 }
 
 void TMainWindow::actExploreDirectory()

@@ -481,6 +481,7 @@ void TSettingsPanel::LoadFrom(const TMainSettings& s)
     }
     FillCombo(cbOutDirMode_, s.Output.cbOutDirMode);
     FillEditCombo(cbOutDir_, s.Output.cbOutDir);
+    showingModeFolder_ = false;
     FillCombo(cbOutputExists_, s.Output.cbOutputExists);
     chKeepDates_->setChecked(s.Output.chKeepDates);
     const bool panelStates[] = {s.Panels.fpOutputExpanded, s.Panels.fpProfileExpanded, s.Panels.fpAudioExpanded,
@@ -519,7 +520,7 @@ void TSettingsPanel::StoreTo(TMainSettings& s) const
         state->Set((*spins)[0]->value(), (*spins)[1]->value(), (*spins)[2]->value(), (*spins)[3]->value());
     }
     ReadCombo(cbOutDirMode_, s.Output.cbOutDirMode);
-    s.Output.cbOutDir.Text = cbOutDir_->currentText();
+    s.Output.cbOutDir.Text = showingModeFolder_ ? customOutDir_ : cbOutDir_->currentText();
     ReadCombo(cbOutputExists_, s.Output.cbOutputExists);
     s.Output.chKeepDates = chKeepDates_->isChecked();
     s.Panels.fpOutputExpanded = panels_[0]->IsExpanded();
@@ -551,6 +552,21 @@ void TSettingsPanel::SetBitrateInfoFile(const QString& fileName)
 {
     bitrateInfoFile_ = fileName;
     btnBitrateInfo_->setEnabled(RegularFileProblem(fileName).isEmpty());
+}
+
+void TSettingsPanel::ShowOutDirOfMode(bool custom, const QString& modeFolder)
+{
+    const QSignalBlocker b(cbOutDir_);
+    if (custom) {
+        if (showingModeFolder_)
+            cbOutDir_->setEditText(customOutDir_);
+        showingModeFolder_ = false;
+        return;
+    }
+    if (!showingModeFolder_)
+        customOutDir_ = cbOutDir_->currentText();
+    showingModeFolder_ = true;
+    cbOutDir_->setEditText(modeFolder);
 }
 
 void TSettingsPanel::ApplyRules(const TControlRules& r)

@@ -37,6 +37,10 @@ public:
     // The parts of the controls the enable rules read.
     void FillRuleInput(TControlRuleInput& in) const;
     void ApplyRules(const TControlRules& r);
+    // Outside the custom mode the greyed folder box shows modeFolder, the
+    // folder the chosen mode writes to; the custom folder is kept aside
+    // meanwhile (StoreTo still gives it) and comes back with the custom mode.
+    void ShowOutDirOfMode(bool custom, const QString& modeFolder);
     void SetLang(const TAppStrings& S);
 
     // The text about MP3 bitrates that the "Info" button beside the bitrate
@@ -97,6 +101,8 @@ private:
     QLabel* lblOutDirMode_;
     QComboBox* cbOutDirMode_;
     QComboBox* cbOutDir_;
+    QString customOutDir_;           // the custom folder while another mode's is shown
+    bool showingModeFolder_ = false;
     QToolButton* btnEditOutputDirList_;
     QToolButton* btnBrowseOutDir_;
     QPushButton* btnExplore_;

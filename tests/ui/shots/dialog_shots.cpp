@@ -251,7 +251,7 @@ int main(int argc, char** argv)
         progress.SetOutputFileText("/home/user/Music/holiday clip.mp3");
         progress.SetStatusText("Converting file: 2 / 5  ::::  Complete: 37 %");
         progress.SetTimeText("00:01:05.43 / 00:03:20");
-        progress.SetSizeText("1.00 MB");
+        progress.SetSizeText("1.00 MiB");
         progress.SetBitrateText("128.0 kbits/s");
         progress.SetSpeedText("42.1x");
         progress.SetProgressPosition(37);
@@ -289,7 +289,7 @@ int main(int argc, char** argv)
                                   "Tag drei - Bootsfahrt.avi");
             done.SetOutputFileText("/home/user/Musik/Tag drei - Bootsfahrt.mp3");
             done.SetTimeText("00:03:20.00 / 00:03:20");
-            done.SetSizeText("3.05 MB");
+            done.SetSizeText("3.05 MiB");
             done.SetBitrateText("128.0 kbits/s");
             done.SetSpeedText("41.7x");
             done.SetStatusText("OK (00:00:05)");
@@ -315,7 +315,7 @@ int main(int argc, char** argv)
         Save(&cmdlineTracks, out, "window-cmdline-tracks" + suffix);
 
         TOptionsHooks hooks;
-        hooks.StyleNames = [] { return QStringList{"Windows", "Carbon"}; };
+        hooks.StyleNames = [] { return QStringList{"System", "Carbon"}; };
         TFormOptions options(ctx, list, languages, hooks);
         Save(&options, out, "window-options" + suffix);
 
@@ -327,7 +327,7 @@ int main(int argc, char** argv)
 
         TFormToolsInfo tools(ctx, [] {
             return QStringLiteral("FFmpeg\r\n        File name: /usr/bin/ffmpeg\r\n        File size: 297 856 bytes "
-                                  "(290.88 KB)\r\n       File CRC32: $1A2B3C4D\r\n      Binary type: 64-bit "
+                                  "(290.88 KiB)\r\n       File CRC32: $1A2B3C4D\r\n      Binary type: 64-bit "
                                   "Executable / ELF64 / x86-64\r\n  Product version: ffmpeg version 5.1.6\r\n");
         });
         tools.actToolsInfoExecute();

@@ -4,6 +4,7 @@
 #include "core/identity.h"
 #include "lang/langinilist.h"
 #include "support/shell.h"
+#include "ui/dialogs/common/plaintext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,6 +74,8 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
     setObjectName(QStringLiteral("FormOptions"));
     if (!hooks_.ShortcutExists)
         hooks_.ShortcutExists = [] { return ShortcutExists(QStringLiteral("Desktop"), kDesktopShortcutName); };
+    if (!hooks_.ShortcutPath)
+        hooks_.ShortcutPath = [] { return ShortcutPath(QStringLiteral("Desktop"), kDesktopShortcutName); };
     if (!hooks_.CreateShortcut)
         hooks_.CreateShortcut = [] {
             const QString program = QCoreApplication::applicationFilePath();
@@ -130,6 +133,11 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
     btnCreateShortcutOnDesktop_ = new QPushButton(gbLanguage_);
     btnCreateShortcutOnDesktop_->setObjectName(QStringLiteral("btnCreateShortcutOnDesktop"));
     btnCreateShortcutOnDesktop_->setAutoDefault(false);
+    lblShortcutResult_ = PlainLabel(new QLabel(gbLanguage_));
+    lblShortcutResult_->setObjectName(QStringLiteral("lblShortcutResult"));
+    lblShortcutResult_->setWordWrap(true);
+    lblShortcutResult_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblShortcutResult_->hide();
     auto* right = new QVBoxLayout(gbLanguage_);
     right->addWidget(cbLanguage_);
     right->addSpacing(12);
@@ -152,6 +160,7 @@ TFormOptions::TFormOptions(TAppContext& context, TListAppearance& list, const TL
     batch->addLayout(batchRows);
     batch->addWidget(chNotifyWhenDone_);
     right->addWidget(btnCreateShortcutOnDesktop_);
+    right->addWidget(lblShortcutResult_);
 
     btnOK_ = new QPushButton(this);
     btnOK_->setObjectName(QStringLiteral("btnOK"));
@@ -369,8 +378,15 @@ void TFormOptions::cbVisualStylesChange()
 
 void TFormOptions::btnCreateShortcutOnDesktopClick()
 {
-    if (!hooks_.ShortcutExists())
-        hooks_.CreateShortcut();
+    const TOptionsModuleStrings& O = ctx_.Strings.Options;
+    const QString path = hooks_.ShortcutPath();
+    QString said;
+    if (hooks_.ShortcutExists())
+        said = O.ShortcutThereAlready;
+    else
+        said = hooks_.CreateShortcut() ? O.ShortcutWritten : O.ShortcutNotWritten;
+    lblShortcutResult_->setText(ExpandLangText(said, QDir::toNativeSeparators(path)));
+    lblShortcutResult_->show();
 }
 
 } // namespace varnello

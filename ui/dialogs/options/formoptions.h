@@ -42,6 +42,8 @@ struct TOptionsHooks {
     // The desktop launcher: exists / create. Defaults: the real desktop.
     std::function<bool()> ShortcutExists;
     std::function<bool()> CreateShortcut;
+    // Where the launcher goes, to tell the user.
+    std::function<QString()> ShortcutPath;
 };
 
 class TFormOptions : public TVarnelloDialog {
@@ -98,6 +100,7 @@ private:
     QLabel* lblVisualStyle_;
     QComboBox* cbVisualStyles_;
     QPushButton* btnCreateShortcutOnDesktop_;
+    QLabel* lblShortcutResult_; // where the launcher was written, or why not
     QPushButton* btnOK_;
 };
 
