@@ -13,6 +13,7 @@ TControlRules InitControlsRules(const TControlRuleInput& in)
     TControlRules r;
     r.List = ListActionAvailability(in.Grid, in.Grid.CheckedCount);
     r.CustomOutDir = in.OutDirMode == 4;
+    r.ExploreOutDir = in.OutDirMode != 0 || in.Grid.SelectedCount > 0;
     r.AudioBitrate = mp3 && (in.BitrateMode == 0 || in.BitrateMode == 1);
     r.BitrateMode = mp3;
     r.Presets = mp3 && in.BitrateMode == 2;

@@ -26,7 +26,10 @@ struct TControlRuleInput {
 
 struct TControlRules {
     TListActionState List;
-    bool CustomOutDir = false; // browse, explore output dir, directory box, list editor
+    bool CustomOutDir = false; // browse, directory box, list editor
+    // "Explore..." opens the folder the outputs go to: the mode's folder, or
+    // beside each input the selected row's folder.
+    bool ExploreOutDir = false;
     bool AudioBitrate = false;
     bool BitrateMode = false;
     bool Presets = false;

@@ -93,7 +93,6 @@ TEST(ControlRules, TimeFieldsFollowTheirCheckBoxes)
     EXPECT_EQ(TagPanelCaption("Metadata", "Add custom metadata"), "Metadata - Add custom metadata");
 }
 
-
 // Each format shows its own controls; the MP3 ones stay for WAV and extract
 // (disabled there). Opus takes no sampling choice; every encoding format takes
 // channels and volume and has a metadata panel.
@@ -103,7 +102,7 @@ TEST(ControlRules, FormatControls)
         int format;
         bool mp3, flac, opus, aac, vorbis, sampling, channels;
     } cases[] = {
-        {0, true, false, false, false, false, true, true},  {1, true, false, false, false, false, true, true},
+        {0, true, false, false, false, false, true, true},   {1, true, false, false, false, false, true, true},
         {2, true, false, false, false, false, false, false}, {3, false, true, false, false, false, true, true},
         {4, false, false, true, false, false, false, true},  {5, false, false, false, true, false, true, true},
         {6, false, false, false, false, true, true, true},
@@ -124,3 +123,19 @@ TEST(ControlRules, FormatControls)
 }
 
 } // namespace
+
+// "Explore..." in every output mode: a mode with a folder of its own opens
+// it; beside each input, the selected row's folder (none selected: nothing).
+TEST(ControlRules, ExploreOutDirWhereverTheOutputsHaveAFolder)
+{
+    const struct {
+        int mode;
+        TGridInfo grid;
+        bool explore;
+    } cases[] = {
+        {0, Grid(2, 2), false}, {0, Grid(2, 2, 1), true}, {1, Grid(0, 0), true},
+        {2, Grid(0, 0), true},  {3, Grid(1, 1), true},    {4, Grid(0, 0), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InitControlsRules(In(c.grid, 0, 0, c.mode)).ExploreOutDir, c.explore) << c.mode;
+}

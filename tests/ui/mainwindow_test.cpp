@@ -1103,6 +1103,9 @@ TEST_F(MainWindow, GreyedOutputFolderShowsWhereTheModeWrites)
         mode->setCurrentIndex(c.mode);
         EXPECT_EQ(folder->currentText(), c.shown) << c.mode;
         EXPECT_EQ(folder->isEnabled(), c.mode == 4) << c.mode;
+        // "Explore..." opens it in every mode that has one folder (beside
+        // each input: the selected row's, and no row is selected here).
+        EXPECT_EQ(uikit::Child<QPushButton>(&w, "btnExplore")->isEnabled(), c.mode != 0) << c.mode;
         EXPECT_EQ(w.Settings().Output.cbOutDir.Text, "/my/custom") << c.mode;
     }
 }

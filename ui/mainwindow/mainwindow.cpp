@@ -240,8 +240,9 @@ void TMainWindow::InitControls()
     set(a.actExploreDirectory, validRow);
     a.actExploreDirectory->setText(
         ExploreDirectoryCaption(ctx_.Strings, validRow ? EscapeMnemonic(model_->GetNgDirectory(row)) : QString()));
-    for (QAction* action : {a.actBrowseOutDir, a.actExploreOutDir, a.actEditOutputDirList})
+    for (QAction* action : {a.actBrowseOutDir, a.actEditOutputDirList})
         set(action, r.CustomOutDir);
+    set(a.actExploreOutDir, r.ExploreOutDir);
     settingsPanel_->ShowOutDirOfMode(r.CustomOutDir, OutputModeFolder(in.OutDirMode, QString()));
     for (QAction* action : {a.actTagCopy, a.actTagClear})
         set(action, r.TagFields);
@@ -275,14 +276,10 @@ void TMainWindow::ParseCommandLine(const QStringList& args)
 {
     TAppParams& ap = ctx_.AppParams;
     SyncFromControls();
-    TRunParamsTarget target{ap,
-                            settings_.Encoder,
-                            ctx_.Strings.Main.Auto,
+    TRunParamsTarget target{ap, settings_.Encoder, ctx_.Strings.Main.Auto,
                             // Named one by one ("Open with" too): any media file is taken.
                             [this](const QString& f) { model_->AddToList(f, true, TTypeFilter::AnyMedia); },
-                            [this](const QString& f) { LoadFileList(*model_, ctx_, f, *this); },
-                            nullptr,
-                            nullptr};
+                            [this](const QString& f) { LoadFileList(*model_, ctx_, f, *this); }, nullptr, nullptr};
     switchErrors_.clear();
     model_->ResetRefusedCount();
     target.SwitchError = [this](const QString& argument, const QString& reason) {

@@ -237,8 +237,8 @@ void TMainWindow::actAddFiles()
 
 void TMainWindow::actAddFolder()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, actions_->actAddFolder->toolTip(),
-                                                          DialogStartDir(settings_.LastDir));
+    const QString dir =
+        QFileDialog::getExistingDirectory(this, actions_->actAddFolder->toolTip(), DialogStartDir(settings_.LastDir));
     if (dir.isEmpty())
         return;
     SearchFoldersThenAdd(
@@ -257,9 +257,9 @@ void TMainWindow::AddDroppedPaths(const QStringList& paths)
 
 void TMainWindow::actLoadFileList()
 {
-    const QString file = QFileDialog::getOpenFileName(
-        this, actions_->actLoadFileList->toolTip(), DialogStartDir(settings_.LastDir),
-        QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgOpenFileList_Filter)));
+    const QString file =
+        QFileDialog::getOpenFileName(this, actions_->actLoadFileList->toolTip(), DialogStartDir(settings_.LastDir),
+                                     QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgOpenFileList_Filter)));
     if (file.isEmpty())
         return;
     BeginLongOperation();
@@ -270,9 +270,9 @@ void TMainWindow::actLoadFileList()
 
 void TMainWindow::actSaveFileList()
 {
-    QString file = AskSaveFileName(
-        this, actions_->actSaveFileList->toolTip(), DialogStartDir(settings_.LastDir),
-        QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgSaveFileList_Filter)), QStringLiteral("lst"));
+    QString file = AskSaveFileName(this, actions_->actSaveFileList->toolTip(), DialogStartDir(settings_.LastDir),
+                                   QtFilter(FileListDialogFilter(ctx_.Strings.Main.dlgSaveFileList_Filter)),
+                                   QStringLiteral("lst"));
     if (file.isEmpty())
         return;
     file = WithDefaultExtension(file, QStringLiteral(".lst"));
@@ -517,8 +517,15 @@ void TMainWindow::actExploreOutDir()
 {
     SyncFromControls();
     TXdgDesktopShell desktop;
-    // The folder the custom mode writes to (an empty box stands for one).
-    const QString dir = OutputModeFolder(4, settings_.Output.cbOutDir.Text);
+    // The folder the chosen mode writes to (an empty custom box stands for
+    // one); beside each input, the selected row's folder.
+    const int mode = settings_.Output.cbOutDirMode.ItemIndex;
+    const int row = view_->SelectedRow();
+    const QString dir = mode != 0                      ? OutputModeFolder(mode, settings_.Output.cbOutDir.Text)
+                        : model_->IsValidRowIndex(row) ? model_->GetNgDirectory(row)
+                                                       : QString();
+    if (dir.isEmpty())
+        return;
     if (!desktop.OpenUrl(dir))
         warnings_.ShowWarningBox(NoFolderProgramText(dir), QStringLiteral("Warning"));
 }

@@ -285,7 +285,8 @@ void TSettingsPanel::BuildAudio()
     tbAudioVolume_->setPageStep(10);
     lblAudioVolumeInfo_ = new QLabel(w);
     lblAudioVolumeInfo_->setObjectName(QStringLiteral("lblAudioVolumeInfo"));
-    lblAudioVolumeInfo_->setMinimumWidth(lblAudioVolumeInfo_->fontMetrics().horizontalAdvance(QStringLiteral("0.00x ")));
+    lblAudioVolumeInfo_->setMinimumWidth(
+        lblAudioVolumeInfo_->fontMetrics().horizontalAdvance(QStringLiteral("0.00x ")));
     g->addWidget(lblAudioVolume_, row, 0);
     g->addWidget(tbAudioVolume_, row, 1, 1, 2);
     g->addWidget(lblAudioVolumeInfo_, row, 3);
@@ -409,8 +410,8 @@ void TSettingsPanel::BuildAdditional()
         tg->addWidget(unit, 0, 1 + i);
     }
     int r = 1;
-    for (auto [check, list, prefix] : {std::tuple{chTimeStart_, &timeStart_, "ledTimeStart"},
-                                       std::tuple{chTimeEnd_, &timeEnd_, "ledTimeEnd"}}) {
+    for (auto [check, list, prefix] :
+         {std::tuple{chTimeStart_, &timeStart_, "ledTimeStart"}, std::tuple{chTimeEnd_, &timeEnd_, "ledTimeEnd"}}) {
         tg->addWidget(check, r, 0);
         for (int i = 0; i < 4; ++i) {
             auto* s = new QSpinBox(gbTimeRange_);
@@ -447,7 +448,8 @@ void TSettingsPanel::LoadFrom(const TMainSettings& s)
     select(cbOpusBitrate_, int(OpusBitrateValues().indexOf(e.OpusBitrate)));
     select(cbAacBitrate_, int(AacBitrateValues().indexOf(e.AacBitrate)));
     FillCombo(cbAfterConversion_, e.cbAfterConversion);
-    for (auto [box, value] : {std::pair{udFlacCompression_, e.FlacCompression}, std::pair{udVorbisQuality_, e.VorbisQuality}}) {
+    for (auto [box, value] :
+         {std::pair{udFlacCompression_, e.FlacCompression}, std::pair{udVorbisQuality_, e.VorbisQuality}}) {
         const QSignalBlocker b(box);
         box->setValue(value);
     }
@@ -471,8 +473,8 @@ void TSettingsPanel::LoadFrom(const TMainSettings& s)
         tbAudioVolume_->setValue(e.Volume);
     }
     UpdateVolumeLabel();
-    for (auto [check, spins, state] : {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart},
-                                       std::tuple{chTimeEnd_, &timeEnd_, &e.TimeEnd}}) {
+    for (auto [check, spins, state] :
+         {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart}, std::tuple{chTimeEnd_, &timeEnd_, &e.TimeEnd}}) {
         const QSignalBlocker b(check);
         check->setChecked(state->Checked);
         const int parts[] = {state->H, state->M, state->S, state->Ms};
@@ -514,8 +516,8 @@ void TSettingsPanel::StoreTo(TMainSettings& s) const
     e.CoverFramePercent = udCoverFramePercent_->value();
     ReadCombo(cbAfterConversion_, e.cbAfterConversion);
     e.SetVolume(tbAudioVolume_->value());
-    for (auto [check, spins, state] : {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart},
-                                       std::tuple{chTimeEnd_, &timeEnd_, &e.TimeEnd}}) {
+    for (auto [check, spins, state] :
+         {std::tuple{chTimeStart_, &timeStart_, &e.TimeStart}, std::tuple{chTimeEnd_, &timeEnd_, &e.TimeEnd}}) {
         state->Checked = check->isChecked();
         state->Set((*spins)[0]->value(), (*spins)[1]->value(), (*spins)[2]->value(), (*spins)[3]->value());
     }
@@ -571,8 +573,9 @@ void TSettingsPanel::ShowOutDirOfMode(bool custom, const QString& modeFolder)
 
 void TSettingsPanel::ApplyRules(const TControlRules& r)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{cbOutDir_, btnEditOutputDirList_, btnBrowseOutDir_, btnExplore_})
+    for (QWidget* w : std::initializer_list<QWidget*>{cbOutDir_, btnEditOutputDirList_, btnBrowseOutDir_})
         w->setEnabled(r.CustomOutDir);
+    btnExplore_->setEnabled(r.ExploreOutDir);
     for (QWidget* w : std::initializer_list<QWidget*>{cbAudioBitrate_, lblAudioBitrate_, lblAudioKbps_})
         w->setEnabled(r.AudioBitrate);
     cbBitrateMode_->setEnabled(r.BitrateMode);
@@ -584,9 +587,9 @@ void TSettingsPanel::ApplyRules(const TControlRules& r)
         w->setEnabled(r.SamplingChannelsVolume);
     for (QWidget* w : std::initializer_list<QWidget*>{cbAudioSampling_, lblAudioSampling_, lblAudioHz_})
         w->setEnabled(r.Sampling);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblBitrateMode_, cbBitrateMode_, lblLamePreset_, cbPresets_,
-                                                      lblAudioBitrate_, cbAudioBitrate_, lblAudioKbps_,
-                                                      btnBitrateInfo_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblBitrateMode_, cbBitrateMode_, lblLamePreset_, cbPresets_, lblAudioBitrate_,
+                                         cbAudioBitrate_, lblAudioKbps_, btnBitrateInfo_})
         w->setVisible(r.Mp3ControlsVisible);
     for (QWidget* w : std::initializer_list<QWidget*>{lblFlacCompression_, udFlacCompression_})
         w->setVisible(r.FlacControlsVisible);
