@@ -2,6 +2,8 @@
 // a light and once in a dark palette, for docs/ (scripts/screenshots.sh runs
 // it under Xvfb). Usage: varnello_dialog_shots <output folder>
 #include "appcore/appcontext.h"
+#include "convert/batch.h"
+#include "convert/batchview.h"
 #include "lang/langinilist.h"
 #include "ui/dialogs/about/formabout.h"
 #include "ui/dialogs/cmdline/formcmdline.h"
@@ -21,12 +23,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
-#include <QScreen>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPalette>
 #include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -34,8 +37,8 @@
 
 #include <cstdio>
 #include <functional>
-#include <utility>
 #include <tuple>
+#include <utility>
 
 using namespace varnello;
 
@@ -117,17 +120,49 @@ struct TShotProgram {
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[MAIN]\r\nAcceptAllMediaFiles=1\r\n" + settings);
         ini.close();
-        QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                                     "testsrc=duration=3:size=320x240:rate=25", "-f", "lavfi", "-i",
-                                     "sine=frequency=440:duration=3", "-f", "lavfi", "-i",
-                                     "sine=frequency=660:duration=3", "-map", "0:v", "-map", "1:a", "-map", "2:a",
-                                     "-c:v", "mpeg4", "-c:a:0", "libmp3lame", "-b:a:0", "192k", "-c:a:1", "ac3",
-                                     "-ac:a:1", "2", "-b:a:1", "384k", "-metadata:s:a:0", "language=eng",
-                                     "-metadata:s:a:1", "language=ger", "-shortest", TwoTracks});
-        QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                                     "testsrc=duration=4:size=320x240:rate=25", "-f", "lavfi", "-i",
-                                     "sine=frequency=330:duration=4", "-c:v", "mpeg4", "-c:a", "libmp3lame",
-                                     "-shortest", Plain});
+        QProcess::execute("ffmpeg", {"-y",
+                                     "-loglevel",
+                                     "error",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc=duration=3:size=320x240:rate=25",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=440:duration=3",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=660:duration=3",
+                                     "-map",
+                                     "0:v",
+                                     "-map",
+                                     "1:a",
+                                     "-map",
+                                     "2:a",
+                                     "-c:v",
+                                     "mpeg4",
+                                     "-c:a:0",
+                                     "libmp3lame",
+                                     "-b:a:0",
+                                     "192k",
+                                     "-c:a:1",
+                                     "ac3",
+                                     "-ac:a:1",
+                                     "2",
+                                     "-b:a:1",
+                                     "384k",
+                                     "-metadata:s:a:0",
+                                     "language=eng",
+                                     "-metadata:s:a:1",
+                                     "language=ger",
+                                     "-shortest",
+                                     TwoTracks});
+        QProcess::execute("ffmpeg",
+                          {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=4:size=320x240:rate=25",
+                           "-f", "lavfi", "-i", "sine=frequency=330:duration=4", "-c:v", "mpeg4", "-c:a", "libmp3lame",
+                           "-shortest", Plain});
     }
 };
 
@@ -278,28 +313,41 @@ int main(int argc, char** argv)
                                 "00:00:31.02 / 00:04:10", "40.7x", 6});
         progress.SetOverallProgress(41, 18);
         Save(&progress, out, "window-progress-jobs" + suffix);
+        // After a finished batch: its summary, the bar full, "Close" where
+        // "Abort" was, and the button that opens the outputs' folder; in
+        // English and in German.
+        const auto finished = [&](TAppContext& c, const QString& input, const QString& output, const QString& name) {
+            TBatchResult r;
+            r.CheckedCount = r.Converted = 4;
+            r.OutputFolder = QFileInfo(output).path();
+            TBatchDisplay d;
+            d.Input = input;
+            d.Output = output;
+            d.Status = BatchSummaryText(c.Strings, r);
+            d.StatusKind = TStatusKind::Good;
+            d.Time = "00:03:20.00 / 00:03:20";
+            d.Size = "3.05 MiB";
+            d.Bitrate = "128.0 kbits/s";
+            d.Speed = "41.7x";
+            d.Position = 100;
+            d.Caption = c.Strings.Progress.Caption;
+            d.AbortCaption = c.Strings.Main.Close;
+            d.OutputFolder = r.OutputFolder;
+            TFormProgress done(c);
+            done.ShowDisplay(d);
+            done.SetOverallProgress(100, 0);
+            done.SetStyleColors();
+            Save(&done, out, name + suffix);
+        };
+        finished(ctx, "/home/user/Videos/Family/2024/Summer holiday at the sea/Day three - boat trip.avi",
+                 "/home/user/Music/Day three - boat trip.mp3", "window-progress-finished");
         {
-            // In German, after a finished batch: the last file's status, the
-            // bar full, "Close" where "Abort" was.
             TAppContext de;
             de.AppParams = ctx.AppParams;
             SwitchLanguage(de.Strings, de.AppParams.LangDir, QStringLiteral("German.ini"));
-            TFormProgress done(de);
-            done.SetInputFileText("/home/user/Videos/Familie/2024/Sommerferien am Meer mit den Großeltern/"
-                                  "Tag drei - Bootsfahrt.avi");
-            done.SetOutputFileText("/home/user/Musik/Tag drei - Bootsfahrt.mp3");
-            done.SetTimeText("00:03:20.00 / 00:03:20");
-            done.SetSizeText("3.05 MiB");
-            done.SetBitrateText("128.0 kbits/s");
-            done.SetSpeedText("41.7x");
-            done.SetStatusText("OK (00:00:05)");
-            done.SetStatusColor(de.AppParams.ColorOK);
-            done.SetProgressPosition(100);
-            done.SetOverallProgress(100, 0);
-            done.SetAbortCaption(de.Strings.Main.Close);
-            done.SetWindowCaption(de.Strings.Progress.Caption);
-            done.SetStyleColors();
-            Save(&done, out, "window-progress-finished-de" + suffix);
+            finished(de,
+                     "/home/user/Videos/Familie/2024/Sommerferien am Meer mit den Großeltern/Tag drei - Bootsfahrt.avi",
+                     "/home/user/Musik/Tag drei - Bootsfahrt.mp3", "window-progress-finished-de");
         }
 
         TFormErrors errors(ctx);
