@@ -23,13 +23,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
+#include <QDir>
 #include <QPalette>
 #include <QPixmap>
 #include <QProcess>
-#include <QScreen>
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -37,8 +37,8 @@
 
 #include <cstdio>
 #include <functional>
-#include <tuple>
 #include <utility>
+#include <tuple>
 
 using namespace varnello;
 
@@ -120,49 +120,17 @@ struct TShotProgram {
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[MAIN]\r\nAcceptAllMediaFiles=1\r\n" + settings);
         ini.close();
-        QProcess::execute("ffmpeg", {"-y",
-                                     "-loglevel",
-                                     "error",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "testsrc=duration=3:size=320x240:rate=25",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "sine=frequency=440:duration=3",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "sine=frequency=660:duration=3",
-                                     "-map",
-                                     "0:v",
-                                     "-map",
-                                     "1:a",
-                                     "-map",
-                                     "2:a",
-                                     "-c:v",
-                                     "mpeg4",
-                                     "-c:a:0",
-                                     "libmp3lame",
-                                     "-b:a:0",
-                                     "192k",
-                                     "-c:a:1",
-                                     "ac3",
-                                     "-ac:a:1",
-                                     "2",
-                                     "-b:a:1",
-                                     "384k",
-                                     "-metadata:s:a:0",
-                                     "language=eng",
-                                     "-metadata:s:a:1",
-                                     "language=ger",
-                                     "-shortest",
-                                     TwoTracks});
-        QProcess::execute("ffmpeg",
-                          {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=4:size=320x240:rate=25",
-                           "-f", "lavfi", "-i", "sine=frequency=330:duration=4", "-c:v", "mpeg4", "-c:a", "libmp3lame",
-                           "-shortest", Plain});
+        QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                     "testsrc=duration=3:size=320x240:rate=25", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:duration=3", "-f", "lavfi", "-i",
+                                     "sine=frequency=660:duration=3", "-map", "0:v", "-map", "1:a", "-map", "2:a",
+                                     "-c:v", "mpeg4", "-c:a:0", "libmp3lame", "-b:a:0", "192k", "-c:a:1", "ac3",
+                                     "-ac:a:1", "2", "-b:a:1", "384k", "-metadata:s:a:0", "language=eng",
+                                     "-metadata:s:a:1", "language=ger", "-shortest", TwoTracks});
+        QProcess::execute("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                     "testsrc=duration=4:size=320x240:rate=25", "-f", "lavfi", "-i",
+                                     "sine=frequency=330:duration=4", "-c:v", "mpeg4", "-c:a", "libmp3lame",
+                                     "-shortest", Plain});
     }
 };
 
