@@ -362,12 +362,11 @@ void TMainWindow::OnBatchFinished(const TBatchResult& finished)
     batch_.release()->deleteLater();
     EnableAll();
     windows_->BatchEnded(result.Next.HideProgress);
-    progressBar_->setVisible(false);
-    abortButton_->setVisible(false);
-    // The batch's summary stays in the status line; an early end (its
-    // warning says why) leaves the window ready.
-    const QString summary = BatchSummaryText(ctx_.Strings, result);
-    status_->setText(summary.isEmpty() ? ctx_.Strings.Main.Ready : summary);
+    // The status bar shows the batch's last display (its summary, the bar and
+    // Abort gone); an early end has no summary (its warning says why) and
+    // leaves the window ready.
+    if (BatchSummaryText(ctx_.Strings, result).isEmpty())
+        status_->setText(ctx_.Strings.Main.Ready);
     CarryOutFollowUp(result);
 
     // A close during the batch (or one the naming asked for) ends the program
